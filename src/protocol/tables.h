@@ -1,0 +1,56 @@
+// The command vocabulary: accepted response lengths, command names by response code,
+// result texts by result code and the colours of a result. Texts live in static tables
+// and travel as string_view, so nothing here allocates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace qor::protocol {
+
+enum class LengthRule : std::uint8_t {
+    Refused,  // unknown or refused code: result 4
+    OneOf,    // L must be one of `accepted[0..count)`: otherwise result 2
+    AtLeast,  // L must be >= accepted[0] (0 = any length)
+};
+
+struct ResponseLengths {
+    LengthRule rule = LengthRule::Refused;
+    std::uint8_t count = 0;
+    std::array<std::uint16_t, 2> accepted{};
+};
+
+// Accepted L for a response code; every code outside 0x81..0xB5 is Refused.
+ResponseLengths LookupResponseLengths(std::uint8_t responseCode) noexcept;
+
+// Name shown in the result line for a received response code ("" for codes without one).
+std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleRequested,
+                             bool currentSampleRequested) noexcept;
+
+// "成功！" for 0, the failure texts for 1..9 and 255, "失败！default错误" otherwise.
+std::string_view ResultText(std::uint8_t resultCode) noexcept;
+
+struct Rgb {
+    std::uint8_t r, g, b;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+inline constexpr Rgb kSuccessColour{141, 217, 128};  // status line, success
+inline constexpr Rgb kFailureColour{255, 106, 106};  // status line and result log, failure
+inline constexpr Rgb kLogSuccessColour{0, 128, 0};   // result log, success
+
+// One row of the command table: what the host sends and how.
+struct CommandInfo {
+    std::uint8_t request;
+    std::uint16_t requestLength;  // L of the request (4 = no payload); 0 = varies
+    bool loginCheck;
+    bool setsLastCode;
+    std::string_view purpose;
+};
+
+// The requests the host sends, in request-code order.
+std::span<const CommandInfo> CommandTable() noexcept;
+const CommandInfo* FindCommand(std::uint8_t request) noexcept;
+
+}  // namespace qor::protocol
