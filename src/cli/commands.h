@@ -1,0 +1,14 @@
+// The command-line verbs of qorbms.
+#pragma once
+
+#include <iosfwd>
+
+namespace qor::cli {
+
+// `qorbms decode ...`: argv[0] is "decode". Returns the exit status (0, or 2 for bad input).
+int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+// `qorbms simulate ...`: argv[0] is "simulate". Runs until SIGINT/SIGTERM.
+int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace qor::cli
