@@ -1,0 +1,76 @@
+// The serial component: opens one port with fixed line settings and delivers received bytes
+// in bursts on the GUI thread.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+
+namespace qor::serial {
+
+class SerialComm : public QObject {
+    Q_OBJECT
+
+  public:
+    // A burst ends after this much silence on the line...
+    static constexpr int kBurstSilenceMs = 100;
+    // ...or as soon as this many bytes are in; the rest starts the next burst.
+    static constexpr int kMaxBurstBytes = 2048;
+
+    explicit SerialComm(QObject* parent = nullptr);
+    ~SerialComm() override;
+
+    // Device path ("/dev/ttyUSB0", "/dev/pts/3") or a bare name ("ttyUSB0"), used by the next
+    // StartComm.
+    void setCommName(const QString& name);
+    QString commName() const { return commName_; }
+
+    // Used by the next StartComm; applied at once while the port is open.
+    void setBaudRate(int baud);
+    int baudRate() const { return baudRate_; }
+
+    // Opens the port: 8 data bits, no parity, 1 stop bit, no output flow control, input-side
+    // XOFF (0x13 / 0x11) only, DTR and RTS on. Received 0x11 and 0x13 bytes pass unchanged.
+    // On failure returns false and, when errorText is given, stores
+    // "This serial port already opened" or "Error opening serial port: <system reason>".
+    bool StartComm(QString* errorText = nullptr);
+
+    // Closes the port and drops a partly collected burst; no receiveData after it returns.
+    void StopComm();
+
+    // Queues the bytes for sending in order and returns at once. False when the port is closed
+    // or the bytes were not accepted.
+    bool WriteCommData(const uint8_t* data, quint16 count);
+
+    bool isOpen() const;
+
+  signals:
+    // One burst of 1..kMaxBurstBytes received bytes.
+    void receiveData(QByteArray burst);
+
+    // The device went away (cable pulled, other side of a pseudo-terminal closed). The port is
+    // already closed when this is raised, once per open; a partly collected burst was delivered
+    // through receiveData just before. reason is the serial layer's error text.
+    void portLost(QString reason);
+
+  private:
+    void onReadyRead();
+    void onSilence();
+    void onError(QSerialPort::SerialPortError error);
+    void handleLoss();
+    void deliver(const QByteArray& burst);
+    void applyLineDiscipline();
+
+    QSerialPort* port_;
+    QTimer silence_;
+    QByteArray burst_;
+    QString commName_;
+    int baudRate_ = 9600;
+    bool lossPending_ = false;
+    QString lossReason_;
+};
+
+}  // namespace qor::serial
