@@ -1,0 +1,31 @@
+// The port settings remembered in ParaSeting.ini, section CommSeting: `commset` (the
+// device path, kept whole) and `baudrate` (the text as shown in the port dialog, read back
+// as an integer).
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace qor::app {
+
+inline constexpr QStringView kCommSection = u"CommSeting";
+inline constexpr QStringView kCommPortKey = u"commset";
+inline constexpr QStringView kCommBaudKey = u"baudrate";
+inline constexpr qint32 kDefaultBaudRate = 9600;
+
+struct CommSettings {
+    QString commset = QStringLiteral("COM1");
+    qint32 baudrate = kDefaultBaudRate;
+};
+
+// Defaults for a missing or unreadable file or missing keys; a baud text that is not a
+// number gives 9600.
+CommSettings ReadCommSettings(const QString& iniPath);
+
+// Writes both keys; the baud text is stored exactly as given ("abc" stays "abc").
+bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText);
+
+// The dialog's baud text as an integer: 9600 when it is not a number.
+qint32 BaudRateFromText(QStringView text);
+
+}  // namespace qor::app

@@ -1,0 +1,85 @@
+// Settings files with Windows private-profile semantics: sections and keys are matched
+// without regard to case, writing one key keeps every other line of the file (order,
+// comments, blank lines) as it was, CR LF and LF line ends are both read, and the file is
+// stored in the GBK code page as the Windows tool writes it. New files get CR LF; an
+// existing file keeps the line end it uses.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+namespace qor::app {
+
+// The integer read of a settings value or an edit text: optional blanks around, optional
+// sign, then decimal digits, or hex digits after "$" or "0x"; the whole text must be used
+// and the value must fit into 32 bits (hex may use all 32 bits and wraps to negative).
+// Anything else gives nullopt.
+std::optional<qint32> ParseInteger(QStringView text);
+
+// The same with a default for texts that are not numbers.
+qint32 IntegerOrDefault(QStringView text, qint32 fallback);
+
+class IniFile {
+  public:
+    // No file is touched until load() or save().
+    explicit IniFile(QString path);
+
+    // Reads the whole file. A missing or unreadable file leaves the object empty, so every
+    // read gives its default; false then.
+    bool load();
+
+    // Writes the whole file in GBK. False (with errorString()) when it cannot be written.
+    bool save();
+
+    const QString& path() const { return path_; }
+    QString errorString() const { return error_; }
+
+    // The value of the first matching key of the first matching section, blanks around it
+    // removed and one pair of matching quotes around it removed; `fallback` when the key
+    // is missing. `maxChars` >= 0 keeps at most that many characters (a private-profile
+    // buffer of maxChars + 1).
+    QString readString(QStringView section, QStringView key, const QString& fallback = {},
+                       qsizetype maxChars = -1) const;
+
+    // readString parsed with ParseInteger; `fallback` when missing or not a number.
+    qint32 readInteger(QStringView section, QStringView key, qint32 fallback) const;
+
+    bool hasSection(QStringView section) const;
+    bool hasKey(QStringView section, QStringView key) const;
+
+    // Sets the value of an existing key in place (its line keeps its key text), or adds
+    // the key after the last entry of the section, or adds the section at the end.
+    void writeString(QStringView section, QStringView key, QStringView value);
+    void writeInteger(QStringView section, QStringView key, qint32 value);
+
+    // Single reads and writes: load, act, save.
+    static QString ReadString(const QString& path, QStringView section, QStringView key,
+                              const QString& fallback = {}, qsizetype maxChars = -1);
+    static qint32 ReadInteger(const QString& path, QStringView section, QStringView key,
+                              qint32 fallback);
+    static bool WriteString(const QString& path, QStringView section, QStringView key,
+                            QStringView value);
+
+  private:
+    struct Line {
+        enum class Kind { Other, Section, Entry };
+        QString text;  // the line as in the file, without its line end
+        Kind kind = Kind::Other;
+        QString name;              // section name or key, blanks removed
+        qsizetype valueStart = 0;  // Entry: index after '='
+    };
+    static Line parseLine(QString text);
+    // Index of the section header line, or -1.
+    qsizetype findSection(QStringView section) const;
+    // Index of the entry line inside the section starting at sectionIndex, or -1.
+    qsizetype findKey(qsizetype sectionIndex, QStringView key) const;
+
+    QString path_;
+    QString error_;
+    std::vector<Line> lines_;
+    bool crlf_ = true;
+};
+
+}  // namespace qor::app
