@@ -1,0 +1,45 @@
+// The one table of the 0x83 record's fields: name, caption, unit text, frame offset and
+// type. The decoder, the encoder, the text forms and the grids all walk this table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "telemetry/module_telemetry.h"
+
+namespace qor::telemetry {
+
+enum class FieldType : std::uint8_t { I16, U16, I32, U32 };
+
+constexpr std::size_t FieldWidth(FieldType type) noexcept {
+    return (type == FieldType::I16 || type == FieldType::U16) ? 2 : 4;
+}
+
+struct TelemetryField {
+    std::string_view name;     // column name: "PACK", "V1", "TotalDiscSOC", ...
+    std::string_view caption;  // grid caption: "PACK  电压", "第【8】节电芯", ...
+    std::string_view unit;     // "【mV】", ...; empty when the field has none
+    std::uint16_t offset;      // frame offset of the little-endian value
+    FieldType type;
+};
+
+// The 37 fields in column order (the order of ModuleTelemetry and of the NoModule columns).
+std::span<const TelemetryField, kTelemetryValueCount> TelemetryFields() noexcept;
+
+// Index of the field with this name, or kTelemetryValueCount when none.
+std::size_t FindTelemetryField(std::string_view name) noexcept;
+
+// Value of field `index` (sign-correct), and its decimal text form.
+std::int64_t TelemetryValue(const ModuleTelemetry& t, std::size_t index) noexcept;
+std::string TelemetryText(const ModuleTelemetry& t, std::size_t index);
+
+// Stores `value` (truncated to the field's type) into field `index`.
+void SetTelemetryValue(ModuleTelemetry& t, std::size_t index, std::int64_t value) noexcept;
+
+// Caption of the record time row of the grid and the CSV header's first column name.
+inline constexpr std::string_view kRecordTimeCaption = "记录时间";
+inline constexpr std::string_view kRecordTimeColumn = "RecordTime";
+
+}  // namespace qor::telemetry
