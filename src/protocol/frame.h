@@ -71,7 +71,7 @@ struct Frame {
 // `frameSize` marks where the real frame ends inside the span; reads beyond it (but inside
 // the span) succeed with whatever the span holds and set pastFrame().
 class FrameReader {
-public:
+  public:
     explicit FrameReader(std::span<const std::uint8_t> bytes, std::size_t frameSize) noexcept
         : bytes_(bytes), frameSize_(frameSize) {}
     explicit FrameReader(const Frame& frame) noexcept
@@ -86,7 +86,7 @@ public:
     bool ok() const noexcept { return ok_; }
     bool pastFrame() const noexcept { return pastFrame_; }
 
-private:
+  private:
     bool take(std::size_t offset, std::size_t width) noexcept;
 
     std::span<const std::uint8_t> bytes_;

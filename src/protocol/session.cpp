@@ -1,0 +1,254 @@
+#include "protocol/session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "protocol/tables.h"
+
+namespace qor::protocol {
+namespace {
+
+constexpr std::uint8_t kLoginCode = 0x01;
+constexpr std::uint8_t kLogoutCode = 0x02;
+constexpr std::uint8_t kLoginAck = 0x81;
+constexpr std::uint8_t kLogoutAck = 0x82;
+constexpr std::uint8_t kTelemetryAck = 0x83;
+constexpr std::uint8_t kModuleMessage = 0x94;
+constexpr std::uint8_t kParameters = 0x95;
+// LastCommandCode while a module's own 0x94 message is dispatched.
+constexpr std::uint8_t kMessageInDispatch = 0x14;
+constexpr std::uint8_t kFrameCountLimit = 200;
+constexpr std::uint8_t kChunkTooLong = 255;
+constexpr std::int32_t kReceiveEventWrap = 200;
+// The marker sits at offset 5, behind address, length, board type and code.
+constexpr std::size_t kMarkerOffset = 5;
+constexpr std::size_t kShortestFrame = 8;     // L = 4: no status byte below this
+constexpr std::size_t kShortestResponse = 9;  // L = 5: the status byte alone
+
+std::uint16_t LengthField(const std::uint8_t* frame) noexcept {
+    return static_cast<std::uint16_t>((frame[1] << 8) | frame[2]);
+}
+
+bool AllowedBeforeLogin(std::uint8_t code) noexcept {
+    return code == kLoginAck || code == kLogoutAck || code == kTelemetryAck ||
+           code == kModuleMessage || code == kParameters;
+}
+
+bool LengthAccepted(const ResponseLengths& lengths, std::uint16_t length) noexcept {
+    switch (lengths.rule) {
+        case LengthRule::Refused:
+            return false;
+        case LengthRule::AtLeast:
+            return length >= lengths.accepted[0];
+        case LengthRule::OneOf:
+            for (std::size_t i = 0; i < lengths.count && i < lengths.accepted.size(); ++i) {
+                if (lengths.accepted[i] == length) return true;
+            }
+            return false;
+    }
+    return false;
+}
+
+// Sets LastCommandCode to 0 when dispatch ends, also when a handler throws.
+class LastCodeReset {
+  public:
+    explicit LastCodeReset(std::uint8_t& code) noexcept : code_(code) {}
+    ~LastCodeReset() { code_ = 0; }
+    LastCodeReset(const LastCodeReset&) = delete;
+    LastCodeReset& operator=(const LastCodeReset&) = delete;
+
+  private:
+    std::uint8_t& code_;
+};
+
+}  // namespace
+
+void ProtocolSession::registerHandler(std::uint8_t effectiveCode, Handler h) {
+    handlers_[effectiveCode & 0x7F] = std::move(h);
+}
+
+bool ProtocolSession::RequireLogin() {
+    if (state.LoggedIn) return true;
+    if (status_) status_(false, kNotLoggedInText);
+    return false;
+}
+
+bool ProtocolSession::SendCommand(std::uint8_t code) {
+    if (!RequireLogin()) return false;
+    state.LastCommandCode = code;
+    write(BuildCommand(state.TxFrame, state.SelectedAddress, code));
+    return true;
+}
+
+bool ProtocolSession::SendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
+                                  const SendOptions& options) {
+    if (options.checkLogin && !RequireLogin()) return false;
+    const std::uint8_t address = options.address.value_or(state.SelectedAddress);
+    const std::size_t size = BuildFrame(state.TxFrame, address, code, payload);
+    if (size == 0) return false;
+    if (options.setLastCode) state.LastCommandCode = code;
+    write(size);
+    return true;
+}
+
+LoginAction ProtocolSession::ToggleLogin() {
+    if (!state.PortOpen) {
+        if (status_) status_(false, kPortClosedText);
+        return LoginAction::PortClosed;
+    }
+    const bool logout = state.LoggedIn;
+    const std::uint8_t code = logout ? kLogoutCode : kLoginCode;
+    state.LastCommandCode = code;
+    state.SelectedAddress = 0;
+    write(BuildCommand(state.TxFrame, 0, code));
+    return logout ? LoginAction::LogoutSent : LoginAction::LoginSent;
+}
+
+void ProtocolSession::PortClosed() {
+    state.PortOpen = false;
+    const bool wasLoggedIn = state.LoggedIn;
+    state.LoggedIn = false;
+    if (wasLoggedIn && login_) login_(false);
+}
+
+void ProtocolSession::ReceiveData(const std::uint8_t* data, std::size_t length) {
+    // The event's length is a 16-bit count; bytes past the 3000-byte chunk are dropped.
+    std::size_t n = std::min<std::size_t>(static_cast<std::uint16_t>(length), kRxChunkSize);
+    if (data == nullptr) n = 0;
+    if (n > 0) std::memmove(state.RxChunk.data(), data, n);
+    if (rxChunkDirty_ > n) std::memset(state.RxChunk.data() + n, 0, rxChunkDirty_ - n);
+    rxChunkDirty_ = n;
+
+    if (state.ReceiveEventCount >= kReceiveEventWrap - 1) {
+        state.ReceiveEventCount = 0;
+    } else {
+        ++state.ReceiveEventCount;
+    }
+    if (n > 0) FrameScanner(state.RxChunk.data(), n);
+}
+
+std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t n) {
+    if (n > kRxFrameSize) return kChunkTooLong;
+    std::uint8_t count = 0;
+    if (n == 0 || data == nullptr) return 0;
+
+    std::size_t pos = kMarkerOffset;
+    while (pos + 1 < n) {
+        const void* hit = std::memchr(data + pos, kMarkerHigh, n - 1 - pos);
+        if (hit == nullptr) break;
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
+        std::size_t size = 0;
+        if (data[pos + 1] != kMarkerLow ||
+            !CheckFrameCandidate(data, n, pos - kMarkerOffset, size)) {
+            ++pos;
+            continue;
+        }
+
+        // Decoders read fixed offsets past a short frame and must see zeros there: only the
+        // bytes the previous frame left behind need clearing.
+        std::uint8_t* frame = state.RxFrame.data();
+        std::memmove(frame, data + pos - kMarkerOffset, size);
+        const std::size_t dirty =
+            std::max(rxFrameDirty_, std::min(state.RxFrameSize, kRxFrameSize));
+        if (dirty > size) std::memset(frame + size, 0, dirty - size);
+        rxFrameDirty_ = size;
+        state.RxFrameSize = size;
+
+        const std::uint8_t result = ResponseValidator(frame, size);
+        if (frame[4] != kModuleMessage) ShowCommandResult(state.LastCommandCode, result);
+        if (result == result::kSuccess) DispatchResponse();
+
+        pos += size;
+        if (count < kFrameCountLimit) ++count;
+    }
+    return count;
+}
+
+bool ProtocolSession::CheckFrameCandidate(const std::uint8_t* data, std::size_t n,
+                                          std::size_t start, std::size_t& size) noexcept {
+    if (data == nullptr || start >= n || n - start < 3) return false;
+    const std::size_t length = LengthField(data + start);
+    const std::size_t candidate = length + 4;
+    // A length that claims more bytes than the chunk holds is no frame.
+    if (candidate > n - start) return false;
+    if (FrameChecksum(data + start + 1, length + 2) != data[start + length + 3]) return false;
+    size = candidate;
+    return true;
+}
+
+std::uint8_t ProtocolSession::ResponseValidator(const std::uint8_t* frame, std::size_t size) {
+    // Below 8 bytes there is no status byte to read; no forgiving exit passes such a frame.
+    if (frame == nullptr || size < kShortestFrame) return result::kReceiveLength;
+
+    const std::uint8_t status = frame[kStatusOffset];
+    if (status != 0) return status;
+
+    const bool outstanding = state.LastCommandCode != 0;
+    if (frame[0] != state.SelectedAddress) return outstanding ? result::kAddress : 0;
+
+    const std::uint16_t length = LengthField(frame);
+    if (size < kShortestResponse || std::size_t{length} + 4 != size) {
+        return outstanding ? result::kReceiveLength : 0;
+    }
+
+    if (frame[3] != kBoardType) return result::kBoardType;
+
+    const std::uint8_t code = frame[4];
+    if (!state.LoggedIn && !AllowedBeforeLogin(code)) return result::kNotLoggedIn;
+
+    const ResponseLengths lengths = LookupResponseLengths(code);
+    if (lengths.rule == LengthRule::Refused) return result::kCommandNumber;
+    // The side flags follow the layout the module announces, whether or not L is accepted.
+    if (code == 0x87) {
+        if (length == 71) state.KbFormatLong = 1;
+        if (length == 63) state.KbFormatLong = 0;
+    } else if (code == 0x99 || code == 0xAD) {
+        if (length == 433) state.HistoryLongForm = 1;
+        if (length == 413) state.HistoryLongForm = 0;
+    }
+    if (!LengthAccepted(lengths, length)) return result::kCommandLength;
+
+    if (frame[5] != kMarkerHigh || frame[6] != kMarkerLow) return result::kHandshake;
+    if (FrameChecksum(frame + 1, size - 2) != frame[size - 1]) return result::kChecksum;
+    return result::kSuccess;
+}
+
+void ProtocolSession::ShowCommandResult(std::uint8_t lastCode, std::uint8_t resultCode) {
+    if (lastCode == kMessageInDispatch || !result_) return;
+    const std::uint8_t code = state.RxFrame[4];
+    ResultLine line;
+    line.name = CommandName(code, state.VoltageSampleRequested, state.CurrentSampleRequested);
+    line.text = ResultText(resultCode);
+    line.responseCode = code;
+    line.resultCode = resultCode;
+    line.success = resultCode == result::kSuccess;
+    result_(line);
+}
+
+void ProtocolSession::DispatchResponse() {
+    const std::uint8_t code = state.RxFrame[4];
+    const std::uint8_t address = state.RxFrame[0];
+    state.LastCommandCode = code == kModuleMessage ? kMessageInDispatch : code;
+    LastCodeReset reset(state.LastCommandCode);
+
+    const std::uint8_t effective = code | 0x80;
+    if (address != 0 && effective != kParameters) return;
+    if (address == 0) {
+        if (effective == kLoginAck) setLoggedIn(true);
+        if (effective == kLogoutAck) setLoggedIn(false);
+    }
+    const Handler& handler = handlers_[effective & 0x7F];
+    if (handler) handler(rxFrame());
+}
+
+void ProtocolSession::write(std::size_t size) {
+    if (size == 0 || !writer_) return;
+    writer_(std::span<const std::uint8_t>(state.TxFrame.data(), size));
+}
+
+void ProtocolSession::setLoggedIn(bool loggedIn) {
+    state.LoggedIn = loggedIn;
+    if (login_) login_(loggedIn);
+}
+
+}  // namespace qor::protocol

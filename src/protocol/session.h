@@ -25,7 +25,7 @@ struct ProtocolState {
     std::array<std::uint8_t, kTxFrameSize> TxFrame{};
     std::array<std::uint8_t, kRxChunkSize> RxChunk{};
     std::array<std::uint8_t, kRxFrameSize> RxFrame{};
-    std::size_t RxFrameSize = 0;  // size of the frame now in RxFrame
+    std::size_t RxFrameSize = 0;         // size of the frame now in RxFrame
     std::int32_t ReceiveEventCount = 0;  // wraps from 200 to 0
     std::uint32_t KbFormatLong = 1;      // 0x87 arrived with L = 71 (1) or 63 (0)
     std::uint32_t HistoryLongForm = 1;   // 0x99/0xAD arrived with L = 433 (1) or 413 (0)
@@ -43,15 +43,15 @@ struct ResultLine {
 };
 
 struct SendOptions {
-    bool checkLogin = true;   // pass RequireLogin first
-    bool setLastCode = true;  // LastCommandCode = code
+    bool checkLogin = true;               // pass RequireLogin first
+    bool setLastCode = true;              // LastCommandCode = code
     std::optional<std::uint8_t> address;  // default: SelectedAddress
 };
 
 enum class LoginAction { PortClosed, LoginSent, LogoutSent };
 
 class ProtocolSession {
-public:
+  public:
     using Writer = std::function<void(std::span<const std::uint8_t>)>;
     // A status-line message: success colour when `success`, failure colour otherwise.
     using StatusSink = std::function<void(bool success, std::string_view text)>;
@@ -123,7 +123,7 @@ public:
         return Frame{std::span<const std::uint8_t, kRxFrameSize>(state.RxFrame), state.RxFrameSize};
     }
 
-private:
+  private:
     void write(std::size_t size);
     void setLoggedIn(bool loggedIn);
 
@@ -132,6 +132,10 @@ private:
     ResultSink result_;
     LoginSink login_;
     std::array<Handler, 128> handlers_{};  // by effective code - 0x80
+    // Bytes of RxFrame and RxChunk that may be non-zero: only these are cleared before the
+    // next copy, which keeps "copy followed by zeros" without clearing the whole buffer.
+    std::size_t rxFrameDirty_ = 0;
+    std::size_t rxChunkDirty_ = 0;
 };
 
 }  // namespace qor::protocol

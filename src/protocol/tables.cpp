@@ -1,0 +1,229 @@
+#include "protocol/tables.h"
+
+#include <algorithm>
+
+namespace qor::protocol {
+namespace {
+
+constexpr std::uint8_t kFirstResponse = 0x81;
+constexpr std::uint8_t kLastResponse = 0xB5;
+
+constexpr ResponseLengths Refused() {
+    return {};
+}
+constexpr ResponseLengths One(std::uint16_t l) {
+    return {LengthRule::OneOf, 1, {l, 0}};
+}
+constexpr ResponseLengths Two(std::uint16_t a, std::uint16_t b) {
+    return {LengthRule::OneOf, 2, {a, b}};
+}
+constexpr ResponseLengths AtLeast(std::uint16_t l) {
+    return {LengthRule::AtLeast, 1, {l, 0}};
+}
+
+// Accepted L by response code, 0x81..0xB5. The two flash erasures (0x9A, 0xA2) answer with a
+// length the module does not fix, so any L that holds a status byte is taken; the over-current
+// delay write (0xA6) and the rated-capacity write (0xB2) answer with the status byte alone.
+constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengths{{
+    One(5),         // 0x81 login acknowledged
+    One(5),         // 0x82 logout acknowledged
+    One(101),       // 0x83 telemetry
+    One(59),        // 0x84 ADC values
+    Refused(),      // 0x85
+    Two(85, 15),    // 0x86 version, long or short
+    Two(71, 63),    // 0x87 calibration values, long or short
+    One(5),         // 0x88 calibration values written
+    One(5),         // 0x89 parameters written
+    One(5),         // 0x8A charge switch on
+    One(5),         // 0x8B charge switch off
+    One(5),         // 0x8C discharge switch on
+    One(5),         // 0x8D discharge switch off
+    One(21),        // 0x8E exit history
+    One(5),         // 0x8F history counters written
+    One(25),        // 0x90 serial number
+    One(5),         // 0x91 serial number written
+    One(121),       // 0x92 telemetry by serial number
+    One(5),         // 0x93 capacity and life counters written
+    AtLeast(0),     // 0x94 text message, any length
+    One(145),       // 0x95 BMS parameters
+    Refused(),      // 0x96
+    One(6),         // 0x97 program kind
+    AtLeast(0),     // 0x98 program kind written, any length
+    Two(433, 413),  // 0x99 history alarm records, long or short
+    AtLeast(5),     // 0x9A history alarm records erased
+    Refused(),      // 0x9B
+    Refused(),      // 0x9C
+    Refused(),      // 0x9D
+    Refused(),      // 0x9E
+    Refused(),      // 0x9F
+    One(5),         // 0xA0 module clock written
+    One(393),       // 0xA1 auto-saved telemetry records
+    AtLeast(5),     // 0xA2 auto-saved telemetry records erased
+    One(5),         // 0xA3 buzzer on
+    One(5),         // 0xA4 buzzer off
+    One(13),        // 0xA5 over-current delays
+    One(5),         // 0xA6 over-current delays written
+    One(5),         // 0xA7 current-limit loop on
+    One(5),         // 0xA8 current-limit loop off
+    One(13),        // 0xA9 module clock
+    One(6),         // 0xAA auto-query state
+    One(5),         // 0xAB auto-query stop
+    One(5),         // 0xAC auto-query start
+    Two(433, 413),  // 0xAD recent history alarm records, long or short
+    One(25),        // 0xAE protection-disable state
+    One(5),         // 0xAF protection disable written
+    Refused(),      // 0xB0
+    Refused(),      // 0xB1
+    One(5),         // 0xB2 rated capacity written
+    One(9),         // 0xB3 rated capacity
+    Refused(),      // 0xB4
+    One(7),         // 0xB5 current-limit level written
+}};
+
+// Names by response code 0x80..0xB5; codes past the table have no name.
+constexpr std::uint8_t kFirstNamed = 0x80;
+constexpr std::array<std::string_view, 0xB5 - kFirstNamed + 1> kNames{{
+    "自动上发数据[]",                 // 0x80: nothing between the brackets
+    "注册",                           // 0x81
+    "断开",                           // 0x82
+    "查询SBS数据",                    // 0x83 (sampling names chosen in CommandName)
+    "查询ADC",                        // 0x84
+    "查询IO状态",                     // 0x85
+    "查询版本",                       // 0x86
+    "查询KB",                         // 0x87
+    "设置KB",                         // 0x88
+    "设置BMS",                        // 0x89
+    "打开充电管",                     // 0x8A
+    "关闭充电管",                     // 0x8B
+    "打开放电管",                     // 0x8C
+    "关闭放电管",                     // 0x8D
+    "查询历史退出记录",               // 0x8E
+    "",                               // 0x8F
+    "查询序列号",                     // 0x90
+    "设置序列号",                     // 0x91
+    "按序列号查询SBS数据",            // 0x92
+    "",                               // 0x93
+    "",                               // 0x94
+    "查询BMS",                        // 0x95
+    "",                               // 0x96
+    "",                               // 0x97
+    "",                               // 0x98
+    "查询历史告警记录",               // 0x99
+    "成功擦除flash所有历史告警记录",  // 0x9A
+    "",                               // 0x9B
+    "",                               // 0x9C
+    "",                               // 0x9D
+    "",                               // 0x9E
+    "",                               // 0x9F
+    "",                               // 0xA0
+    "查询保存的TSBS记录",             // 0xA1
+    "成功擦除flash所有TSBS记录",      // 0xA2
+    "开启蜂鸣器",                     // 0xA3
+    "关闭蜂鸣器",                     // 0xA4
+    "查询过流保护时间",               // 0xA5
+    "设置过流保护时间",               // 0xA6
+    "开启充电限流回路",               // 0xA7
+    "关闭充电限流回路",               // 0xA8
+    "获取系统时间",                   // 0xA9
+    "查询自动查询状态",               // 0xAA
+    "停止自动查询",                   // 0xAB
+    "开始自动查询",                   // 0xAC
+    "",                               // 0xAD
+    "获取保护功能关闭状态",           // 0xAE
+    "设置保护功能关闭",               // 0xAF
+    "设置限流值成功",                 // 0xB0
+    "设置限流值成功",                 // 0xB1
+    "设置产品额定容量",               // 0xB2
+    "获取产品额定容量",               // 0xB3
+    "",                               // 0xB4
+    "",                               // 0xB5
+}};
+
+constexpr std::array<std::string_view, 10> kResultTexts{{
+    "成功！",
+    "失败！接收长度错误",
+    "失败！命令长度错误",
+    "失败！单板类型错误",
+    "失败！命令号错误",
+    "失败！握手字错误",
+    "失败！校验和错误",
+    "失败！操作错误",
+    "失败！未连接错误",
+    "失败！地址错误",
+}};
+
+// requestLength 0: the calibration write sends L = 70 or 62 by block layout.
+constexpr CommandInfo kCommands[] = {
+    {0x01, 4, false, true, "log in to the bus (address 0)"},
+    {0x02, 4, false, true, "log out (address 0)"},
+    {0x03, 4, true, true, "telemetry query"},
+    {0x04, 4, true, true, "ADC values"},
+    {0x06, 4, true, true, "firmware version"},
+    {0x07, 4, true, true, "read calibration values"},
+    {0x08, 0, true, true, "write calibration values"},
+    {0x0A, 4, true, true, "charge switch on"},
+    {0x0B, 4, true, true, "charge switch off"},
+    {0x0C, 4, true, true, "discharge switch on"},
+    {0x0D, 4, true, true, "discharge switch off"},
+    {0x0E, 4, true, true, "exit history"},
+    {0x0F, 20, true, true, "write history counters"},
+    {0x10, 4, true, true, "read serial number"},
+    {0x11, 24, true, true, "write serial number"},
+    {0x13, 20, true, true, "write capacity and life counters"},
+    {0x15, 4, true, true, "read BMS parameters"},
+    {0x19, 4, true, true, "read all history alarm records"},
+    {0x1A, 4, true, true, "erase history alarm records"},
+    {0x20, 12, true, true, "set module clock"},
+    {0x21, 4, true, true, "read auto-saved telemetry records"},
+    {0x22, 4, true, true, "erase auto-saved telemetry records"},
+    {0x23, 4, true, true, "buzzer on"},
+    {0x24, 4, true, true, "buzzer off"},
+    {0x25, 4, true, true, "read over-current protection delays"},
+    {0x26, 12, true, true, "write over-current protection delays"},
+    {0x27, 4, true, true, "charge current-limit loop on"},
+    {0x28, 4, true, true, "charge current-limit loop off"},
+    {0x29, 4, true, true, "read module clock"},
+    // Sent by the history-count dialog, always to address 0, after its own login check.
+    {0x2D, 5, false, false, "read the most recent N history alarm records"},
+    // The rated-capacity write changes the module, so it passes the login gate too.
+    {0x32, 8, true, true, "write rated capacity"},
+    {0x33, 4, true, true, "read rated capacity"},
+};
+
+}  // namespace
+
+ResponseLengths LookupResponseLengths(std::uint8_t responseCode) noexcept {
+    if (responseCode < kFirstResponse || responseCode > kLastResponse) return Refused();
+    return kLengths[responseCode - kFirstResponse];
+}
+
+std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleRequested,
+                             bool currentSampleRequested) noexcept {
+    if (responseCode == 0x83) {
+        if (voltageSampleRequested) return "采样电压";
+        if (currentSampleRequested) return "采样电流";
+    }
+    if (responseCode < kFirstNamed || responseCode - kFirstNamed >= int(kNames.size())) return {};
+    return kNames[responseCode - kFirstNamed];
+}
+
+std::string_view ResultText(std::uint8_t resultCode) noexcept {
+    if (resultCode < kResultTexts.size()) return kResultTexts[resultCode];
+    if (resultCode == 255) return "失败！其他未定义错误";
+    return "失败！default错误";
+}
+
+std::span<const CommandInfo> CommandTable() noexcept {
+    return kCommands;
+}
+
+const CommandInfo* FindCommand(std::uint8_t request) noexcept {
+    const auto table = CommandTable();
+    const auto it = std::lower_bound(
+        table.begin(), table.end(), request,
+        [](const CommandInfo& row, std::uint8_t code) { return row.request < code; });
+    if (it == table.end() || it->request != request) return nullptr;
+    return &*it;
+}
+
+}  // namespace qor::protocol
