@@ -154,7 +154,10 @@ std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t
         rxFrameDirty_ = size;
         state.RxFrameSize = size;
 
+        const std::size_t start = pos - kMarkerOffset;
+        if (scanObserver_.found) scanObserver_.found(start);
         const std::uint8_t result = ResponseValidator(frame, size);
+        if (scanObserver_.checked) scanObserver_.checked(start, result);
         if (frame[4] != kModuleMessage) ShowCommandResult(state.LastCommandCode, result);
         if (result == result::kSuccess) DispatchResponse();
 

@@ -69,6 +69,16 @@ class ProtocolSession {
     void setResultSink(ResultSink s) { result_ = std::move(s); }
     void setLoginSink(LoginSink s) { login_ = std::move(s); }
 
+    // Watches the scanner (used by `qorbms decode`): `found` runs when a frame has been
+    // copied into RxFrame, before validation (it may set LastCommandCode for that frame);
+    // `checked` runs with its result, before the result line and the dispatch. `start` is
+    // the frame's offset in the scanned data.
+    struct ScanObserver {
+        std::function<void(std::size_t start)> found;
+        std::function<void(std::size_t start, std::uint8_t result)> checked;
+    };
+    void setScanObserver(ScanObserver o) { scanObserver_ = std::move(o); }
+
     // Routes valid responses with this effective code (bit 7 set) to h. 0x81 and 0x82 are
     // handled by the session itself (login state, LoginSink); a handler registered for
     // them is called afterwards. Registering again replaces the handler.
@@ -131,6 +141,7 @@ class ProtocolSession {
     StatusSink status_;
     ResultSink result_;
     LoginSink login_;
+    ScanObserver scanObserver_;
     std::array<Handler, 128> handlers_{};  // by effective code - 0x80
     // Bytes of RxFrame and RxChunk that may be non-zero: only these are cleared before the
     // next copy, which keeps "copy followed by zeros" without clearing the whole buffer.
