@@ -12,10 +12,10 @@
 
 namespace qor::app {
 
-// The integer read of a settings value or an edit text: optional blanks around, optional
-// sign, then decimal digits, or hex digits after "$" or "0x"; the whole text must be used
-// and the value must fit into 32 bits (hex may use all 32 bits and wraps to negative).
-// Anything else gives nullopt.
+// The integer read of a settings value or an edit text, as Delphi's StrToIntDef reads it:
+// optional leading blanks, optional sign, then decimal digits, or hex digits after "$" or
+// "0x"; the rest of the text must be used (a trailing blank fails) and the value must fit
+// into 32 bits (hex may use all 32 bits and wraps to negative). Anything else gives nullopt.
 std::optional<qint32> ParseInteger(QStringView text);
 
 // The same with a default for texts that are not numbers.
@@ -30,7 +30,8 @@ class IniFile {
     // read gives its default; false then.
     bool load();
 
-    // Writes the whole file in GBK. False (with errorString()) when it cannot be written.
+    // Writes the whole file in GBK. False (with errorString()) when it cannot be written, and
+    // when the last load() found the file but could not read it.
     bool save();
 
     const QString& path() const { return path_; }
@@ -80,6 +81,7 @@ class IniFile {
     QString error_;
     std::vector<Line> lines_;
     bool crlf_ = true;
+    bool unreadable_ = false;  // the file exists but could not be read: save() refuses
 };
 
 }  // namespace qor::app

@@ -1,0 +1,73 @@
+#include "app/app_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcAppCore, "qor.app.core")
+
+namespace qor::app {
+
+namespace {
+QString& DataDirOverride() {
+    static QString dir;
+    return dir;
+}
+}  // namespace
+
+const QStringList& StartFolderNames() {
+    static const QStringList names{QStringLiteral("Data"),       QStringLiteral("SerialData"),
+                                   QStringLiteral("Info"),       QStringLiteral("BMS"),
+                                   QStringLiteral("ADC"),        QStringLiteral("KB"),
+                                   QStringLiteral("Alarm_Data"), QStringLiteral("AutoTSBS_Data")};
+    return names;
+}
+
+std::optional<QString> DataDirFromArguments(const QStringList& arguments) {
+    static const QString option = QStringLiteral("--data-dir");
+    std::optional<QString> dir;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == option && i + 1 < arguments.size())
+            dir = arguments[++i];
+        else if (arg.startsWith(option + u'='))
+            dir = arg.mid(option.size() + 1);
+    }
+    if (dir && dir->isEmpty()) return std::nullopt;
+    return dir;
+}
+
+void SetDataDir(const QString& dir) {
+    DataDirOverride() = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
+}
+
+QString DataDir() {
+    if (!DataDirOverride().isEmpty()) return DataDirOverride();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+void CreateStartFolders() {
+    const QDir root(DataDir());
+    for (const QString& name : StartFolderNames()) {
+        if (!root.mkpath(name)) qCDebug(lcAppCore) << "cannot create folder" << root.filePath(name);
+    }
+}
+
+QString DataPath(const QString& relative) {
+    return QDir(DataDir()).filePath(relative);
+}
+QString ParaSetingIniPath() {
+    return DataPath(QStringLiteral("ParaSeting.ini"));
+}
+QString BmsAdjustIniPath() {
+    return DataPath(QStringLiteral("BMSAdjust.ini"));
+}
+QString DataAccessDir() {
+    return DataPath(QStringLiteral("DataAccess"));
+}
+QString InfoDir() {
+    return DataPath(QStringLiteral("Info"));
+}
+
+}  // namespace qor::app

@@ -1,0 +1,28 @@
+#include "app/comm_settings.h"
+
+#include "app/ini_file.h"
+
+namespace qor::app {
+
+CommSettings ReadCommSettings(const QString& iniPath) {
+    IniFile ini(iniPath);
+    ini.load();
+    CommSettings settings;
+    settings.commset = ini.readString(kCommSection, kCommPortKey, settings.commset);
+    settings.baudrate = ini.readInteger(kCommSection, kCommBaudKey, kDefaultBaudRate);
+    return settings;
+}
+
+bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText) {
+    IniFile ini(iniPath);
+    ini.load();
+    ini.writeString(kCommSection, kCommPortKey, portName);
+    ini.writeString(kCommSection, kCommBaudKey, baudText);
+    return ini.save();
+}
+
+qint32 BaudRateFromText(QStringView text) {
+    return IntegerOrDefault(text, kDefaultBaudRate);
+}
+
+}  // namespace qor::app

@@ -1,0 +1,255 @@
+#include "app/ini_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <limits>
+
+#include "app/text_codec.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcAppCore)
+
+namespace qor::app {
+
+namespace {
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+bool SameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::optional<qint32> ParseInteger(QStringView text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    bool hex = false;
+    if (i < text.size() && text[i] == u'$') {
+        hex = true;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == u'0' &&
+               (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= text.size()) return std::nullopt;
+
+    const quint64 limit = hex ? 0xFFFFFFFFull : (negative ? quint64{1} << 31 : quint64{0x7FFFFFFF});
+    const int base = hex ? 16 : 10;
+    quint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = HexDigit(text[i]);
+        if (digit < 0 || digit >= base) return std::nullopt;
+        magnitude = magnitude * base + static_cast<quint64>(digit);
+        if (magnitude > limit) return std::nullopt;
+    }
+    // Two's-complement wrap: hex may fill all 32 bits, and -2147483648 has no positive twin.
+    quint32 bits = static_cast<quint32>(magnitude);
+    if (negative) bits = ~bits + 1u;
+    return static_cast<qint32>(bits);
+}
+
+qint32 IntegerOrDefault(QStringView text, qint32 fallback) {
+    return ParseInteger(text).value_or(fallback);
+}
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+IniFile::Line IniFile::parseLine(QString text) {
+    Line line;
+    line.text = std::move(text);
+    const QStringView trimmed = QStringView(line.text).trimmed();
+    if (trimmed.startsWith(u'[')) {
+        line.kind = Line::Kind::Section;
+        QStringView name = trimmed.mid(1);
+        const qsizetype close = name.indexOf(u']');
+        if (close >= 0) name = name.left(close);
+        line.name = name.trimmed().toString();
+    } else if (trimmed.startsWith(u';') || trimmed.startsWith(u'#')) {
+        line.kind = Line::Kind::Other;
+    } else if (const qsizetype eq = line.text.indexOf(u'='); eq >= 0) {
+        line.kind = Line::Kind::Entry;
+        line.name = QStringView(line.text).left(eq).trimmed().toString();
+        line.valueStart = eq + 1;
+    }
+    return line;
+}
+
+bool IniFile::load() {
+    lines_.clear();
+    crlf_ = true;
+    unreadable_ = false;
+    error_.clear();
+    QFile file(path_);
+    if (!file.exists()) {
+        error_ = QStringLiteral("file does not exist");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        unreadable_ = true;
+        error_ = file.errorString();
+        qCWarning(lcAppCore) << "cannot read" << path_ << error_;
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains("\r\n"))
+        crlf_ = true;
+    else if (bytes.contains('\n'))
+        crlf_ = false;
+
+    QString text = FromGbk(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList parts = text.split(u'\n');
+    qsizetype count = parts.size();
+    if (count > 0 && parts.back().isEmpty()) --count;  // the final line end
+    lines_.reserve(static_cast<std::size_t>(count) + 8);
+    for (qsizetype i = 0; i < count; ++i) lines_.push_back(parseLine(parts[i]));
+    return true;
+}
+
+bool IniFile::save() {
+    error_.clear();
+    if (unreadable_) {
+        // Writing now would replace content that could not be read.
+        error_ = QStringLiteral("the existing file could not be read");
+        return false;
+    }
+    const QLatin1StringView eol(crlf_ ? "\r\n" : "\n");
+    QString text;
+    qsizetype size = 0;
+    for (const Line& line : lines_) size += line.text.size() + 2;
+    text.reserve(size);
+    for (const Line& line : lines_) {
+        text += line.text;
+        text += eol;
+    }
+    QSaveFile file(path_);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error_ = file.errorString();
+        qCWarning(lcAppCore) << "cannot write" << path_ << error_;
+        return false;
+    }
+    const QByteArray bytes = ToGbk(text);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error_ = file.errorString();
+        qCWarning(lcAppCore) << "cannot write" << path_ << error_;
+        return false;
+    }
+    return true;
+}
+
+qsizetype IniFile::findSection(QStringView section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Section && SameName(line.name, section))
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+qsizetype IniFile::findKey(qsizetype sectionIndex, QStringView key) const {
+    for (auto i = static_cast<std::size_t>(sectionIndex) + 1; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Section) break;
+        if (line.kind == Line::Kind::Entry && SameName(line.name, key))
+            return static_cast<qsizetype>(i);
+    }
+    return -1;
+}
+
+bool IniFile::hasSection(QStringView section) const {
+    return findSection(section) >= 0;
+}
+
+bool IniFile::hasKey(QStringView section, QStringView key) const {
+    const qsizetype s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
+}
+
+QString IniFile::readString(QStringView section, QStringView key, const QString& fallback,
+                            qsizetype maxChars) const {
+    QString value = fallback;
+    const qsizetype s = findSection(section);
+    const qsizetype k = s >= 0 ? findKey(s, key) : -1;
+    if (k >= 0) {
+        const Line& line = lines_[static_cast<std::size_t>(k)];
+        QStringView v = QStringView(line.text).mid(line.valueStart).trimmed();
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        value = v.toString();
+    }
+    if (maxChars >= 0 && value.size() > maxChars) value.truncate(maxChars);
+    return value;
+}
+
+qint32 IniFile::readInteger(QStringView section, QStringView key, qint32 fallback) const {
+    return IntegerOrDefault(readString(section, key), fallback);
+}
+
+void IniFile::writeString(QStringView section, QStringView key, QStringView value) {
+    // A line end inside a value would split the entry; it is stored as a blank.
+    QString clean = value.toString();
+    clean.replace(u'\r', u' ');
+    clean.replace(u'\n', u' ');
+
+    qsizetype s = findSection(section);
+    if (s < 0) {
+        lines_.push_back(parseLine(u'[' + section.toString() + u']'));
+        lines_.push_back(parseLine(key.toString() + u'=' + clean));
+        return;
+    }
+    if (const qsizetype k = findKey(s, key); k >= 0) {
+        Line& line = lines_[static_cast<std::size_t>(k)];
+        line = parseLine(line.name + u'=' + clean);
+        return;
+    }
+    auto insertAt = static_cast<std::size_t>(s) + 1;
+    for (auto i = insertAt; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Line::Kind::Section) break;
+        if (lines_[i].kind == Line::Kind::Entry) insertAt = i + 1;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                  parseLine(key.toString() + u'=' + clean));
+}
+
+void IniFile::writeInteger(QStringView section, QStringView key, qint32 value) {
+    writeString(section, key, QString::number(value));
+}
+
+QString IniFile::ReadString(const QString& path, QStringView section, QStringView key,
+                            const QString& fallback, qsizetype maxChars) {
+    IniFile ini(path);
+    ini.load();
+    return ini.readString(section, key, fallback, maxChars);
+}
+
+qint32 IniFile::ReadInteger(const QString& path, QStringView section, QStringView key,
+                            qint32 fallback) {
+    IniFile ini(path);
+    ini.load();
+    return ini.readInteger(section, key, fallback);
+}
+
+bool IniFile::WriteString(const QString& path, QStringView section, QStringView key,
+                          QStringView value) {
+    IniFile ini(path);
+    ini.load();
+    ini.writeString(section, key, value);
+    return ini.save();
+}
+
+}  // namespace qor::app
