@@ -69,6 +69,7 @@ class SerialComm : public QObject {
     QByteArray burst_;
     QString commName_;
     int baudRate_ = 9600;
+    bool configuring_ = false;
     bool lossPending_ = false;
     QString lossReason_;
 };

@@ -1,0 +1,111 @@
+#include "serial/comm_form.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+#include "serial/port_list.h"
+
+namespace qor::serial {
+
+namespace {
+
+QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items, int shown,
+                     bool editable, bool enabled) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    box->setCurrentIndex(shown);
+    if (editable) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+    }
+    box->setEnabled(enabled);
+    box->setMinimumWidth(160);
+    return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+}  // namespace
+
+TCommForm::TCommForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("TCommForm"));
+    setWindowTitle(QStringLiteral("串口设置"));
+
+    comPort_ = MakeCombo(this, "TECB_ComPort", {}, -1, true, true);
+    baudRate_ = MakeCombo(this, "TECB_BaudRate", StandardBaudTexts(), 2, true, true);
+    dataBits_ = MakeCombo(
+        this, "TECB_DataBits",
+        {QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")}, 3,
+        false, false);
+    parity_ = MakeCombo(this, "TECB_Parity", {QStringLiteral("None")}, 0, false, false);
+    stopBits_ = MakeCombo(this, "TECB_StopBits", {QStringLiteral("1"), QStringLiteral("2")}, 0,
+                          false, false);
+
+    effectButton_ = new QPushButton(QStringLiteral("确定并打开串口"), this);
+    effectButton_->setObjectName(QStringLiteral("TeEffectButton1"));
+    effectButton_->setDefault(true);
+    connect(effectButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    grid->setContentsMargins(24, 20, 24, 20);
+    const struct {
+        const char* name;
+        const char* text;
+        QComboBox* box;
+    } rows[] = {
+        {"TAL_ComPort", "串口号：", comPort_},   {"TAL_BaudRate", "波特率：", baudRate_},
+        {"TAL_DataBits", "数据位：", dataBits_}, {"TAL_Parity", "校验位：", parity_},
+        {"TAL_StopBits", "停止位：", stopBits_},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        grid->addWidget(MakeLabel(this, r.name, QString::fromUtf8(r.text)), row, 0,
+                        Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(r.box, row, 1);
+        ++row;
+    }
+    grid->addWidget(effectButton_, row, 0, 1, 2, Qt::AlignHCenter);
+}
+
+void TCommForm::setPorts(const QStringList& ports, const QString& current) {
+    comPort_->clear();
+    comPort_->addItems(ports);
+    const int listed = current.isEmpty() ? -1 : static_cast<int>(ports.indexOf(current));
+    if (listed >= 0)
+        comPort_->setCurrentIndex(listed);
+    else if (!ports.isEmpty())
+        comPort_->setCurrentIndex(static_cast<int>(ports.size()) - 1);
+    else
+        comPort_->setEditText(current);
+}
+
+void TCommForm::setCurrentBaud(int baud) {
+    const QString text = QString::number(baud);
+    const int index = baudRate_->findText(text);
+    if (index >= 0)
+        baudRate_->setCurrentIndex(index);
+    else
+        baudRate_->setEditText(text);
+}
+
+QString TCommForm::portText() const {
+    return comPort_->currentText();
+}
+
+QString TCommForm::baudText() const {
+    return baudRate_->currentText();
+}
+
+}  // namespace qor::serial

@@ -1,0 +1,192 @@
+#include "serial/serial_comm.h"
+
+#include <poll.h>
+#include <termios.h>
+
+#include <QMetaObject>
+#include <algorithm>
+
+#include "serial/serial_log.h"
+
+namespace qor::serial {
+
+namespace {
+
+constexpr char kXon = 0x11;
+constexpr char kXoff = 0x13;
+
+bool IsLossError(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+bool HungUp(int fd) {
+    pollfd probe{fd, POLLIN, 0};
+    return fd >= 0 && ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+SerialComm::SerialComm(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
+    silence_.setSingleShot(true);
+    silence_.setInterval(kBurstSilenceMs);
+    silence_.setTimerType(Qt::PreciseTimer);
+    connect(&silence_, &QTimer::timeout, this, &SerialComm::onSilence);
+    connect(port_, &QSerialPort::readyRead, this, &SerialComm::onReadyRead);
+    connect(port_, &QSerialPort::errorOccurred, this, &SerialComm::onError);
+}
+
+SerialComm::~SerialComm() {
+    silence_.stop();
+    lossPending_ = false;
+    port_->disconnect(this);
+    if (port_->isOpen()) port_->close();
+}
+
+void SerialComm::setCommName(const QString& name) {
+    commName_ = name;
+}
+
+void SerialComm::setBaudRate(int baud) {
+    baudRate_ = baud;
+    if (!port_->isOpen()) return;
+    if (!port_->setBaudRate(baud)) {
+        qCWarning(lcSerial) << "cannot set baud rate" << baud << "on" << commName_ << ":"
+                            << port_->errorString();
+        port_->clearError();
+    }
+}
+
+bool SerialComm::isOpen() const {
+    return port_->isOpen();
+}
+
+bool SerialComm::StartComm(QString* errorText) {
+    if (port_->isOpen()) {
+        if (errorText) *errorText = QStringLiteral("This serial port already opened");
+        return false;
+    }
+    port_->setPortName(commName_);
+    port_->setBaudRate(baudRate_);
+    port_->setDataBits(QSerialPort::Data8);
+    port_->setParity(QSerialPort::NoParity);
+    port_->setStopBits(QSerialPort::OneStop);
+    // SoftwareControl would set IXON too, and the terminal would then swallow every 0x11 and
+    // 0x13 byte inside binary frames; input-side XOFF is set by hand below.
+    port_->setFlowControl(QSerialPort::NoFlowControl);
+    port_->clearError();
+    if (!port_->open(QIODevice::ReadWrite)) {
+        const QString text =
+            QStringLiteral("Error opening serial port: %1").arg(port_->errorString());
+        qCWarning(lcSerial).noquote() << commName_ << text;
+        if (errorText) *errorText = text;
+        port_->clearError();
+        return false;
+    }
+    burst_.clear();
+    lossPending_ = false;
+    lossReason_.clear();
+
+    configuring_ = true;
+    // Pseudo-terminals refuse the modem-line ioctls ("Inappropriate ioctl for device").
+    if (!port_->setDataTerminalReady(true))
+        qCDebug(lcSerial) << "DTR not set on" << commName_ << ":" << port_->errorString();
+    if (!port_->setRequestToSend(true))
+        qCDebug(lcSerial) << "RTS not set on" << commName_ << ":" << port_->errorString();
+    applyLineDiscipline();
+    port_->clearError();
+    configuring_ = false;
+
+    qCInfo(lcSerial) << "opened" << commName_ << "at" << baudRate_;
+    return true;
+}
+
+void SerialComm::applyLineDiscipline() {
+    const int fd = static_cast<int>(port_->handle());
+    termios tio{};
+    if (fd < 0 || ::tcgetattr(fd, &tio) != 0) return;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXANY);
+    tio.c_iflag |= IXOFF;
+    tio.c_cc[VSTART] = static_cast<cc_t>(kXon);
+    tio.c_cc[VSTOP] = static_cast<cc_t>(kXoff);
+    if (::tcsetattr(fd, TCSANOW, &tio) != 0)
+        qCDebug(lcSerial) << "input XOFF not set on" << commName_;
+}
+
+void SerialComm::StopComm() {
+    silence_.stop();
+    burst_.clear();
+    lossPending_ = false;
+    if (port_->isOpen()) {
+        port_->close();
+        qCInfo(lcSerial) << "closed" << commName_;
+    }
+    port_->clearError();
+}
+
+bool SerialComm::WriteCommData(const uint8_t* data, quint16 count) {
+    if (!port_->isOpen() || lossPending_) return false;
+    if (count == 0) return true;
+    if (data == nullptr) return false;
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    qCDebug(lcSerial).noquote() << "tx" << count << QByteArray(bytes, count).toHex(' ');
+    return port_->write(bytes, count) == count;
+}
+
+void SerialComm::onReadyRead() {
+    burst_ += port_->readAll();
+    if (lossPending_) return;
+    while (burst_.size() >= kMaxBurstBytes) {
+        QByteArray full = burst_.first(kMaxBurstBytes);
+        burst_.remove(0, kMaxBurstBytes);
+        deliver(full);
+    }
+    if (burst_.isEmpty())
+        silence_.stop();
+    else
+        silence_.start();
+}
+
+void SerialComm::onSilence() {
+    if (burst_.isEmpty()) return;
+    QByteArray done;
+    done.swap(burst_);
+    deliver(done);
+}
+
+void SerialComm::deliver(const QByteArray& burst) {
+    qCDebug(lcSerial).noquote() << "rx" << burst.size() << burst.toHex(' ');
+    emit receiveData(burst);
+}
+
+void SerialComm::onError(QSerialPort::SerialPortError error) {
+    if (configuring_ || lossPending_ || !IsLossError(error) || !port_->isOpen()) return;
+    // A vanished device keeps reporting this error on every pass of the event loop; the port
+    // is closed on the next pass, outside QSerialPort's own notification handler.
+    lossPending_ = true;
+    lossReason_ = port_->errorString();
+    // A read that ends at end-of-file (a hung-up terminal) leaves QSerialPort with whatever
+    // errno an earlier call left behind, so its text would name an unrelated cause.
+    if (error == QSerialPort::ReadError && HungUp(static_cast<int>(port_->handle())))
+        lossReason_ = QStringLiteral("The serial device hung up");
+    qCWarning(lcSerial) << "port" << commName_ << "lost:" << lossReason_;
+    QMetaObject::invokeMethod(this, &SerialComm::handleLoss, Qt::QueuedConnection);
+}
+
+void SerialComm::handleLoss() {
+    if (!lossPending_) return;  // StopComm came first
+    silence_.stop();
+    if (port_->isOpen()) {
+        burst_ += port_->bytesAvailable() > 0 ? port_->readAll() : QByteArray();
+        port_->close();
+    }
+    port_->clearError();
+    lossPending_ = false;
+    QByteArray pending;
+    pending.swap(burst_);
+    for (qsizetype at = 0; at < pending.size(); at += kMaxBurstBytes)
+        deliver(pending.sliced(at, std::min<qsizetype>(kMaxBurstBytes, pending.size() - at)));
+    emit portLost(lossReason_);
+}
+
+}  // namespace qor::serial
