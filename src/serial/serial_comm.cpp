@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "serial/serial_log.h"
 
@@ -66,6 +68,14 @@ bool SerialComm::StartComm(QString* errorText) {
         if (errorText) *errorText = QStringLiteral("This serial port already opened");
         return false;
     }
+    if (commName_.trimmed().isEmpty()) {
+        // QSerialPort would turn an empty name into "/dev/" and report "Is a directory".
+        const QString text = QStringLiteral("Error opening serial port: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+        qCWarning(lcSerial).noquote() << text;
+        if (errorText) *errorText = text;
+        return false;
+    }
     port_->setPortName(commName_);
     port_->setBaudRate(baudRate_);
     port_->setDataBits(QSerialPort::Data8);
@@ -76,8 +86,13 @@ bool SerialComm::StartComm(QString* errorText) {
     port_->setFlowControl(QSerialPort::NoFlowControl);
     port_->clearError();
     if (!port_->open(QIODevice::ReadWrite)) {
-        const QString text =
-            QStringLiteral("Error opening serial port: %1").arg(port_->errorString());
+        const QString reason = port_->errorString();
+        const bool notATerminal = port_->error() == QSerialPort::UnsupportedOperationError &&
+                                  reason == QString::fromLocal8Bit(std::strerror(ENOTTY));
+        const QString text = QStringLiteral("%1: %2").arg(
+            notATerminal ? QStringLiteral("File handle is not a comm handle")
+                         : QStringLiteral("Error opening serial port"),
+            reason);
         qCWarning(lcSerial).noquote() << commName_ << text;
         if (errorText) *errorText = text;
         port_->clearError();

@@ -13,9 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "serial/serial_comm.h"
+#include "support/test_dirs.h"
 
 namespace qor::serial {
 namespace {
@@ -266,14 +270,30 @@ TEST_F(PtyFixture, secondStartSaysAlreadyOpenedAndStaysOpen) {
     EXPECT_TRUE(comm_.isOpen());
 }
 
-TEST(SerialCommOpen, missingDeviceGivesReasonAndStaysClosed) {
-    SerialComm comm;
-    comm.setCommName(QStringLiteral("/dev/qor-no-such-serial-device"));
-    QString error;
-    EXPECT_FALSE(comm.StartComm(&error));
-    EXPECT_EQ(error, QStringLiteral("Error opening serial port: No such file or directory"));
-    EXPECT_FALSE(comm.isOpen());
-    EXPECT_FALSE(comm.StartComm(nullptr)) << "a null error pointer is allowed";
+TEST(SerialCommOpen, failuresNameTheCauseAndLeaveThePortClosed) {
+    const std::filesystem::path dir = test::FreshDir("open");
+    const std::filesystem::path plain = dir / "not-a-terminal";
+    std::ofstream(plain) << "x";
+    const struct {
+        std::string device;
+        const char* text;
+    } cases[] = {
+        {"/dev/qor-no-such-serial-device", "Error opening serial port: No such file or directory"},
+        {"", "Error opening serial port: No such file or directory"},
+        {dir.string(), "Error opening serial port: Is a directory"},
+        {plain.string(), "File handle is not a comm handle: Inappropriate ioctl for device"},
+        {"/dev/null", "File handle is not a comm handle: Inappropriate ioctl for device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        SerialComm comm;
+        comm.setCommName(QString::fromStdString(c.device));
+        QString error;
+        EXPECT_FALSE(comm.StartComm(&error));
+        EXPECT_EQ(error, QString::fromUtf8(c.text));
+        EXPECT_FALSE(comm.isOpen());
+        EXPECT_FALSE(comm.StartComm(nullptr)) << "a null error pointer is allowed";
+    }
 }
 
 }  // namespace
