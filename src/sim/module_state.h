@@ -31,15 +31,15 @@ ClockBlock DecodeClockBlock(const std::uint8_t* bytes) noexcept;
 // fields written by a host (month 44, hour 99) are kept as given until the clock ticks past
 // them; the module does not check them.
 class ModuleClock {
-public:
+  public:
     ModuleClock();  // starts at the PC's local time
     void set(const ClockBlock& block);
     ClockBlock now() const;
 
-private:
+  private:
     std::int64_t baseSeconds_ = 0;  // seconds since 1970-01-01 of the value set
     std::chrono::steady_clock::time_point baseAt_;
-    ClockBlock raw_;   // the block as set, answered until the first second passes
+    ClockBlock raw_;  // the block as set, answered until the first second passes
     bool rawValid_ = false;
 };
 

@@ -65,16 +65,16 @@ std::string_view FaultName(Fault fault) noexcept;
 std::optional<Fault> ParseFaultName(std::string_view name) noexcept;
 
 struct SimOptions {
-    std::uint8_t address = 0;  // the module's own bus address (0..63)
-    std::uint32_t baud = 9600;  // pacing of the output, 10 bits per byte; 0 = unpaced
-    bool kbLong = true;         // 0x87 answered with L = 71 (true) or 63
-    bool versionLong = true;    // 0x86 answered with L = 85 (true) or 15
-    bool historyLong = true;    // 0x99 / 0xAD answered with L = 433 (true) or 413
-    std::uint16_t historyCount = 12;  // records in the history alarm log
-    std::uint16_t autoRecords = 8;    // auto-saved telemetry records
-    std::vector<Fault> faults;        // applied to every answer
-    std::uint8_t faultStatus = 7;     // status byte that Fault::Status puts into a frame
-    std::uint32_t streamGapMs = 200;  // silence between the frames of a record stream (>= 150)
+    std::uint8_t address = 0;          // the module's own bus address (0..63)
+    std::uint32_t baud = 9600;         // pacing of the output, 10 bits per byte; 0 = unpaced
+    bool kbLong = true;                // 0x87 answered with L = 71 (true) or 63
+    bool versionLong = true;           // 0x86 answered with L = 85 (true) or 15
+    bool historyLong = true;           // 0x99 / 0xAD answered with L = 433 (true) or 413
+    std::uint16_t historyCount = 12;   // records in the history alarm log
+    std::uint16_t autoRecords = 8;     // auto-saved telemetry records
+    std::vector<Fault> faults;         // applied to every answer
+    std::uint8_t faultStatus = 7;      // status byte that Fault::Status puts into a frame
+    std::uint32_t streamGapMs = 200;   // silence between the frames of a record stream (>= 150)
     std::uint32_t splitPauseMs = 250;  // silence inside a frame split by Fault::Split (> 100)
     // Simulated seconds per real second for the telemetry model (charge and discharge
     // phases of 40 simulated minutes each, so a cycle takes 90 s at the default).
@@ -87,14 +87,14 @@ struct SimOptions {
 // Counts of what the module has done since start; for tests and the demo.
 struct SimCounters {
     std::uint64_t requestsAnswered = 0;
-    std::uint64_t requestsIgnored = 0;  // valid requests to another address
+    std::uint64_t requestsIgnored = 0;   // valid requests to another address
     std::uint64_t requestsRejected = 0;  // bad checksum, unknown code or wrong length
     std::uint64_t framesSent = 0;
     std::uint64_t bytesSent = 0;
 };
 
 class VirtualModule {
-public:
+  public:
     explicit VirtualModule(SimOptions options = {});
     ~VirtualModule();  // stops the module
     VirtualModule(const VirtualModule&) = delete;
@@ -131,7 +131,7 @@ public:
     ModuleState stateSnapshot();
     SimCounters counters() const;
 
-private:
+  private:
     struct Impl;
     SimOptions options_;
     std::unique_ptr<Impl> impl_;

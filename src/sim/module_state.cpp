@@ -1,0 +1,190 @@
+#include "sim/module_state.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+namespace qor::sim {
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+bool IsCalendarValid(const ClockBlock& c) {
+    const std::chrono::year_month_day ymd{std::chrono::year{c.year}, std::chrono::month{c.month},
+                                          std::chrono::day{c.day}};
+    return ymd.ok() && c.hour < 24 && c.minute < 60 && c.second < 60;
+}
+
+std::int64_t ToSeconds(const ClockBlock& c) {
+    const sys_days date{std::chrono::year{c.year} / std::chrono::month{c.month} /
+                        std::chrono::day{c.day}};
+    return static_cast<std::int64_t>(date.time_since_epoch().count()) * 86400 + c.hour * 3600 +
+           c.minute * 60 + c.second;
+}
+
+ClockBlock FromSeconds(std::int64_t seconds) {
+    std::int64_t dayCount = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --dayCount;
+    }
+    const sys_days date{days{dayCount}};
+    const std::chrono::year_month_day ymd{date};
+    ClockBlock c;
+    c.year = static_cast<std::uint16_t>(static_cast<int>(ymd.year()));
+    c.month = static_cast<std::uint8_t>(static_cast<unsigned>(ymd.month()));
+    c.day = static_cast<std::uint8_t>(static_cast<unsigned>(ymd.day()));
+    c.weekday = static_cast<std::uint8_t>(std::chrono::weekday{date}.iso_encoding());
+    c.hour = static_cast<std::uint8_t>(rest / 3600);
+    c.minute = static_cast<std::uint8_t>(rest / 60 % 60);
+    c.second = static_cast<std::uint8_t>(rest % 60);
+    return c;
+}
+
+void WriteLe(std::uint8_t* out, std::uint32_t value, std::size_t width) {
+    for (std::size_t b = 0; b < width; ++b) out[b] = static_cast<std::uint8_t>(value >> (8 * b));
+}
+
+std::uint32_t ReadLe(const std::uint8_t* in, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t b = 0; b < width; ++b) value |= static_cast<std::uint32_t>(in[b]) << (8 * b);
+    return value;
+}
+
+template <std::size_t N>
+void CopyText(std::array<std::uint8_t, N>& field, const char* text) {
+    field.fill(0);
+    std::memcpy(field.data(), text, std::min(N - 1, std::strlen(text)));
+}
+
+// Factory protection set of a 16-cell LFP module: pack and battery voltages in mV, cell
+// voltages in mV, currents in mA (discharge negative), temperatures in degrees Celsius.
+constexpr std::array<std::int32_t, kParameterCount> kFactoryParameters{
+    // 1..12: int32
+    56000, 54000, 44800, 46400, 57600, 56000, 58400, 56800, 56000, 54400, 57600, 55200,
+    // 13..16: uint16 cell over-voltage alarm/protection and recovery
+    3600, 3500, 3650, 3450,
+    // 17..20: int32 battery under-voltage alarm/protection and recovery
+    44800, 46400, 40000, 44000,
+    // 21..24: uint16 cell under-voltage alarm/protection and recovery
+    2800, 3000, 2500, 2900,
+    // 25..30: int32 currents
+    60000, -60000, 55000, 50000, -110000, -100000,
+    // 31..48: int16 temperatures
+    55, 50, 60, 55, 60, 55, 65, 60, 5, 8, 0, 5, -10, -5, -20, -15, 3, 10};
+
+}  // namespace
+
+std::array<std::uint8_t, 8> EncodeClockBlock(const ClockBlock& c) noexcept {
+    return {static_cast<std::uint8_t>(c.year & 0xFF),
+            static_cast<std::uint8_t>(c.year >> 8),
+            c.month,
+            c.weekday,
+            c.day,
+            c.hour,
+            c.minute,
+            c.second};
+}
+
+ClockBlock DecodeClockBlock(const std::uint8_t* bytes) noexcept {
+    ClockBlock c;
+    c.year = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
+    c.month = bytes[2];
+    c.weekday = bytes[3];
+    c.day = bytes[4];
+    c.hour = bytes[5];
+    c.minute = bytes[6];
+    c.second = bytes[7];
+    return c;
+}
+
+ModuleClock::ModuleClock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    ClockBlock c;
+    c.year = static_cast<std::uint16_t>(local.tm_year + 1900);
+    c.month = static_cast<std::uint8_t>(local.tm_mon + 1);
+    c.day = static_cast<std::uint8_t>(local.tm_mday);
+    c.hour = static_cast<std::uint8_t>(local.tm_hour);
+    c.minute = static_cast<std::uint8_t>(local.tm_min);
+    c.second = static_cast<std::uint8_t>(local.tm_sec % 60);
+    set(c);
+}
+
+void ModuleClock::set(const ClockBlock& block) {
+    baseAt_ = std::chrono::steady_clock::now();
+    raw_ = block;
+    rawValid_ = IsCalendarValid(block);
+    if (rawValid_) baseSeconds_ = ToSeconds(block);
+}
+
+ClockBlock ModuleClock::now() const {
+    // A block that is not a calendar date stands still: the module has no way to tick it.
+    if (!rawValid_) return raw_;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - baseAt_)
+            .count();
+    if (elapsed == 0) return raw_;  // keeps the weekday the host wrote
+    return FromSeconds(baseSeconds_ + elapsed);
+}
+
+ParameterWidth ParameterWidthOf(std::size_t index) noexcept {
+    if (index < 12) return {4, true};
+    if (index < 16) return {2, false};
+    if (index < 20) return {4, true};
+    if (index < 24) return {2, false};
+    if (index < 30) return {4, true};
+    return {2, true};
+}
+
+std::array<std::uint8_t, kParameterBlockSize> EncodeParameters(
+    const std::array<std::int32_t, kParameterCount>& values) noexcept {
+    std::array<std::uint8_t, kParameterBlockSize> block{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        const ParameterWidth w = ParameterWidthOf(i);
+        WriteLe(block.data() + at, static_cast<std::uint32_t>(values[i]), w.bytes);
+        at += w.bytes;
+    }
+    return block;
+}
+
+std::array<std::int32_t, kParameterCount> DecodeParameters(const std::uint8_t* block) noexcept {
+    std::array<std::int32_t, kParameterCount> values{};
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        const ParameterWidth w = ParameterWidthOf(i);
+        const std::uint32_t raw = ReadLe(block + at, w.bytes);
+        if (w.bytes == 4)
+            values[i] = static_cast<std::int32_t>(raw);
+        else if (w.isSigned)
+            values[i] = static_cast<std::int16_t>(raw);
+        else
+            values[i] = static_cast<std::int32_t>(raw);
+        at += w.bytes;
+    }
+    return values;
+}
+
+ModuleState::ModuleState() : parameters(kFactoryParameters) {
+    // Calibration: voltage K near 10000 (gain 1.0), current K near 1000 with small offsets,
+    // temperature K 10000.
+    std::size_t at = 0;
+    for (int i = 0; i < 17; ++i, at += 2) WriteLe(&kbBlock[at], 10000 + (i % 5) * 3, 2);
+    const std::int16_t currentKb[8] = {1002, -3, 998, 4, 1001, -1, 999, 2};
+    for (std::int16_t v : currentKb) {
+        WriteLe(&kbBlock[at], static_cast<std::uint16_t>(v), 2);
+        at += 2;
+    }
+    for (int i = 0; i < 8; ++i, at += 2) WriteLe(&kbBlock[at], 10000, 2);
+
+    CopyText(serialNumber, "QOR3U48100-0001");
+    CopyText(hardwareVersion, "QOR-BMS-HW-V2.1");
+    CopyText(functionVersion, "16S LFP 100Ah standard 3U");
+}
+
+}  // namespace qor::sim

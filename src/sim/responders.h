@@ -1,0 +1,114 @@
+// The virtual module's answers, one responder per request code, kept in one table. Each
+// group of commands registers its responders from its own source file:
+//   responders_link.cpp       login, logout
+//   responders_telemetry.cpp  telemetry, ADC values
+//   responders_bms.cpp        parameters, calibration block, protection delays, capacity,
+//                             life and run-history counters
+//   responders_device.cpp     version, switches, buzzer, current-limit loop, clock
+//   responders_serials.cpp    serial number
+//   responders_records.cpp    history alarm records, auto-saved records, exit history,
+//                             erasures
+// A responder sees the request and the module's state (under the module's lock) and returns
+// the frames to send; the engine adds address, header, status byte and checksum, and applies
+// faults and pacing.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "sim/module_state.h"
+#include "sim/request_reader.h"
+#include "sim/telemetry_model.h"
+#include "telemetry/module_telemetry.h"
+
+namespace qor::sim {
+
+struct SimOptions;
+
+// One response frame: its code and the payload after the status byte.
+struct Answer {
+    std::uint8_t code = 0;
+    std::uint8_t status = 0;
+    std::vector<std::uint8_t> payload;
+};
+
+struct Reply {
+    std::vector<Answer> frames;
+    // A record stream: frames go out as separate bursts (SimOptions::streamGapMs apart).
+    bool stream = false;
+};
+
+struct ResponderContext {
+    ModuleState& state;
+    TelemetryModel& model;
+    const SimOptions& options;
+    // Set by the test interface: every telemetry answer carries this record.
+    const std::optional<telemetry::ModuleTelemetry>& fixedTelemetry;
+};
+
+using Responder = Reply (*)(ResponderContext&, const Request&);
+
+struct ResponderEntry {
+    Responder respond = nullptr;
+    std::array<std::uint16_t, 2> lengths{};  // accepted request L values (0 = unused)
+
+    bool accepts(std::uint16_t length) const noexcept {
+        return respond != nullptr && length != 0 && (length == lengths[0] || length == lengths[1]);
+    }
+};
+
+class ResponderTable {
+  public:
+    // Registers `respond` for a request code with one or two accepted request lengths.
+    void add(std::uint8_t code, std::initializer_list<std::uint16_t> lengths, Responder respond);
+    const ResponderEntry* find(std::uint8_t code, std::uint16_t length) const noexcept;
+    bool knows(std::uint8_t code) const noexcept { return entries_[code].respond != nullptr; }
+
+  private:
+    std::array<ResponderEntry, 256> entries_{};
+};
+
+// The full table of the module.
+const ResponderTable& ModuleResponders();
+
+void RegisterLinkResponders(ResponderTable& table);
+void RegisterTelemetryResponders(ResponderTable& table);
+void RegisterBmsResponders(ResponderTable& table);
+void RegisterDeviceResponders(ResponderTable& table);
+void RegisterSerialResponders(ResponderTable& table);
+void RegisterRecordResponders(ResponderTable& table);
+
+// Helpers for responders.
+Reply Single(std::uint8_t code, std::vector<std::uint8_t> payload = {});
+inline std::uint8_t ResponseCode(const Request& r) {
+    return static_cast<std::uint8_t>(r.code | 0x80);
+}
+
+class PayloadWriter {
+  public:
+    explicit PayloadWriter(std::size_t reserve = 0) { bytes_.reserve(reserve); }
+    PayloadWriter& u8(std::uint8_t v);
+    PayloadWriter& u16(std::uint16_t v);
+    PayloadWriter& u32(std::uint32_t v);
+    PayloadWriter& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
+    PayloadWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
+    template <typename Range>
+    PayloadWriter& bytes(const Range& r) {
+        bytes_.insert(bytes_.end(), std::begin(r), std::end(r));
+        return *this;
+    }
+    PayloadWriter& zeros(std::size_t n);
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+    std::size_t size() const noexcept { return bytes_.size(); }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::uint16_t ReadU16(const std::vector<std::uint8_t>& p, std::size_t at) noexcept;
+std::uint32_t ReadU32(const std::vector<std::uint8_t>& p, std::size_t at) noexcept;
+
+}  // namespace qor::sim

@@ -1,0 +1,103 @@
+// Parameters, calibration block, over-current delays, rated capacity and the life and
+// run-history counters. Writes are stored and acknowledged with a status-only frame.
+#include <algorithm>
+#include <span>
+
+#include "sim/responders.h"
+#include "sim/virtual_module.h"
+
+namespace qor::sim {
+
+namespace {
+
+// The short calibration block drops the small-current segment (bytes 42..49 of the long one).
+constexpr std::size_t kKbCommonBytes = 42;
+constexpr std::size_t kKbSegmentBytes = 8;
+
+Reply ReadKb(ResponderContext& ctx, const Request& r) {
+    const auto& kb = ctx.state.kbBlock;
+    PayloadWriter w(kKbBlockLongSize);
+    if (ctx.options.kbLong) {
+        w.bytes(kb);
+    } else {
+        w.bytes(std::span(kb).first(kKbCommonBytes));
+        w.bytes(std::span(kb).subspan(kKbCommonBytes + kKbSegmentBytes));
+    }
+    return Single(ResponseCode(r), w.take());
+}
+
+Reply WriteKb(ResponderContext& ctx, const Request& r) {
+    auto& kb = ctx.state.kbBlock;
+    const auto& p = r.payload;
+    if (p.size() == kKbBlockLongSize) {
+        std::copy(p.begin(), p.end(), kb.begin());
+    } else if (p.size() == kKbBlockShortSize) {
+        std::copy(p.begin(), p.begin() + kKbCommonBytes, kb.begin());
+        std::copy(p.begin() + kKbCommonBytes, p.end(),
+                  kb.begin() + kKbCommonBytes + kKbSegmentBytes);
+    }
+    return Single(ResponseCode(r));
+}
+
+Reply ReadParameters(ResponderContext& ctx, const Request& r) {
+    PayloadWriter w(kParameterBlockSize);
+    w.bytes(EncodeParameters(ctx.state.parameters));
+    return Single(ResponseCode(r), w.take());
+}
+
+Reply WriteParameters(ResponderContext& ctx, const Request& r) {
+    ctx.state.parameters = DecodeParameters(r.payload.data());
+    return Single(ResponseCode(r));
+}
+
+Reply ReadDelays(ResponderContext& ctx, const Request& r) {
+    PayloadWriter w(8);
+    for (std::uint16_t d : ctx.state.overCurrentDelays) w.u16(d);
+    return Single(ResponseCode(r), w.take());
+}
+
+Reply WriteDelays(ResponderContext& ctx, const Request& r) {
+    for (std::size_t i = 0; i < 4; ++i) ctx.state.overCurrentDelays[i] = ReadU16(r.payload, 2 * i);
+    return Single(ResponseCode(r));
+}
+
+Reply ReadCapacity(ResponderContext& ctx, const Request& r) {
+    return Single(ResponseCode(r), PayloadWriter(4).i32(ctx.state.ratedCapacityMah).take());
+}
+
+Reply WriteCapacity(ResponderContext& ctx, const Request& r) {
+    ctx.state.ratedCapacityMah = static_cast<std::int32_t>(ReadU32(r.payload, 0));
+    return Single(ResponseCode(r));
+}
+
+// Remaining capacity (int16, then two padding bytes), capacity retention, discharges and
+// total discharged capacity (int32 each).
+Reply WriteLife(ResponderContext& ctx, const Request& r) {
+    const auto soc = static_cast<std::int16_t>(ReadU16(r.payload, 0));
+    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), ReadU32(r.payload, 4),
+                      ReadU32(r.payload, 8), ReadU32(r.payload, 12));
+    return Single(ResponseCode(r));
+}
+
+Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
+    for (std::size_t i = 0; i < 4; ++i)
+        ctx.state.runHistory[i] = static_cast<std::int32_t>(ReadU32(r.payload, 4 * i));
+    return Single(ResponseCode(r));
+}
+
+}  // namespace
+
+void RegisterBmsResponders(ResponderTable& table) {
+    table.add(0x07, {4}, ReadKb);
+    table.add(0x08, {4 + kKbBlockLongSize, 4 + kKbBlockShortSize}, WriteKb);
+    table.add(0x09, {4 + kParameterBlockSize}, WriteParameters);
+    table.add(0x0F, {20}, WriteRunHistory);
+    table.add(0x13, {20}, WriteLife);
+    table.add(0x15, {4}, ReadParameters);
+    table.add(0x25, {4}, ReadDelays);
+    table.add(0x26, {12}, WriteDelays);
+    table.add(0x32, {8}, WriteCapacity);
+    table.add(0x33, {4}, ReadCapacity);
+}
+
+}  // namespace qor::sim

@@ -1,0 +1,26 @@
+// Login and logout: the module acknowledges with status 0 and remembers the state. It does
+// not refuse other requests before login; the host keeps that gate.
+#include "sim/responders.h"
+
+namespace qor::sim {
+
+namespace {
+
+Reply Login(ResponderContext& ctx, const Request& r) {
+    ctx.state.loggedIn = true;
+    return Single(ResponseCode(r));
+}
+
+Reply Logout(ResponderContext& ctx, const Request& r) {
+    ctx.state.loggedIn = false;
+    return Single(ResponseCode(r));
+}
+
+}  // namespace
+
+void RegisterLinkResponders(ResponderTable& table) {
+    table.add(0x01, {4}, Login);
+    table.add(0x02, {4}, Logout);
+}
+
+}  // namespace qor::sim

@@ -1,0 +1,34 @@
+// Telemetry (0x03 -> 0x83, 97 payload bytes after the header, status first) and raw ADC
+// values (0x04 -> 0x84, 27 unsigned 16-bit counts).
+#include <iterator>
+
+#include "sim/responders.h"
+
+namespace qor::sim {
+
+namespace {
+
+Reply Telemetry(ResponderContext& ctx, const Request& r) {
+    const telemetry::ModuleTelemetry t =
+        ctx.fixedTelemetry ? *ctx.fixedTelemetry : ctx.model.sample();
+    const auto encoded = telemetry::EncodeModuleTelemetry(t);  // status byte first
+    Reply reply;
+    reply.frames.push_back(Answer{
+        ResponseCode(r), 0, std::vector<std::uint8_t>(std::next(encoded.begin()), encoded.end())});
+    return reply;
+}
+
+Reply Adc(ResponderContext& ctx, const Request& r) {
+    PayloadWriter w(54);
+    for (std::uint16_t count : ctx.model.adcCounts()) w.u16(count);
+    return Single(ResponseCode(r), w.take());
+}
+
+}  // namespace
+
+void RegisterTelemetryResponders(ResponderTable& table) {
+    table.add(0x03, {4}, Telemetry);
+    table.add(0x04, {4}, Adc);
+}
+
+}  // namespace qor::sim
