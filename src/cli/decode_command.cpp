@@ -1,12 +1,278 @@
-#include <ostream>
+// `qorbms decode`: runs bytes through the tool's own receive path (scanner, validator,
+// result line, dispatch) and prints every frame the scanner finds.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/field_decoders.h"
+#include "protocol/session.h"
+#include "protocol/tables.h"
 
 namespace qor::cli {
 
-int RunDecode(int, char**, std::istream&, std::ostream&, std::ostream& err) {
-    err << "decode: not built yet\n";
-    return 2;
+namespace {
+
+constexpr std::uint8_t kModuleMessage = 0x94;
+constexpr std::uint8_t kMessageInDispatch = 0x14;  // LastCommandCode while 0x94 is handled
+constexpr std::uint8_t kParameters = 0x95;         // dispatched from any address
+
+constexpr std::string_view kDecodeUsage =
+    "usage: qorbms decode [--json] [--address N] [--last-code X] [--logged-out] [HEX...]\n"
+    "  HEX             the received bytes in hexadecimal, spaces optional (default: standard "
+    "input)\n"
+    "  --json          one JSON object per frame\n"
+    "  --address N     the selected bus address (default 0)\n"
+    "  --last-code X   LastCommandCode before the first frame, decimal or 0x-prefixed hex\n"
+    "                  (default: each frame is checked as the answer to its own request)\n"
+    "  --logged-out    validate as not logged in (default: logged in)\n";
+
+struct DecodeOptions {
+    bool json = false;
+    std::uint8_t address = 0;
+    std::optional<std::uint8_t> lastCode;
+    bool loggedOut = false;
+    std::string hex;
+    bool hexGiven = false;
+};
+
+struct FoundFrame {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::uint8_t address = 0;
+    std::uint8_t code = 0;
+    std::uint8_t result = 0;
+    std::string_view text;
+    std::string_view name;
+    bool dispatched = false;
+    std::vector<DecodedField> fields;
+};
+
+std::optional<std::uint8_t> ParseByte(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > 255)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Hex digits with any white space between them; an error text for anything else.
+std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint8_t>& bytes) {
+    int high = -1;
+    std::size_t digits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            std::ostringstream message;
+            message << "not a hex digit at character " << i + 1 << ": '" << c << "'";
+            return message.str();
+        }
+        ++digits;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) {
+        std::ostringstream message;
+        message << "odd number of hex digits (" << digits << ")";
+        return message.str();
+    }
+    return std::nullopt;
+}
+
+// An error text when the arguments are unusable.
+std::optional<std::string> ParseArguments(int argc, char** argv, DecodeOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= argc) return std::nullopt;
+            return std::string_view(argv[++i]);
+        };
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--logged-out") {
+            options.loggedOut = true;
+        } else if (arg == "--address" || arg == "--last-code") {
+            const auto text = value();
+            const auto byte = text ? ParseByte(*text) : std::nullopt;
+            if (!byte) return std::string(arg) + " needs a number from 0 to 255";
+            if (arg == "--address")
+                options.address = *byte;
+            else
+                options.lastCode = *byte;
+        } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+            return "unknown option " + std::string(arg);
+        } else {
+            options.hex += arg;
+            options.hex += ' ';
+            options.hexGiven = true;
+        }
+    }
+    return std::nullopt;
+}
+
+void JsonString(std::ostream& out, std::string_view text) {
+    out << '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out << "\\\"";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            case '\n':
+                out << "\\n";
+                break;
+            case '\r':
+                out << "\\r";
+                break;
+            case '\t':
+                out << "\\t";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7F) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out << "\\u00" << kHex[u >> 4] << kHex[u & 0xF];
+                } else {
+                    out << c;
+                }
+        }
+    }
+    out << '"';
+}
+
+std::string Hex2(std::uint8_t value) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    return std::string("0x") + kHex[value >> 4] + kHex[value & 0xF];
+}
+
+void PrintJson(std::ostream& out, const FoundFrame& f) {
+    out << "{\"offset\":" << f.offset << ",\"size\":" << f.size
+        << ",\"address\":" << unsigned{f.address} << ",\"code\":" << unsigned{f.code}
+        << ",\"result\":" << unsigned{f.result} << ",\"text\":";
+    JsonString(out, f.text);
+    out << ",\"name\":";
+    JsonString(out, f.name);
+    out << ",\"dispatched\":" << (f.dispatched ? "true" : "false") << ",\"fields\":{";
+    bool first = true;
+    for (const DecodedField& field : f.fields) {
+        if (!first) out << ',';
+        first = false;
+        JsonString(out, field.name);
+        out << ':';
+        if (const auto* number = std::get_if<std::int64_t>(&field.value))
+            out << *number;
+        else
+            JsonString(out, std::get<std::string>(field.value));
+    }
+    out << "}}\n";
+}
+
+// key=value pairs; string field values JSON-quoted so blanks and quotes stay readable.
+void PrintText(std::ostream& out, const FoundFrame& f) {
+    out << "offset=" << f.offset << " size=" << f.size << " address=" << unsigned{f.address}
+        << " code=" << Hex2(f.code) << " result=" << unsigned{f.result} << " text=" << f.text
+        << " name=" << f.name << " dispatched=" << (f.dispatched ? "yes" : "no");
+    for (const DecodedField& field : f.fields) {
+        out << ' ' << field.name << '=';
+        if (const auto* number = std::get_if<std::int64_t>(&field.value))
+            out << *number;
+        else
+            JsonString(out, std::get<std::string>(field.value));
+    }
+    out << '\n';
+}
+
+}  // namespace
+
+int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+    DecodeOptions options;
+    if (const auto error = ParseArguments(argc, argv, options)) {
+        err << "decode: " << *error << '\n' << kDecodeUsage;
+        return 2;
+    }
+    if (!options.hexGiven)
+        options.hex.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+
+    std::vector<std::uint8_t> bytes;
+    if (const auto error = ParseHex(options.hex, bytes)) {
+        err << "decode: " << *error << '\n';
+        return 2;
+    }
+
+    protocol::ProtocolSession session;
+    session.state.SelectedAddress = options.address;
+    session.state.LoggedIn = !options.loggedOut;
+    session.state.PortOpen = true;
+    if (options.lastCode) session.state.LastCommandCode = *options.lastCode;
+
+    std::size_t base = 0;  // offset of the current burst in the input
+    protocol::ProtocolSession::ScanObserver observer;
+    if (!options.lastCode) {
+        // Each frame is checked as the answer to its own request.
+        observer.found = [&session](std::size_t) {
+            const std::uint8_t code = session.state.RxFrame[4];
+            session.state.LastCommandCode = code == kModuleMessage
+                                                ? kMessageInDispatch
+                                                : static_cast<std::uint8_t>(code & 0x7F);
+        };
+    }
+    observer.checked = [&](std::size_t start, std::uint8_t result) {
+        const protocol::Frame frame = session.rxFrame();
+        FoundFrame f;
+        f.offset = base + start;
+        f.size = frame.size;
+        f.address = frame.address();
+        f.code = frame.code();
+        f.result = result;
+        f.text = protocol::ResultText(result);
+        f.name = protocol::CommandName(f.code, session.state.VoltageSampleRequested,
+                                       session.state.CurrentSampleRequested);
+        if (result == protocol::result::kSuccess) {
+            f.dispatched = f.address == 0 || (f.code | 0x80) == kParameters;
+            DecodeFields(frame, f.fields);
+        }
+        if (options.json)
+            PrintJson(out, f);
+        else
+            PrintText(out, f);
+    };
+    session.setScanObserver(std::move(observer));
+
+    // The receive event cuts the line into bursts of at most 3000 bytes; a frame across a
+    // cut is lost, as it would be on the line.
+    for (base = 0; base < bytes.size(); base += protocol::kRxChunkSize) {
+        const std::size_t n = std::min(protocol::kRxChunkSize, bytes.size() - base);
+        session.ReceiveData(bytes.data() + base, n);
+    }
+    out.flush();
+    return 0;
 }
 
 }  // namespace qor::cli
