@@ -202,7 +202,7 @@ TEST_F(PtyFixture, lineSettingsKeepControlBytesAndApplyBaudAtOnce) {
     EXPECT_EQ(comm_.baudRate(), 115200);
     ASSERT_EQ(::tcgetattr(slave_, &tio), 0);
     EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B115200));
-    EXPECT_EQ(tio.c_iflag & IXON, 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXOFF));
 }
 
 TEST_F(PtyFixture, otherSideClosingClosesPortOnceAndKeepsPendingBytes) {
