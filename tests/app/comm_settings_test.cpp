@@ -1,0 +1,58 @@
+#include "app/comm_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/ini_file.h"
+#include "test_files.h"
+
+using namespace qor::app;
+using qor::test::ReadBytes;
+using qor::test::WriteBytes;
+
+namespace {
+
+class CommSettingsTest : public ::testing::Test {
+  protected:
+    QString path = QDir(qor::test::FreshQDir("comm")).filePath("ParaSeting.ini");
+};
+
+TEST_F(CommSettingsTest, missingFileGivesCom1And9600) {
+    const CommSettings s = ReadCommSettings(path);
+    EXPECT_EQ(s.commset, "COM1");
+    EXPECT_EQ(s.baudrate, 9600);
+}
+
+TEST_F(CommSettingsTest, baudTextIsStoredAsShownAndANonNumberReadsAs9600) {
+    ASSERT_TRUE(WriteCommSettings(path, u"COM3", u"abc"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("[CommSeting]\r\ncommset=COM3\r\nbaudrate=abc\r\n"));
+    EXPECT_EQ(ReadCommSettings(path).baudrate, 9600);
+
+    ASSERT_TRUE(WriteCommSettings(path, u"COM3", u"115200"));
+    EXPECT_EQ(ReadCommSettings(path).baudrate, 115200);
+}
+
+TEST_F(CommSettingsTest, longDevicePathIsKeptWhole) {
+    const QString device = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    ASSERT_TRUE(WriteCommSettings(path, device, u"9600"));
+    EXPECT_EQ(ReadCommSettings(path).commset, device);
+}
+
+TEST_F(CommSettingsTest, writingKeepsTheSerialNumberSection) {
+    WriteBytes(path, "[SequenceNum]\r\nTotalNum=2\r\nNum1=A\r\n[commseting]\r\nCOMMSET=COM9\r\n");
+    ASSERT_TRUE(WriteCommSettings(path, u"/dev/ttyUSB0", u"19200"));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("[SequenceNum]\r\nTotalNum=2\r\nNum1=A\r\n[commseting]\r\n"
+                         "COMMSET=/dev/ttyUSB0\r\nbaudrate=19200\r\n"));
+}
+
+TEST(BaudRateTextTest, nonNumbersGive9600) {
+    EXPECT_EQ(BaudRateFromText(u"115200"), 115200);
+    EXPECT_EQ(BaudRateFromText(u"2400"), 2400);
+    EXPECT_EQ(BaudRateFromText(u"abc"), 9600);
+    EXPECT_EQ(BaudRateFromText(u""), 9600);
+    EXPECT_EQ(BaudRateFromText(u"4800x"), 9600);
+}
+
+}  // namespace
