@@ -1,0 +1,53 @@
+#include "telemetry/auto_query_model.h"
+
+namespace qor::telemetry {
+
+AutoQueryModel::AutoQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int AutoQueryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kRows;
+}
+
+int AutoQueryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QString AutoQueryModel::cellText(int column, int row) const {
+    if (column < 0 || row < 0 || row >= kRows ||
+        static_cast<std::size_t>(column) >= samples_.size())
+        return {};
+    const Sample& s = samples_[static_cast<std::size_t>(column)];
+    if (row == 0) return QString::number(static_cast<std::uint32_t>(column) + 1u);
+    if (row == 1) return QString::number(s.PACK);
+    if (row == 2) return QString::number(s.BATT);
+    if (row <= 18) return QString::number(s.V[static_cast<std::size_t>(row - 3)]);
+    if (row == 19) return QString::number(s.I);
+    if (row <= 27) return QString::number(s.T[static_cast<std::size_t>(row - 20)]);
+    return QString::number(s.SOCHealth);
+}
+
+QVariant AutoQueryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return cellText(index.column(), index.row());
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHealth) {
+    ++counter_;
+    // Column counter - 1 holds this sample; the vector index and the column agree because
+    // the counter and the sample list grow together.
+    const int column = static_cast<int>(counter_ - 1);
+    if (columns_ < static_cast<int>(counter_)) {
+        const int newCount = static_cast<int>(counter_) + kSpareColumns;
+        beginInsertColumns({}, columns_, newCount - 1);
+        columns_ = newCount;
+        endInsertColumns();
+    }
+    samples_.push_back(Sample{t.PACK, t.BATT, t.I, socHealth, t.V, t.T});
+    const QModelIndex top = index(0, column);
+    emit dataChanged(top, index(kRows - 1, column), {Qt::DisplayRole});
+    return column;
+}
+
+}  // namespace qor::telemetry

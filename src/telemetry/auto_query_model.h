@@ -1,0 +1,56 @@
+// The automatic-query table: one column per sample, 29 rows (sample number, PACK, BATT,
+// V1..V16, I, T1..T8, SOCHealth). Samples are kept as packed numbers and turned into text
+// only when a cell is shown, so a long run costs a few dozen bytes per column.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "telemetry/module_telemetry.h"
+
+namespace qor::telemetry {
+
+class AutoQueryModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    static constexpr int kRows = 29;
+    static constexpr int kInitialColumns = 15;
+    static constexpr int kSpareColumns = 14;  // added beyond the newest sample when growing
+
+    struct Sample {
+        std::int32_t PACK;
+        std::int32_t BATT;
+        std::int32_t I;
+        std::uint32_t SOCHealth;
+        std::array<std::uint16_t, 16> V;
+        std::array<std::int16_t, 8> T;
+    };
+    static_assert(sizeof(Sample) == 64);
+
+    explicit AutoQueryModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Counts the sample, widens the table to counter + 14 columns when it has fewer than
+    // counter, and fills column counter - 1. Returns that column.
+    int appendSample(const ModuleTelemetry& t, std::uint32_t socHealth);
+
+    // Samples since the program started; never reset.
+    std::uint32_t sampleCounter() const { return counter_; }
+    std::size_t sampleCount() const { return samples_.size(); }
+    // Cell text as the grid shows it; empty for a column without a sample yet.
+    QString cellText(int column, int row) const;
+    // Bytes held for the samples (for the memory benchmark).
+    std::size_t sampleBytes() const { return samples_.capacity() * sizeof(Sample); }
+
+  private:
+    std::vector<Sample> samples_;  // column c holds sample number c + 1
+    std::uint32_t counter_ = 0;
+    int columns_ = kInitialColumns;
+};
+
+}  // namespace qor::telemetry

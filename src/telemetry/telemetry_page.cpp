@@ -1,0 +1,409 @@
+#include "telemetry/telemetry_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "telemetry/gauge.h"
+#include "telemetry/lamp_widget.h"
+#include "telemetry/status_bits.h"
+#include "telemetry/string_grid.h"
+#include "telemetry/telemetry_fields.h"
+
+namespace qor::telemetry {
+namespace {
+
+constexpr int kGridColumns = 6;
+constexpr int kGridRows = 19;
+constexpr int kValueRowsColumn1 = 19;  // PACK, BATT, V1..V16, I go down column 1
+constexpr int kTimeCellRow = 18;
+constexpr int kTimeCellColumn = 4;
+
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+QColor ToColour(Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+// Grid cell of field `index` of the column order: PACK..I in column 1, T1..TotalDiscSOC in
+// column 4.
+QPoint FieldCell(std::size_t index) {
+    const int i = static_cast<int>(index);
+    return i < kValueRowsColumn1 ? QPoint(1, i) : QPoint(4, i - kValueRowsColumn1);
+}
+
+std::size_t FieldIndex(std::string_view name) {
+    return FindTelemetryField(name);
+}
+
+QLabel* AddLabel(QWidget* parent, const QString& text, const char* objectName = nullptr) {
+    auto* label = new QLabel(text, parent);
+    if (objectName) label->setObjectName(QString::fromLatin1(objectName));
+    return label;
+}
+
+}  // namespace
+
+TelemetryPage::TelemetryPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TS_TSBS"));
+    setMinimumSize(1080, 540);
+    buildValueGrid();
+    buildDetailGrid();
+    buildAlarmProtectionGroup();
+    buildFailGroup();
+    buildOthersGroup();
+    buildBalanceGroup();
+    buildBatteryGroup();
+    buildQueryControls();
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(kTimerStartIntervalMs);
+}
+
+void TelemetryPage::buildValueGrid() {
+    valueGrid_ = new QTableWidget(this);
+    valueGrid_->setObjectName(QStringLiteral("SG_TSBS"));
+    StyleStringGrid(valueGrid_, 100, 20);
+    FillStringGrid(valueGrid_, kGridColumns, kGridRows);
+    valueGrid_->setColumnWidth(0, 90);
+    valueGrid_->setColumnWidth(3, 90);
+    valueGrid_->setColumnWidth(2, 60);
+    valueGrid_->setColumnWidth(5, 60);
+    valueGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    valueGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    const auto fields = TelemetryFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QPoint cell = FieldCell(i);
+        setCell(cell.x() - 1, cell.y(), Text(fields[i].caption));
+        setCell(cell.x() + 1, cell.y(), Text(fields[i].unit));
+    }
+    setCell(kTimeCellColumn - 1, kTimeCellRow, Text(kRecordTimeCaption));
+    valueGrid_->setGeometry(QRect(QPoint(8, 8), StringGridExtent(valueGrid_)));
+}
+
+void TelemetryPage::buildDetailGrid() {
+    detailGrid_ = new QTableWidget(this);
+    detailGrid_->setObjectName(QStringLiteral("Detailinfo"));
+    StyleStringGrid(detailGrid_, 64, 20);
+    FillStringGrid(detailGrid_, 3, 4);
+    detailGrid_->setColumnWidth(0, 85);
+    detailGrid_->setColumnWidth(1, 46);
+    detailGrid_->setColumnWidth(2, 51);
+    detailGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QString captions[] = {QStringLiteral("电芯电压平均值"), QStringLiteral("最大压差值"),
+                                QStringLiteral("最高电压电芯"), QStringLiteral("最低电压电芯")};
+    const QString units[] = {QStringLiteral(" 【mV】"), QStringLiteral(" 【mV】"),
+                             QStringLiteral(" 【节】"), QStringLiteral(" 【节】")};
+    for (int r = 0; r < 4; ++r) {
+        detailGrid_->item(r, 0)->setText(captions[r]);
+        detailGrid_->item(r, 2)->setText(units[r]);
+    }
+    detailGrid_->setGeometry(QRect(QPoint(380, 410), StringGridExtent(detailGrid_)));
+    detailGrid_->hide();  // the maintenance view shows it
+}
+
+LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view name) {
+    auto* lamp = new LampWidget(parent);
+    const QString objectName = Text(name);
+    lamp->setObjectName(objectName);
+    lamps_.insert(objectName, lamp);
+    if (const LampRule* rule = FindLampRule(name))
+        wordLamps_[static_cast<std::size_t>(rule->word)].emplace_back(lamp, rule);
+    return lamp;
+}
+
+void TelemetryPage::buildAlarmProtectionGroup() {
+    auto* group = new QGroupBox(QStringLiteral("告警         信     息          保护"), this);
+    group->setObjectName(QStringLiteral("TeGroupBox3"));
+    group->setToolTip(QStringLiteral("左列黄灯告警，右列红灯保护"));
+    group->setGeometry(520, 8, 210, 400);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+
+    // The rows of bits 16..19 carry these always-OK lamps in the alarm column, in order.
+    const auto alwaysOk = AlwaysOkAlarmProtectionLamps();
+    int row = 0;
+    for (const StatusBit& bit : AlarmProtectionBits()) {
+        if (bit.pageLabel.empty()) continue;
+        auto* label = AddLabel(group, Text(bit.pageLabel));
+        label->setAlignment(Qt::AlignCenter);
+        grid->addWidget(label, row, 1);
+        label->setVisible(!bit.rowHidden);
+        if (bit.lamp.use != LampUse::None) {
+            LampWidget* lamp = addLamp(group, bit.lamp.shape);
+            if (bit.lamp.use == LampUse::Shown || bit.lamp.use == LampUse::AlwaysOk)
+                grid->addWidget(lamp, row, 0);
+            lamp->setVisible(bit.lamp.use == LampUse::Shown);
+        }
+        if (bit.bit >= 16 && bit.bit < 16 + 4 && bit.bit - 16u < alwaysOk.size()) {
+            LampWidget* lamp = addLamp(group, alwaysOk[bit.bit - 16u]);
+            grid->addWidget(lamp, row, 0);
+            lamp->setVisible(!bit.rowHidden);
+        }
+        if (bit.secondLamp.use != LampUse::None) {
+            LampWidget* lamp = addLamp(group, bit.secondLamp.shape);
+            grid->addWidget(lamp, row, 2);
+            lamp->setVisible(bit.secondLamp.use == LampUse::Shown);
+        }
+        ++row;
+    }
+    for (std::size_t i = 4; i < alwaysOk.size(); ++i) addLamp(group, alwaysOk[i])->hide();
+    grid->setColumnStretch(1, 1);
+}
+
+void TelemetryPage::buildFailGroup() {
+    auto* group = new QGroupBox(QStringLiteral("失效状态"), this);
+    group->setObjectName(QStringLiteral("TeGroupBox1"));
+    group->setToolTip(QStringLiteral("绿灯正常，红灯失效"));
+    group->setGeometry(740, 8, 170, 200);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (const StatusBit& bit : FailBits()) {
+        if (bit.pageLabel.empty()) continue;
+        auto* label = AddLabel(group, Text(bit.pageLabel));
+        grid->addWidget(label, row, 0);
+        label->setVisible(!bit.rowHidden);
+        if (bit.lamp.use != LampUse::None) {
+            LampWidget* lamp = addLamp(group, bit.lamp.shape);
+            grid->addWidget(lamp, row, 1);
+            lamp->setVisible(bit.lamp.use == LampUse::Shown && !bit.rowHidden);
+        }
+        ++row;
+    }
+    grid->setColumnStretch(0, 1);
+}
+
+void TelemetryPage::buildOthersGroup() {
+    auto* group = new QGroupBox(QStringLiteral("其他信息"), this);
+    group->setObjectName(QStringLiteral("TeGroupBox5"));
+    group->setGeometry(740, 214, 170, 130);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 4);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    for (const StatusBit& bit : OthersBits()) {
+        grid->addWidget(AddLabel(group, Text(bit.pageLabel)), row, 0);
+        LampWidget* lamp = addLamp(group, bit.lamp.shape);
+        const QString name = lamp->objectName();
+        if (name == QLatin1String("S_Adjusted_V") || name == QLatin1String("S_Adjusted_C") ||
+            name == QLatin1String("S_Chg_Limit"))
+            lamp->setToolTip(QStringLiteral("未校准红灯亮，已校准灭"));
+        grid->addWidget(lamp, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(0, 1);
+}
+
+void TelemetryPage::buildBalanceGroup() {
+    auto* group = new QGroupBox(QStringLiteral("均衡信息"), this);
+    group->setObjectName(QStringLiteral("TeEffectGroupBox2"));
+    group->setGeometry(740, 350, 170, 110);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 4);
+    for (std::size_t k = 1; k <= kBalanceLampCount; ++k) {
+        const int row = static_cast<int>((k - 1) / 4);
+        const int column = static_cast<int>((k - 1) % 4);
+        if (column == 0) grid->addWidget(AddLabel(group, QString::number(k)), row, 0);
+        const std::string name = "Bls" + std::to_string(k);
+        grid->addWidget(addLamp(group, name), row, column + 1);
+    }
+    group->hide();
+}
+
+void TelemetryPage::buildBatteryGroup() {
+    auto* group = new QGroupBox(QStringLiteral("电池状态"), this);
+    group->setObjectName(QStringLiteral("TeGroupBox4"));
+    group->setGeometry(920, 8, 150, 400);
+
+    // Charging, discharging, full, idle from the top.
+    constexpr std::uint8_t kOrder[] = {1, 2, 4, 0};
+    int y = 24;
+    for (const std::uint8_t value : kOrder) {
+        const StatusBit* state = FindStatusBit(BattStateValues(), value);
+        if (!state) continue;
+        addLamp(group, state->lamp.shape)->setGeometry(24, y, 16, 16);
+        AddLabel(group, Text(state->pageLabel))->setGeometry(48, y, 80, 16);
+        y += 22;
+    }
+
+    positiveGauge_ = new Gauge(group);
+    positiveGauge_->setObjectName(QStringLiteral("BatPositiveCG"));
+    positiveGauge_->setShowText(false);
+    positiveGauge_->setForeColour(ToColour(kGaugeFore));
+    positiveGauge_->setBackColour(ToColour(kWhite));
+    positiveGauge_->setGeometry(60, 128, 30, 12);
+
+    runStateGauge_ = new Gauge(group);
+    runStateGauge_->setObjectName(QStringLiteral("TSBS_BatRunState"));
+    runStateGauge_->setRange(0, 100);
+    runStateGauge_->setForeColour(ToColour(kGaugeFore));
+    runStateGauge_->setBackColour(ToColour(kWhite));
+    runStateGauge_->setShowText(true);
+    runStateGauge_->setGeometry(40, 139, 70, 200);
+
+    socBar_ = new QProgressBar(group);
+    socBar_->setObjectName(QStringLiteral("PB_SOC"));
+    socBar_->setRange(0, 100);
+    socBar_->setValue(0);
+    socBar_->setToolTip(QStringLiteral("剩余容量"));
+    socBar_->setGeometry(10, 350, 130, 16);
+    socBar_->hide();
+
+    socLabel_ = AddLabel(group, QStringLiteral("SOC-0%"), "L_SOC");
+    socLabel_->setGeometry(10, 372, 130, 16);
+    socLabel_->hide();
+}
+
+void TelemetryPage::buildQueryControls() {
+    // The controls sit at fixed page positions; the group holding them starts at kTop.
+    constexpr int kTop = 400;
+    auto* box = new QWidget(this);
+    box->setObjectName(QStringLiteral("LenGroupBox2"));
+    box->setGeometry(0, kTop, 370, 130);
+
+    AddLabel(box, QStringLiteral("单次查询："), "TeLabel7")->setGeometry(14, 434 - kTop, 80, 20);
+    queryButton_ = new QPushButton(QStringLiteral("执行"), box);
+    queryButton_->setObjectName(QStringLiteral("B_Query"));
+    queryButton_->setGeometry(96, 425 - kTop, 75, 28);
+
+    AddLabel(box, QStringLiteral("自动轮询："), "TeLabel31")->setGeometry(14, 482 - kTop, 80, 20);
+    auto* periodGroup = new QGroupBox(box);
+    periodGroup->setObjectName(QStringLiteral("TeGroupBox15"));
+    periodGroup->setGeometry(96, 469 - kTop, 270, 44);
+    auto* row = new QHBoxLayout(periodGroup);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(AddLabel(periodGroup, QStringLiteral("      周期设置："), "TeScrollingLabel3"));
+    intervalBox_ = new QComboBox(periodGroup);
+    intervalBox_->setObjectName(QStringLiteral("CB_AutoQueryInterval"));
+    intervalBox_->setEditable(true);
+    intervalBox_->setEditText(QStringLiteral("1"));
+    intervalBox_->setMinimumWidth(48);
+    row->addWidget(intervalBox_);
+    row->addWidget(AddLabel(periodGroup, QStringLiteral("【S】"), "TeScrollingLabel4"));
+    autoQueryBox_ = new QCheckBox(QStringLiteral("执行"), periodGroup);
+    autoQueryBox_->setObjectName(QStringLiteral("CB_AutoQuery"));
+    row->addWidget(autoQueryBox_);
+}
+
+void TelemetryPage::setCell(int column, int row, const QString& text) {
+    valueGrid_->item(row, column)->setText(text);
+}
+
+QString TelemetryPage::cellText(int column, int row) const {
+    const QTableWidgetItem* item = valueGrid_->item(row, column);
+    return item ? item->text() : QString();
+}
+
+LampWidget* TelemetryPage::lamp(std::string_view name) const {
+    return lamps_.value(Text(name));
+}
+
+void TelemetryPage::paintWordLamps(StatusWord word, std::uint32_t value) {
+    for (const auto& [lamp, rule] : wordLamps_[static_cast<std::size_t>(word)])
+        lamp->setColour(ToColour(LampColour(*rule, value)));
+}
+
+void TelemetryPage::paintGauges() {
+    const auto back = [this](const GaugeBack& b) {
+        return b.paletteLight ? palette().color(QPalette::Light) : ToColour(b.rgb);
+    };
+    runStateGauge_->setBackColour(back(battery_.runState));
+    positiveGauge_->setBackColour(back(battery_.positive));
+}
+
+void TelemetryPage::showValues(const std::array<std::string, kTelemetryValueCount>& texts,
+                               const QString& recordTime) {
+    setCell(kTimeCellColumn, kTimeCellRow, recordTime);
+    const std::size_t last = FieldIndex("T8");
+    for (std::size_t i = 0; i <= last && i < texts.size(); ++i) {
+        const QPoint cell = FieldCell(i);
+        setCell(cell.x(), cell.y(),
+                QString::fromLatin1(texts[i].data(), qsizetype(texts[i].size())));
+    }
+}
+
+void TelemetryPage::showOthers(std::uint32_t others) {
+    const QPoint cell = FieldCell(FieldIndex("Others"));
+    setCell(cell.x(), cell.y(), QString::number(others));
+    paintWordLamps(StatusWord::Others, others);
+}
+
+void TelemetryPage::showCellStatistics(const CellStatisticsResult& result) {
+    detailGrid_->item(0, 1)->setText(QString::number(result.average));
+    detailGrid_->item(1, 1)->setText(QString::number(result.difference));
+    detailGrid_->item(2, 1)->setText(QString::fromStdString(CellNumberText(result.highestCell)));
+    detailGrid_->item(3, 1)->setText(QString::fromStdString(CellNumberText(result.lowestCell)));
+}
+
+void TelemetryPage::showBattState(std::uint16_t battState) {
+    const QPoint cell = FieldCell(FieldIndex("BattState"));
+    setCell(cell.x(), cell.y(), QString::number(battState));
+    battery_ = StateColours(battState);
+    lamps_.value(QStringLiteral("S_ChgStatus"))->setColour(ToColour(battery_.charge));
+    lamps_.value(QStringLiteral("S_DisStatus"))->setColour(ToColour(battery_.discharge));
+    lamps_.value(QStringLiteral("S_FullStatus"))->setColour(ToColour(battery_.full));
+    lamps_.value(QStringLiteral("S_IdleStatus"))->setColour(ToColour(battery_.idle));
+    paintGauges();
+}
+
+void TelemetryPage::showAlarm(std::uint32_t alarm) {
+    const QPoint cell = FieldCell(FieldIndex("Alarm"));
+    setCell(cell.x(), cell.y(), QString::number(alarm));
+    paintWordLamps(StatusWord::Alarm, alarm);
+    ApplyAlarmToGauges(battery_, alarm);
+    paintGauges();
+}
+
+void TelemetryPage::showBalance(std::uint32_t balance) {
+    const QPoint cell = FieldCell(FieldIndex("Balance"));
+    setCell(cell.x(), cell.y(), QString::number(balance));
+    paintWordLamps(StatusWord::Balance, balance);
+}
+
+void TelemetryPage::showProtection(std::uint32_t protection) {
+    const QPoint cell = FieldCell(FieldIndex("Protection"));
+    setCell(cell.x(), cell.y(), QString::number(protection));
+    paintWordLamps(StatusWord::Protection, protection);
+    ApplyFaultToGauges(battery_, protection);
+    paintGauges();
+}
+
+void TelemetryPage::showFail(std::uint32_t fail) {
+    const QPoint cell = FieldCell(FieldIndex("Fail"));
+    setCell(cell.x(), cell.y(), QString::number(fail));
+    paintWordLamps(StatusWord::Fail, fail);
+    ApplyFaultToGauges(battery_, fail);
+    paintGauges();
+}
+
+void TelemetryPage::showSoc(std::uint16_t soc, std::uint32_t socHealth, std::uint32_t discTimes,
+                            std::uint32_t totalDiscSoc) {
+    const QPoint socCell = FieldCell(FieldIndex("SOC"));
+    setCell(socCell.x(), socCell.y(), QString::number(soc));
+    runStateGauge_->setProgress(soc);
+    socBar_->setValue(std::min<int>(soc, socBar_->maximum()));
+    socLabel_->setText(QStringLiteral("SOC-%1%").arg(soc));
+    const std::pair<const char*, std::uint32_t> counters[] = {
+        {"SOCHealth", socHealth}, {"DiscTimes", discTimes}, {"TotalDiscSOC", totalDiscSoc}};
+    for (const auto& [name, value] : counters) {
+        const QPoint cell = FieldCell(FieldIndex(name));
+        setCell(cell.x(), cell.y(), QString::number(value));
+    }
+}
+
+}  // namespace qor::telemetry
