@@ -1,14 +1,169 @@
+#include <QApplication>
+#include <QFile>
+#include <QStringList>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <exception>
 #include <iostream>
+#include <memory>
+#include <string>
 
+#include "app/app_paths.h"
+#include "app/comm_settings.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
 #include "cli/commands.h"
+#include "sim/virtual_module.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: qorbms [--data-dir DIR] [--demo]\n"
+    "       qorbms decode [--json] HEX...\n"
+    "       qorbms simulate [options]   (qorbms simulate --help)\n"
+    "\n"
+    "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
+    "  --demo          start the built-in virtual module and use it as the serial port\n";
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+long long RealtimeNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+QByteArray VmRssLine() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).simplified();
+    return {};
+}
+
+// QORBMS_STARTUP_PROBE: when the main window is first exposed, print the wall-clock time
+// and the resident memory on standard output. "1": then close the window (a normal
+// shut-down). "open": then open the port of ParaSeting.ini as TB_COMSwitch does and keep
+// running, so the idle cost with an open port can be measured from outside.
+class StartupProbe : public QObject {
+  public:
+    StartupProbe(qor::app::TMainForm& window, QByteArray mode)
+        : QObject(&window), window_(window), mode_(std::move(mode)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !done_ && window_.windowHandle() &&
+            window_.windowHandle()->isExposed()) {
+            done_ = true;
+            // After the expose event has been painted.
+            QTimer::singleShot(0, this, [this] { report(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void report() {
+        std::printf("shown_ns=%lld rss=\"%s\"\n", RealtimeNs(), VmRssLine().constData());
+        if (mode_ == "open") {
+            window_.TB_COMSwitchClick();
+            std::printf("port_open=%d port=%s\n", window_.session().state.PortOpen ? 1 : 0,
+                        window_.comm().commName().toLocal8Bit().constData());
+            std::fflush(stdout);
+            return;
+        }
+        std::fflush(stdout);
+        window_.close();
+    }
+
+    qor::app::TMainForm& window_;
+    QByteArray mode_;
+    bool done_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0)
         return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "simulate") == 0)
         return qor::cli::RunSimulate(argc - 1, argv + 1, std::cout, std::cerr);
-    // Until the window exists, the tool starts the virtual module.
-    std::cout << "The window is not built yet; starting the virtual module.\n";
-    return qor::cli::RunSimulate(argc, argv, std::cout, std::cerr);
+
+    bool demo = false;
+    QString dataDir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--data-dir" && i + 1 < argc) {
+            dataDir = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.rfind("--data-dir=", 0) == 0) {
+            dataDir = QString::fromLocal8Bit(argv[i] + std::strlen("--data-dir="));
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else {
+            std::cerr << "qorbms: unknown argument '" << arg << "'\n" << kUsage;
+            return 2;
+        }
+    }
+
+    if (!HasDisplay()) {
+        std::cerr << "qorbms: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
+                     "the window cannot open.\n"
+                     "Run it under a virtual X server, for example:\n"
+                     "  xvfb-run -a qorbms --demo\n"
+                     "or start only the virtual module, which any serial program can open:\n"
+                     "  qorbms simulate\n";
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("qorbms"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("QOR电源管理上位机："));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!dataDir.isEmpty()) qor::app::SetDataDir(dataDir);
+
+    // The demo's module lives as long as the window and stops after it.
+    std::unique_ptr<qor::sim::VirtualModule> module;
+    qor::app::MainFormOptions options;
+    if (demo) {
+        qor::sim::SimOptions simOptions;
+        simOptions.baud = static_cast<std::uint32_t>(
+            qor::app::ReadCommSettings(qor::app::ParaSetingIniPath()).baudrate);
+        module = std::make_unique<qor::sim::VirtualModule>(simOptions);
+        std::string error;
+        if (!module->start(&error)) {
+            std::cerr << "qorbms: the virtual module cannot start: " << error << "\n";
+            return 1;
+        }
+        options.demoPort = QString::fromStdString(module->devicePath());
+        std::cout << "virtual module on " << module->devicePath() << std::endl;
+    }
+
+    qor::app::QtPrompts prompts;
+    qor::app::TMainForm window(prompts, options);
+    prompts.setParent(&window);
+    window.Start();
+    window.show();
+    if (const char* probe = std::getenv("QORBMS_STARTUP_PROBE"); probe && *probe)
+        window.windowHandle()->installEventFilter(new StartupProbe(window, probe));
+
+    int rc = 0;
+    try {
+        rc = QApplication::exec();
+    } catch (const std::exception& e) {
+        prompts.error(QString::fromLocal8Bit(e.what()));
+    }
+    if (module) module->stop();
+    return rc;
 }

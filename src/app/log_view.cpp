@@ -1,0 +1,68 @@
+#include "app/log_view.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace qor::app {
+
+LogView::LogView(const QString& objectName, const QString& saveActionName, QWidget* parent)
+    : QPlainTextEdit(parent) {
+    setObjectName(objectName);
+    setReadOnly(true);
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Mouse selection only: a keyboard-selectable view blinks a caret while focused, which
+    // wakes the process twice a second.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (!saveActionName.isEmpty()) {
+        saveAction_ = new QAction(QStringLiteral("保存并清空    "), this);
+        saveAction_->setObjectName(saveActionName);
+        connect(saveAction_, &QAction::triggered, this, &LogView::saveAndClearRequested);
+    }
+}
+
+void LogView::appendLine(const QString& text, const QColor& colour) {
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    if (!isEmpty()) cursor.insertBlock(QTextBlockFormat(), format);
+    cursor.insertText(text, format);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+bool LogView::isEmpty() const {
+    return document()->isEmpty();
+}
+
+int LogView::lineCount() const {
+    return isEmpty() ? 0 : document()->blockCount();
+}
+
+QString LogView::logText() const {
+    if (isEmpty()) return {};
+    QString text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        text += block.text();
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!saveAction_) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(saveAction_);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace qor::app

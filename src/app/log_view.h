@@ -1,0 +1,41 @@
+// A read-only text log whose lines each carry their own colour, with the pop-up menu entry
+// "保存并清空    ". Text is always inserted as plain text, never as markup.
+#pragma once
+
+#include <QPlainTextEdit>
+
+class QAction;
+
+namespace qor::app {
+
+class LogView : public QPlainTextEdit {
+    Q_OBJECT
+
+  public:
+    // `saveActionName` is the objectName of the pop-up menu entry (PM_SaveInfo ...); an
+    // empty name gives the view no pop-up entry.
+    LogView(const QString& objectName, const QString& saveActionName, QWidget* parent = nullptr);
+
+    // Adds one line at the end in that colour and scrolls to it.
+    void appendLine(const QString& text, const QColor& colour);
+
+    // Lines held; 0 for an empty view.
+    int lineCount() const;
+    bool isEmpty() const;
+    // The view's whole text: every line followed by a line end (as the Windows rich edit
+    // gave it), or an empty text for an empty view.
+    QString logText() const;
+
+    QAction* saveAction() const { return saveAction_; }
+
+  signals:
+    void saveAndClearRequested();
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QAction* saveAction_ = nullptr;
+};
+
+}  // namespace qor::app

@@ -1,0 +1,572 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_paths.h"
+#include "app/colours.h"
+#include "app/comm_settings.h"
+#include "app/ini_file.h"
+#include "app/log_view.h"
+#include "app/prompts.h"
+#include "app/record_files.h"
+#include "app/tool_images.h"
+#include "editions/about_box.h"
+#include "editions/startup_view.h"
+#include "serial/comm_form.h"
+#include "serial/port_list.h"
+#include "serial/serial_comm.h"
+
+Q_LOGGING_CATEGORY(lcApp, "qor.app")
+
+namespace qor::app {
+namespace {
+
+struct PageDef {
+    const char* objectName;
+    const char* caption;
+};
+
+// The pages of PC_All in their order.
+constexpr PageDef kPages[] = {
+    {"TS_TSBS", "   遥测    "},
+    {"TS_TBMS", "遥调"},
+    {"TS_AutoQuery", "    自动查询    "},
+    {"TS_HisAlarm", "历史告警"},
+    {"TS_AutoTSBSData", "自动保存TSBS数据"},
+    {"TS_Adjust", "    校准模块    "},
+    {"TS_Monitor", "    系统控制    "},
+    {"TS_Info", "通信信息"},
+    {"TS_TADC", "    ADC参数    "},
+};
+
+constexpr int kFirstPanelWidth = 450;
+constexpr int kSecondPanelWidth = 200;
+const char* const kStatusNotice = "提示：打开串口并注册后即可与模块通讯";
+
+QString EditionName(qint32 edition) {
+    if (edition == kEditionStandard3U) return QStringLiteral("标准3U");
+    if (edition == kEditionDiscrete) return QStringLiteral("分立式BMS");
+    return {};
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& caption,
+                            const QString& hint, int image) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(ToolImageIcon(image));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumWidth(64);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The page a later piece of work fills; until then an empty page with its name.
+QWidget* CreatePage(const char* objectName) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(objectName));
+    return page;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Prompts& prompts, MainFormOptions options, QWidget* parent)
+    : QMainWindow(parent),
+      prompts_(prompts),
+      options_(std::move(options)),
+      comm_(new serial::SerialComm(this)),
+      logSink_(QString()) {
+    setObjectName(QStringLiteral("TMainForm"));
+    resize(1024, 740);
+    buildMenus();
+    buildToolBar();
+    buildPages();
+    buildStatusBar();
+    wireSession();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    auto addItem = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    QMenu* file = bar->addMenu(QStringLiteral("文件选项(&F)"));
+    file->setObjectName(QStringLiteral("M_File"));
+    connect(addItem(file, "M_Exit", QStringLiteral("退出程序(&X)")), &QAction::triggered, this,
+            &TMainForm::M_ExitClick);
+
+    QMenu* port = bar->addMenu(QStringLiteral("串口设置(&S)"));
+    port->setObjectName(QStringLiteral("M_Port"));
+    connect(addItem(port, "M_SetCOM", QStringLiteral("参数设置(&S)")), &QAction::triggered, this,
+            &TMainForm::M_SetCOMClick);
+
+    // The edition items and the maintenance-view toggle get their handlers with the
+    // editions work.
+    QMenu* edition = bar->addMenu(QStringLiteral("    版本选择(&E)"));
+    edition->setObjectName(QStringLiteral("M_Edition"));
+    addItem(edition, "CustomItem2", QStringLiteral("标准3U"));
+    addItem(edition, "CustomItem3", QStringLiteral("分立式BMS"));
+
+    QMenu* about = bar->addMenu(QStringLiteral("    关于程序(&A)    "));
+    about->setObjectName(QStringLiteral("M_About"));
+    connect(addItem(about, "M_Help", QStringLiteral("关于(&A)...  ")), &QAction::triggered, this,
+            &TMainForm::M_HelpClick);
+    addItem(about, "M_ConvertEdition", QStringLiteral("切换版本(&C)"));
+}
+
+void TMainForm::buildToolBar() {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    toolBar->setFloatable(false);
+    toolBar->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, toolBar);
+
+    // One plain container, so that hiding and showing its children by objectName works
+    // like on any other widget.
+    auto* strip = new QWidget(toolBar);
+    strip->setObjectName(QStringLiteral("ToolStrip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+
+    tbSave_ = MakeToolButton(strip, "TB_Save", QStringLiteral("保存数据"),
+                             QStringLiteral("保存数据"), kImageSave);
+    tbLoad_ = MakeToolButton(strip, "TB_Load", QStringLiteral("导入数据"),
+                             QStringLiteral("导入数据"), kImageLoad);
+    tbExit_ = MakeToolButton(strip, "TB_Exit", QStringLiteral("退出系统"),
+                             QStringLiteral("退出系统"), kImageExit);
+    tbComSwitch_ = MakeToolButton(strip, "TB_COMSwitch", QStringLiteral("打开串口"),
+                                  QStringLiteral("打开/关闭串口"), kImagePortClosed);
+    tbLog_ = MakeToolButton(strip, "TB_LOG", QStringLiteral("注册"), QStringLiteral("注册/断开"),
+                            kImageLoggedOut);
+    for (QToolButton* b : {tbSave_, tbLoad_, tbExit_, tbComSwitch_, tbLog_}) row->addWidget(b);
+    connect(tbExit_, &QToolButton::clicked, this, &TMainForm::TB_ExitClick);
+    connect(tbComSwitch_, &QToolButton::clicked, this, &TMainForm::TB_COMSwitchClick);
+    connect(tbLog_, &QToolButton::clicked, this, &TMainForm::TB_LOGClick);
+    row->addSpacing(12);
+
+    auto* hintCaption = new QLabel(QStringLiteral("温馨提示："), strip);
+    hintCaption->setObjectName(QStringLiteral("TeLabel_Hint"));
+    row->addWidget(hintCaption);
+    lInfo_ = new QLabel(strip);
+    lInfo_->setObjectName(QStringLiteral("L_Info"));
+    lInfo_->setFixedSize(380, 28);
+    lInfo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lInfo_->setTextFormat(Qt::PlainText);
+    lInfo_->setAutoFillBackground(true);
+    QPalette palette = lInfo_->palette();
+    palette.setColor(QPalette::Window, kSkyBlue);
+    lInfo_->setPalette(palette);
+    lInfo_->hide();
+    row->addWidget(lInfo_);
+    row->addSpacing(12);
+
+    auto* versionCaption = new QLabel(QStringLiteral("当前版本："), strip);
+    versionCaption->setObjectName(QStringLiteral("TeLabel_Version"));
+    row->addWidget(versionCaption);
+    version1_ = new QLabel(strip);
+    version1_->setObjectName(QStringLiteral("Version1"));
+    version1_->setMinimumWidth(80);
+    row->addWidget(version1_);
+
+    auto* addressCaption = new QLabel(QStringLiteral("模块地址："), strip);
+    addressCaption->setObjectName(QStringLiteral("TeScrollingLabel2"));
+    row->addWidget(addressCaption);
+    cbModuleAddr_ = new QComboBox(strip);
+    cbModuleAddr_->setObjectName(QStringLiteral("CB_ModuleAddr"));
+    for (int address = 0; address < 64; ++address) cbModuleAddr_->addItem(QString::number(address));
+    cbModuleAddr_->setCurrentIndex(0);
+    row->addWidget(cbModuleAddr_);
+    connect(cbModuleAddr_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) session_.state.SelectedAddress = static_cast<std::uint8_t>(index);
+    });
+    row->addStretch(1);
+
+    toolBar->addWidget(strip);
+}
+
+void TMainForm::buildPages() {
+    pcAll_ = new QTabWidget(this);
+    pcAll_->setObjectName(QStringLiteral("PC_All"));
+    for (const PageDef& def : kPages) {
+        QWidget* widget = QLatin1String(def.objectName) == QLatin1String("TS_Info")
+                              ? makeInfoPage()
+                              : CreatePage(def.objectName);
+        pcAll_->addTab(widget, QString::fromUtf8(def.caption));
+    }
+    setCentralWidget(pcAll_);
+    // The page of the external information log and the serial-number grid is never shown.
+    tsExtComm_ = makeExtCommPage();
+}
+
+QWidget* TMainForm::makeInfoPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TS_Info"));
+    auto* column = new QVBoxLayout(page);
+
+    auto* recv = new QGroupBox(QStringLiteral("提示信息"), page);
+    recv->setObjectName(QStringLiteral("GB_RecvData"));
+    auto* recvLayout = new QVBoxLayout(recv);
+    reInfo_ = new LogView(QStringLiteral("RE_Info"), QStringLiteral("PM_SaveInfo"), recv);
+    recvLayout->addWidget(reInfo_);
+    connect(reInfo_, &LogView::saveAndClearRequested, this, &TMainForm::PM_SaveInfoClick);
+
+    auto* comm = new QGroupBox(QStringLiteral("通信数据"), page);
+    comm->setObjectName(QStringLiteral("GB_CommData"));
+    auto* commLayout = new QVBoxLayout(comm);
+    reCommData_ =
+        new LogView(QStringLiteral("RE_CommData"), QStringLiteral("PM_SaveCommData"), comm);
+    commLayout->addWidget(reCommData_);
+    connect(reCommData_, &LogView::saveAndClearRequested, this, &TMainForm::PM_SaveCommDataClick);
+
+    column->addWidget(recv, 1);
+    column->addWidget(comm, 1);
+    return page;
+}
+
+QWidget* TMainForm::makeExtCommPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("TS_ExtComm"));
+    page->setWindowTitle(QStringLiteral("    客户模块    "));
+    page->hide();
+    auto* column = new QVBoxLayout(page);
+    auto* group = new QGroupBox(QStringLiteral("提示信息"), page);
+    group->setObjectName(QStringLiteral("GB_ExtInfo"));
+    auto* groupLayout = new QVBoxLayout(group);
+    reExtInfo_ = new LogView(QStringLiteral("RE_ExtInfo"), QString(), group);
+    groupLayout->addWidget(reExtInfo_);
+    column->addWidget(group);
+
+    sgSerialNum_ = new QTableWidget(serials::kSerialGridRows, serials::kSerialGridColumns, page);
+    sgSerialNum_->setObjectName(QStringLiteral("SG_SerialNum"));
+    column->addWidget(sgSerialNum_);
+    return page;
+}
+
+void TMainForm::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    const int widths[] = {kFirstPanelWidth, kSecondPanelWidth};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i < 2) {
+            panel->setFixedWidth(widths[i]);
+            bar->addWidget(panel);
+        } else {
+            panel->setText(QString::fromUtf8(kStatusNotice));
+            bar->addWidget(panel, 1);
+        }
+        statusPanels_.append(panel);
+    }
+}
+
+void TMainForm::wireSession() {
+    session_.setWriter([this](std::span<const std::uint8_t> bytes) {
+        comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
+    });
+    session_.setStatusSink([this](bool success, std::string_view text) {
+        ShowStatus(success, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    });
+    session_.setResultSink([this](const protocol::ResultLine& line) {
+        const QString text =
+            QString::fromUtf8(line.name.data(), static_cast<qsizetype>(line.name.size())) +
+            QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
+        ShowStatus(line.success, text);
+        AddResultLine(text, line.success);
+    });
+    session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
+    connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
+    connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
+}
+
+// ---------------------------------------------------------------------------- pages
+
+QWidget* TMainForm::page(const QString& objectName) const {
+    for (int i = 0; i < pcAll_->count(); ++i)
+        if (pcAll_->widget(i)->objectName() == objectName) return pcAll_->widget(i);
+    return nullptr;
+}
+
+bool TMainForm::installPage(QWidget* newPage) {
+    if (!newPage) return false;
+    QWidget* old = page(newPage->objectName());
+    if (!old || old == newPage) return old == newPage && old;
+    const int index = pcAll_->indexOf(old);
+    const QString caption = pcAll_->tabText(index);
+    const bool visible = pcAll_->isTabVisible(index);
+    const bool current = pcAll_->currentIndex() == index;
+    pcAll_->removeTab(index);
+    pcAll_->insertTab(index, newPage, caption);
+    pcAll_->setTabVisible(index, visible);
+    if (current) pcAll_->setCurrentIndex(index);
+    old->deleteLater();
+    return true;
+}
+
+void TMainForm::addPortLostHook(std::function<void()> hook) {
+    portLostHooks_.push_back(std::move(hook));
+}
+
+void TMainForm::addCloseHook(std::function<void()> hook) {
+    closeHooks_.push_back(std::move(hook));
+}
+
+void TMainForm::setCalibrationPrefill(std::function<void(qint32)> prefill) {
+    calibrationPrefill_ = std::move(prefill);
+}
+
+// ---------------------------------------------------------------------------- start-up
+
+void TMainForm::Start() {
+    FormCreate();
+    commForm_ = new serial::TCommForm(this);
+    commForm_->setCurrentBaud(comm_->baudRate());
+    connect(commForm_, &QDialog::accepted, this, &TMainForm::ApplyCommForm);
+    aboutBox_ = new editions::TAboutBox(this);
+}
+
+void TMainForm::FormCreate() {
+    const auto message = [this](const QString& text) { prompts_.message(text); };
+
+    // 1. Appearance, folders, the start-up view.
+    CreateStartFolders();
+    logSink_ = DatedLogSink(InfoDir());
+    editions::ApplyStartupView(this);
+
+    // 3. Serial settings; the port stays closed.
+    session_.state.PortOpen = false;
+    const CommSettings settings = ReadCommSettings(ParaSetingIniPath());
+    comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
+    comm_->setBaudRate(settings.baudrate);
+
+    // 4. The serial-number register.
+    serialRegister_.loadFile(ParaSetingIniPath());
+    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
+        const serials::GridCell cell = serials::SerialSlotCell(slot);
+        sgSerialNum_->setItem(cell.row, cell.column,
+                              new QTableWidgetItem(serialRegister_.SerialSlot[slot]));
+    }
+
+    // 5. ParaRecord.dat is read (its content is not used), 6. the database is opened by
+    // the store on first use, 7. the reset record is written.
+    LoadParaRecord(message, options_.recordFolder);
+    StoreParaRecord(ResetParaRecord(), message, options_.recordFolder);
+
+    // 8. The edition.
+    edition_ = ReadEdition(message, options_.recordFolder) & 0xFF;
+    version1_->setText(EditionName(edition_));
+
+    // 9. Edition-dependent controls and the calibration pre-fill.
+    if (edition_ == kEditionStandard3U || edition_ == kEditionDiscrete) {
+        if (auto* group = findChild<QWidget*>(QStringLiteral("TeGroupBox34")))
+            group->setVisible(edition_ == kEditionDiscrete);
+        if (calibrationPrefill_) calibrationPrefill_(edition_);
+    }
+}
+
+// ---------------------------------------------------------------------------- shut-down
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    comm_->StopComm();
+    session_.state.PortOpen = false;
+    for (const auto& hook : closeHooks_) hook();
+    SaveLog(reInfo_, kResultLogSuffix);
+    ShowExtStatus(kLogGreen, QStringLiteral("0"));
+    ShowExtStatus(kLogGreen, QStringLiteral("0"));
+    SaveLog(reExtInfo_, kExtLogSuffix);
+    SaveLog(reCommData_, kCommDataLogSuffix);
+    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
+        const serials::GridCell cell = serials::SerialSlotCell(slot);
+        const QTableWidgetItem* item = sgSerialNum_->item(cell.row, cell.column);
+        serialRegister_.SerialSlot[slot] = item ? item->text() : QString();
+    }
+    if (!serialRegister_.saveFile(ParaSetingIniPath()))
+        qCWarning(lcApp) << "cannot write the serial-number list to" << ParaSetingIniPath();
+}
+
+// ---------------------------------------------------------------------------- status and logs
+
+void TMainForm::ShowStatus(const QColor& colour, const QString& text) {
+    QPalette palette = lInfo_->palette();
+    palette.setColor(QPalette::Window, colour);
+    lInfo_->setPalette(palette);
+    lInfo_->setText(QStringLiteral("    ") + text);
+    lInfo_->show();
+}
+
+void TMainForm::ShowStatus(bool success, const QString& text) {
+    ShowStatus(success ? kSuccessColour : kFailureColour, text);
+}
+
+void TMainForm::ShowExtStatus(const QColor& colour, const QString& text) {
+    ShowStatus(colour, text);
+    reExtInfo_->appendLine(ExtLogLine(QTime::currentTime(), text),
+                           colour == kSuccessColour ? kLogGreen : colour);
+}
+
+void TMainForm::AddResultLine(const QString& text, bool success) {
+    AppendResultLog(ResultLogLine(QDateTime::currentDateTime(), text),
+                    success ? kLogGreen : kFailureColour);
+}
+
+void TMainForm::AppendResultLog(const QString& line, const QColor& colour) {
+    reInfo_->appendLine(line, colour);
+    if (reInfo_->lineCount() > kResultLogMaxLines && SaveLog(reInfo_, kResultSpillSuffix))
+        reInfo_->clear();
+}
+
+bool TMainForm::SaveLog(LogView* view, QStringView suffix) {
+    if (view->isEmpty()) return true;
+    const DatedLogSink::Outcome outcome = logSink_.save(suffix, view->logText());
+    reportLogOutcome(outcome);
+    return outcome.written;
+}
+
+void TMainForm::reportLogOutcome(const DatedLogSink::Outcome& outcome) {
+    if (outcome.written || !outcome.reportFailure) return;
+    qCWarning(lcApp) << "cannot write" << outcome.path << outcome.error;
+    ShowStatus(false, QStringLiteral("日志文件写入失败：%1 %2").arg(outcome.path, outcome.error));
+}
+
+void TMainForm::PM_SaveInfoClick() {
+    if (SaveLog(reInfo_, kResultLogSuffix)) reInfo_->clear();
+}
+
+void TMainForm::PM_SaveCommDataClick() {
+    if (SaveLog(reCommData_, kCommDataLogSuffix)) reCommData_->clear();
+}
+
+// ---------------------------------------------------------------------------- serial port
+
+void TMainForm::setPortButton(bool open) {
+    tbComSwitch_->setText(open ? QStringLiteral("关闭串口") : QStringLiteral("打开串口"));
+    tbComSwitch_->setIcon(ToolImageIcon(open ? kImagePortOpen : kImagePortClosed));
+    tbComSwitch_->setProperty("imageIndex", open ? kImagePortOpen : kImagePortClosed);
+}
+
+void TMainForm::setLoginButton(bool loggedIn) {
+    tbLog_->setText(loggedIn ? QStringLiteral("断开") : QStringLiteral("注册"));
+    tbLog_->setIcon(ToolImageIcon(loggedIn ? kImageLoggedIn : kImageLoggedOut));
+    tbLog_->setProperty("imageIndex", loggedIn ? kImageLoggedIn : kImageLoggedOut);
+}
+
+void TMainForm::TB_COMSwitchClick() {
+    if (session_.state.PortOpen) {
+        comm_->StopComm();
+        session_.PortClosed();
+        ShowStatus(true, QStringLiteral("串口关闭成功！"));
+        setPortButton(false);
+        setLoginButton(false);
+        return;
+    }
+    QString error;
+    if (!comm_->StartComm(&error)) {
+        prompts_.error(error);
+        return;
+    }
+    session_.PortOpened();
+    ShowStatus(true, QStringLiteral("串口打开成功！"));
+    setPortButton(true);
+}
+
+void TMainForm::M_SetCOMClick() {
+    QStringList extra;
+    if (!options_.demoPort.isEmpty()) extra << options_.demoPort;
+    commForm_->setPorts(serial::AvailablePortNames(extra), comm_->commName());
+    commForm_->open();
+}
+
+void TMainForm::ApplyCommForm() {
+    if (session_.state.PortOpen) {
+        session_.state.PortOpen = false;
+        comm_->StopComm();
+        setPortButton(false);
+    }
+    const QString baudText = commForm_->baudText();
+    const QString portName = commForm_->portText();
+    comm_->setBaudRate(serial::BaudFromText(baudText));
+    comm_->setCommName(portName);
+    // The demo's pretend module exists only for this run: its device is never remembered.
+    if (!options_.demoPort.isEmpty() && portName == options_.demoPort)
+        IniFile::WriteString(ParaSetingIniPath(), kCommSection, kCommBaudKey, baudText);
+    else
+        WriteCommSettings(ParaSetingIniPath(), portName, baudText);
+    QString error;
+    if (!comm_->StartComm(&error)) {
+        prompts_.error(error);
+        return;
+    }
+    session_.PortOpened();
+    ShowStatus(true, QStringLiteral("串口打开成功！"));
+    setPortButton(true);
+}
+
+void TMainForm::Comm1ReceiveData(const QByteArray& burst) {
+    session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(burst.constData()),
+                         static_cast<std::size_t>(burst.size()));
+}
+
+void TMainForm::CommPortLost(const QString& reason) {
+    session_.PortClosed();
+    setPortButton(false);
+    setLoginButton(false);
+    for (const auto& hook : portLostHooks_) hook();
+    ShowStatus(false, reason);
+}
+
+// ---------------------------------------------------------------------------- login, exit, about
+
+void TMainForm::TB_LOGClick() {
+    session_.ToggleLogin();
+    if (session_.state.PortOpen) cbModuleAddr_->setCurrentIndex(session_.state.SelectedAddress);
+}
+
+void TMainForm::TB_ExitClick() {
+    close();
+}
+
+void TMainForm::M_ExitClick() {
+    tbExit_->click();
+}
+
+void TMainForm::M_HelpClick() {
+    if (aboutBox_) aboutBox_->open();
+}
+
+}  // namespace qor::app

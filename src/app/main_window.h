@@ -1,0 +1,179 @@
+// The main window: menus, tool bar with the status line, the page control with every page,
+// the three text logs, the serial port, the bus login, start-up and shut-down.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/dated_log.h"
+#include "protocol/session.h"
+#include "serials/serial_register.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace qor::serial {
+class SerialComm;
+class TCommForm;
+}  // namespace qor::serial
+
+namespace qor::editions {
+class TAboutBox;
+}
+
+namespace qor::app {
+
+class LogView;
+class Prompts;
+
+// Edition values of Version.dat byte 0.
+inline constexpr qint32 kEditionDiscrete = 0;    // "分立式BMS"
+inline constexpr qint32 kEditionStandard3U = 1;  // "标准3U"
+
+struct MainFormOptions {
+    // The built-in virtual module's device when --demo runs: the port for this run, listed
+    // first in the port dialog and never written into ParaSeting.ini.
+    QString demoPort;
+    // Folder of ParaRecord.dat and Version.dat; empty = the current directory.
+    QString recordFolder;
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // Builds every control; touches no file. Start() runs the start-up sequence.
+    explicit TMainForm(Prompts& prompts, MainFormOptions options = {}, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Process start after the window exists: the creation handler (FormCreate), then the
+    // port dialog and the about box (which gives the window its caption).
+    void Start();
+
+    // ---- shared state
+    protocol::ProtocolSession& session() { return session_; }
+    serial::SerialComm& comm() { return *comm_; }
+    Prompts& prompts() { return prompts_; }
+    qint32 Edition() const { return edition_; }
+    bool MaintenanceView() const { return maintenanceView_; }
+    serials::SerialRegister& serialRegister() { return serialRegister_; }
+    const QString& demoPort() const { return options_.demoPort; }
+
+    // ---- pages
+    QTabWidget* pageControl() const { return pcAll_; }
+    // The page of PC_All with this objectName, or nullptr.
+    QWidget* page(const QString& objectName) const;
+    // Puts `page` in the place of the page with the same objectName, keeping its caption
+    // and visibility; the old page is deleted. False (page untouched) when no page of PC_All
+    // has that name.
+    bool installPage(QWidget* page);
+
+    // ---- hooks for the pages of later work
+    // Called when the serial device went away, after the port was closed: each ends what
+    // runs on its own (the automatic query, the periodic ADC reading) as if its box were
+    // unticked.
+    void addPortLostHook(std::function<void()> hook);
+    // Called at shut-down right after the port is closed: recording files are closed here.
+    void addCloseHook(std::function<void()> hook);
+    // Start-up step 9: fills the calibration grids' current rows for the edition (called
+    // with Edition 0 or 1 only). Set by the calibration page.
+    void setCalibrationPrefill(std::function<void(qint32 edition)> prefill);
+
+    // ---- status line and logs
+    void ShowStatus(const QColor& colour, const QString& text);
+    void ShowStatus(bool success, const QString& text);
+    void ShowExtStatus(const QColor& colour, const QString& text);
+    // One time-stamped line in RE_Info, green for success, else the failure colour; spills
+    // RE_Info into the dated "Information.txt" file when it holds more than 20 lines.
+    void AddResultLine(const QString& text, bool success);
+    // A line already formatted by its writer (a module's own message) with the same spill.
+    void AppendResultLog(const QString& line, const QColor& colour);
+    // Appends the view's text to the dated file with that suffix. True when written or
+    // when there was nothing to write.
+    bool SaveLog(LogView* view, QStringView suffix);
+    LogView* resultLog() const { return reInfo_; }
+    LogView* extLog() const { return reExtInfo_; }
+    LogView* commDataLog() const { return reCommData_; }
+    QLabel* statusLine() const { return lInfo_; }
+
+    // ---- handlers
+    void TB_COMSwitchClick();
+    void TB_LOGClick();
+    void TB_ExitClick();
+    void M_ExitClick();
+    void M_HelpClick();
+    void M_SetCOMClick();
+    // TeEffectButton1 of the port dialog: apply, save, open.
+    void ApplyCommForm();
+    void PM_SaveInfoClick();
+    void PM_SaveCommDataClick();
+    void Comm1ReceiveData(const QByteArray& burst);
+    void CommPortLost(const QString& reason);
+    // The close handler; runs once (the window's close event calls it).
+    void FormClose();
+
+    serial::TCommForm* commForm() const { return commForm_; }
+    editions::TAboutBox* aboutBox() const { return aboutBox_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPages();
+    void buildStatusBar();
+    void wireSession();
+    void FormCreate();
+    void setPortButton(bool open);
+    void setLoginButton(bool loggedIn);
+    void reportLogOutcome(const DatedLogSink::Outcome& outcome);
+    QWidget* makeInfoPage();
+    QWidget* makeExtCommPage();
+
+    Prompts& prompts_;
+    MainFormOptions options_;
+    protocol::ProtocolSession session_;
+    serial::SerialComm* comm_ = nullptr;
+    serials::SerialRegister serialRegister_;
+    DatedLogSink logSink_;
+    qint32 edition_ = 0;
+    bool maintenanceView_ = false;
+    bool closed_ = false;
+
+    QToolButton* tbSave_ = nullptr;
+    QToolButton* tbLoad_ = nullptr;
+    QToolButton* tbExit_ = nullptr;
+    QToolButton* tbComSwitch_ = nullptr;
+    QToolButton* tbLog_ = nullptr;
+    QLabel* lInfo_ = nullptr;
+    QLabel* version1_ = nullptr;
+    QComboBox* cbModuleAddr_ = nullptr;
+    QTabWidget* pcAll_ = nullptr;
+    QWidget* tsExtComm_ = nullptr;
+    QTableWidget* sgSerialNum_ = nullptr;
+    LogView* reInfo_ = nullptr;
+    LogView* reExtInfo_ = nullptr;
+    LogView* reCommData_ = nullptr;
+    QList<QLabel*> statusPanels_;
+
+    serial::TCommForm* commForm_ = nullptr;
+    editions::TAboutBox* aboutBox_ = nullptr;
+
+    std::vector<std::function<void()>> portLostHooks_;
+    std::vector<std::function<void()>> closeHooks_;
+    std::function<void(qint32)> calibrationPrefill_;
+};
+
+}  // namespace qor::app
