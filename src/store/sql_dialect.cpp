@@ -16,6 +16,8 @@ QStringList ValueColumns() {
 SqlDialect MakeSqlite() {
     SqlDialect d;
     d.driver = QStringLiteral("QSQLITE");
+    // The insert runs on the GUI thread: wait briefly for another writer, then report.
+    d.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=250");
     d.readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
     // WAL lets a reader look at the table while the tool writes; NORMAL syncs at checkpoints
     // only, which is safe in WAL mode and keeps one insert per second cheap.

@@ -9,6 +9,7 @@ namespace qor::store {
 
 struct SqlDialect {
     QString driver;          // QtSql driver name, e.g. "QSQLITE"
+    QString connectOptions;  // always given when opening
     QString readOnlyOption;  // connect option for read-only opening; empty when none
     QStringList setup;       // statements run once after opening (journal mode, ...)
     QString createTable;     // CREATE TABLE IF NOT EXISTS NoModule (...)

@@ -57,8 +57,11 @@ QString TelemetryDatabase::open() {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(dialect_.driver, connectionName_);
         db.setDatabaseName(path_);
+        QStringList connectOptions;
+        if (!dialect_.connectOptions.isEmpty()) connectOptions << dialect_.connectOptions;
         if (options_.readOnly && !dialect_.readOnlyOption.isEmpty())
-            db.setConnectOptions(dialect_.readOnlyOption);
+            connectOptions << dialect_.readOnlyOption;
+        db.setConnectOptions(connectOptions.join(u';'));
         if (!db.open()) {
             error = ErrorText(db.lastError());
         } else {
