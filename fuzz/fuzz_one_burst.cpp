@@ -1,0 +1,106 @@
+#include "fuzz_one_burst.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/field_decoders.h"
+#include "protocol/session.h"
+
+namespace qor::fuzz {
+namespace {
+
+constexpr std::size_t kBurst = 2048;  // the serial layer's longest burst
+
+void Require(bool condition, const char* what) {
+    if (condition) return;
+    std::fprintf(stderr, "fuzz contract broken: %s\n", what);
+    std::abort();
+}
+
+std::uint8_t LastCodeFor(unsigned choice, const std::uint8_t* bytes, std::size_t size) {
+    switch (choice) {
+        case 1:
+            return 0x03;
+        case 2: {
+            // The request that the first marker's frame would answer.
+            for (std::size_t i = 5; i + 1 < size; ++i) {
+                if (bytes[i] == 0x55 && bytes[i + 1] == 0xAA) {
+                    return static_cast<std::uint8_t>(bytes[i - 1] & 0x7F);
+                }
+            }
+            return 0x01;
+        }
+        case 3:
+            return 0x14;
+        default:
+            return 0x00;
+    }
+}
+
+}  // namespace
+
+BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
+    BurstReport report;
+    if (size == 0) return report;
+    const std::uint8_t mode = data[0];
+    const std::uint8_t* bytes = data + 1;
+    const std::size_t n = size - 1;
+
+    protocol::ProtocolSession session;
+    auto& state = session.state;
+    state.LoggedIn = (mode & 0x01) != 0;
+    static constexpr std::uint8_t kAddresses[] = {0, 0, 5, 63};
+    state.SelectedAddress = kAddresses[(mode >> 1) & 0x03];
+    state.LastCommandCode = LastCodeFor((mode >> 3) & 0x03, bytes, n);
+    state.VoltageSampleRequested = (mode & 0x20) != 0;
+    state.CurrentSampleRequested = (mode & 0x40) != 0;
+    state.PortOpen = true;
+
+    session.setResultSink([&](const protocol::ResultLine& line) {
+        ++report.resultLines;
+        Require(!line.text.empty(), "result text is empty");
+        Require(line.text.front() != '\0' && line.name.size() < 256, "result line malformed");
+        Require(line.success == (line.resultCode == 0), "success flag differs from result");
+    });
+    session.setLoginSink([&](bool) { Require(state.RxFrame[0] == 0, "login from address != 0"); });
+    session.setWriter([](std::span<const std::uint8_t>) {});
+
+    std::vector<cli::DecodedField> fields;
+    for (int code = 0x80; code <= 0xFF; ++code) {
+        session.registerHandler(static_cast<std::uint8_t>(code), [&](const protocol::Frame& frame) {
+            ++report.dispatched;
+            Require(frame.size >= 8 && frame.size <= protocol::kRxFrameSize,
+                    "dispatched frame size out of range");
+            Require(std::all_of(frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.size),
+                                frame.bytes.end(), [](std::uint8_t b) { return b == 0; }),
+                    "RxFrame not zero past the frame");
+            const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
+            Require(state.LastCommandCode == expected, "LastCommandCode during dispatch");
+            fields.clear();
+            if (cli::DecodeFields(frame, fields)) ++report.decoded;
+        });
+    }
+
+    if (mode & 0x80) {
+        const std::uint8_t found = session.FrameScanner(bytes, n);
+        if (n > protocol::kRxFrameSize) {
+            Require(found == 255, "a chunk over 5000 bytes was scanned");
+        } else {
+            Require(found <= 200, "frame count above 200");
+        }
+    } else {
+        for (std::size_t offset = 0; offset < n; offset += kBurst) {
+            session.ReceiveData(bytes + offset, std::min(kBurst, n - offset));
+        }
+    }
+    Require(report.dispatched == 0 || state.LastCommandCode == 0,
+            "LastCommandCode not reset after dispatch");
+    return report;
+}
+
+void FuzzOneBurst(const std::uint8_t* data, std::size_t size) {
+    RunOneBurst(data, size);
+}
+
+}  // namespace qor::fuzz
