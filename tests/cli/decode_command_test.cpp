@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "protocol/frame.h"
+#include "telemetry/module_telemetry.h"
+
+namespace qor::cli {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct DecodeRun {
+    int status = 0;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream stream(out);
+        for (std::string line; std::getline(stream, line);) result.push_back(line);
+        return result;
+    }
+};
+
+DecodeRun Decode(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), "decode");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    DecodeRun run;
+    run.status = RunDecode(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+Bytes Frame(std::uint8_t address, std::uint8_t code, const Bytes& payload) {
+    Bytes frame(payload.size() + 8);
+    frame.resize(protocol::BuildFrame(frame, address, code, payload));
+    return frame;
+}
+
+Bytes Telemetry(std::uint8_t address, std::uint8_t status = 0) {
+    telemetry::ModuleTelemetry t;
+    t.PACK = 52000;
+    t.I = -1500;
+    t.V[0] = 3300;
+    t.T[0] = -10;
+    t.Alarm = 0x80000000u;
+    t.TotalDiscSOC = 4294967295u;
+    const auto payload = telemetry::EncodeModuleTelemetry(t);
+    Bytes bytes(payload.begin(), payload.end());
+    bytes[0] = status;
+    return Frame(address, telemetry::kTelemetryResponse, bytes);
+}
+
+Bytes Message(std::uint8_t address, const Bytes& text) {
+    Bytes payload{0};
+    payload.insert(payload.end(), text.begin(), text.end());
+    return Frame(address, telemetry::kModuleMessageResponse, payload);
+}
+
+Bytes Ack(std::uint8_t address, std::uint8_t code) {
+    return Frame(address, code, {0});
+}
+Bytes Version(std::uint8_t address) {
+    return Frame(address, 0x86, Bytes(11, 0));
+}
+Bytes Parameters(std::uint8_t address) {
+    return Frame(address, 0x95, Bytes(141, 0));
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::string Hex(const Bytes& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const std::uint8_t b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 0xF];
+    }
+    return text;
+}
+
+// Everything of a line up to its decoded fields.
+std::string Head(const std::string& line) {
+    const auto at = line.find(" dispatched=");
+    const auto end = line.find(' ', at + 1);
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
+const Bytes kGarbage{0x55, 0xAA, 0x13, 0x00, 0x55};
+
+TEST(DecodeCommandTest, oneLinePerFrameFoundWithItsResult) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        Bytes input;
+        std::vector<std::string> heads;
+    };
+    const Case cases[] = {
+        {"telemetry from the module at address 0",
+         {},
+         Telemetry(0),
+         {"offset=0 size=105 address=0 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=yes"}},
+        {"another address while the request is outstanding",
+         {},
+         Telemetry(5),
+         {"offset=0 size=105 address=5 code=0x83 result=9 text=失败！地址错误 name=查询SBS数据 "
+          "dispatched=no"}},
+        {"another address with nothing outstanding passes but is not dispatched",
+         {"--last-code", "0"},
+         Telemetry(5),
+         {"offset=0 size=105 address=5 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=no"}},
+        {"0x95 is dispatched from any address",
+         {"--last-code", "0x0"},
+         Parameters(7),
+         {"offset=0 size=149 address=7 code=0x95 result=0 text=成功！ name=查询BMS "
+          "dispatched=yes"}},
+        {"selected address",
+         {"--address", "7"},
+         Telemetry(7),
+         {"offset=0 size=105 address=7 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=no"}},
+        {"module status byte",
+         {},
+         Telemetry(0, 7),
+         {"offset=0 size=105 address=0 code=0x83 result=7 text=失败！操作错误 name=查询SBS数据 "
+          "dispatched=no"}},
+        {"garbage around and between two frames",
+         {},
+         Join({kGarbage, Ack(0, 0x8A), kGarbage, Telemetry(0), kGarbage}),
+         {"offset=5 size=9 address=0 code=0x8A result=0 text=成功！ name=打开充电管 dispatched=yes",
+          "offset=19 size=105 address=0 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=yes"}},
+        {"not logged in: only some responses pass",
+         {"--logged-out"},
+         Join({Version(0), Telemetry(0)}),
+         {"offset=0 size=19 address=0 code=0x86 result=8 text=失败！未连接错误 name=查询版本 "
+          "dispatched=no",
+          "offset=19 size=105 address=0 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=yes"}},
+        {"a login acknowledgement logs in for the frames after it",
+         {"--logged-out"},
+         Join({Ack(0, 0x81), Version(0)}),
+         {"offset=0 size=9 address=0 code=0x81 result=0 text=成功！ name=注册 dispatched=yes",
+          "offset=9 size=19 address=0 code=0x86 result=0 text=成功！ name=查询版本 "
+          "dispatched=yes"}},
+        {"the dispatch ends the outstanding request",
+         {"--last-code", "3"},
+         Join({Telemetry(5), Telemetry(0), Telemetry(5)}),
+         {"offset=0 size=105 address=5 code=0x83 result=9 text=失败！地址错误 name=查询SBS数据 "
+          "dispatched=no",
+          "offset=105 size=105 address=0 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=yes",
+          "offset=210 size=105 address=5 code=0x83 result=0 text=成功！ name=查询SBS数据 "
+          "dispatched=no"}},
+        {"a refused code",
+         {},
+         Ack(0, 0x85),
+         {"offset=0 size=9 address=0 code=0x85 result=4 text=失败！命令号错误 name=查询IO状态 "
+          "dispatched=no"}},
+        {"a module message has no name",
+         {},
+         Message(0, {'h', 'i'}),
+         {"offset=0 size=11 address=0 code=0x94 result=0 text=成功！ name= dispatched=yes"}},
+        {"no frame: nothing printed", {}, kGarbage, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.push_back(Hex(c.input));
+        const DecodeRun run = Decode(args);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        std::vector<std::string> heads;
+        for (const std::string& line : run.lines()) heads.push_back(Head(line));
+        EXPECT_EQ(heads, c.heads) << c.what;
+    }
+}
+
+TEST(DecodeCommandTest, fieldsOnlyForFramesThatPassed) {
+    const DecodeRun ok = Decode({Hex(Telemetry(0))});
+    ASSERT_EQ(ok.lines().size(), 1u);
+    const std::string line = ok.lines()[0];
+    for (const char* field : {" PACK=52000 ", " V1=3300 ", " I=-1500 ", " T1=-10 ",
+                              " Alarm=2147483648 ", " TotalDiscSOC=4294967295"})
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+
+    const DecodeRun refused = Decode({Hex(Telemetry(5))});
+    ASSERT_EQ(refused.lines().size(), 1u);
+    EXPECT_EQ(refused.lines()[0].find("PACK="), std::string::npos);
+}
+
+TEST(DecodeCommandTest, moduleMessageIsConvertedFromGbk) {
+    // "你好" in GBK, then a zero byte that ends the text.
+    const DecodeRun run = Decode({Hex(Message(0, {0xC4, 0xE3, 0xBA, 0xC3, 0x00, 'x'}))});
+    ASSERT_EQ(run.lines().size(), 1u);
+    EXPECT_NE(run.lines()[0].find(" message=\"你好\""), std::string::npos) << run.out;
+}
+
+TEST(DecodeCommandTest, hexFromStandardInputWithAnySpacing) {
+    std::string spaced;
+    const std::string hex = Hex(Telemetry(0));
+    for (std::size_t i = 0; i < hex.size(); i += 2)
+        spaced += hex.substr(i, 2) + (i % 20 == 0 ? "\n" : "  ");
+    const DecodeRun fromStdin = Decode({}, spaced);
+    const DecodeRun fromArgs = Decode({hex.substr(0, 10), hex.substr(10)});
+    EXPECT_EQ(fromStdin.status, 0);
+    ASSERT_EQ(fromStdin.lines().size(), 1u);
+    EXPECT_EQ(fromStdin.out, fromArgs.out);
+    EXPECT_EQ(fromStdin.out, Decode({hex}).out);
+}
+
+TEST(DecodeCommandTest, badInputExitsWithStatusTwo) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not hex", {"00 04 zz"}, "not a hex digit"},
+        {"odd number of digits", {"000401035"}, "odd number"},
+        {"odd across arguments", {"00", "0"}, "odd number"},
+        {"unknown option", {"--frobnicate", "00"}, "unknown option"},
+        {"address out of range", {"--address", "256", "00"}, "--address"},
+        {"last code missing", {"--last-code"}, "--last-code"},
+        {"last code not a number", {"--last-code", "0xg1", "00"}, "--last-code"},
+    };
+    for (const Case& c : cases) {
+        const DecodeRun run = Decode(c.args);
+        EXPECT_EQ(run.status, 2) << c.what;
+        EXPECT_EQ(run.out, "") << c.what;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    }
+}
+
+TEST(DecodeCommandTest, longInputIsCutIntoBurstsOf3000Bytes) {
+    const Bytes frame = Telemetry(0);
+    Bytes input(2950, 0x00);  // the first frame straddles offset 3000 and is lost
+    input.insert(input.end(), frame.begin(), frame.end());
+    input.resize(3100, 0x00);
+    input.insert(input.end(), frame.begin(), frame.end());  // whole inside the second burst
+    Bytes head = frame;
+    head.resize(2950, 0x00);  // a frame at offset 0 of the first burst
+
+    const DecodeRun run = Decode({Hex(head) + Hex(Bytes(input.begin() + 2950, input.end()))});
+    ASSERT_EQ(run.status, 0);
+    std::vector<std::string> heads;
+    for (const std::string& line : run.lines()) heads.push_back(Head(line));
+    EXPECT_EQ(heads, (std::vector<std::string>{"offset=0 size=105 address=0 code=0x83 result=0 "
+                                               "text=成功！ name=查询SBS数据 dispatched=yes",
+                                               "offset=3100 size=105 address=0 code=0x83 result=0 "
+                                               "text=成功！ name=查询SBS数据 dispatched=yes"}));
+}
+
+TEST(DecodeCommandTest, jsonLinesCarryTheKeysAndTypedValues) {
+    const Bytes quoted{'a', '"', '\\', 0x01, 'b'};
+    const DecodeRun run =
+        Decode({"--json", Hex(Join({Telemetry(0), Message(0, quoted), Telemetry(5)}))});
+    ASSERT_EQ(run.status, 0);
+    const auto lines = run.lines();
+    ASSERT_EQ(lines.size(), 3u);
+
+    std::vector<QJsonObject> objects;
+    for (const std::string& line : lines) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        ASSERT_TRUE(doc.isObject()) << line;
+        objects.push_back(doc.object());
+    }
+    const QJsonObject& telemetry = objects[0];
+    EXPECT_EQ(telemetry.keys(), (QStringList{"address", "code", "dispatched", "fields", "name",
+                                             "offset", "result", "size", "text"}));
+    EXPECT_EQ(telemetry["offset"].toInteger(), 0);
+    EXPECT_EQ(telemetry["size"].toInteger(), 105);
+    EXPECT_EQ(telemetry["code"].toInteger(), 0x83);
+    EXPECT_EQ(telemetry["result"].toInteger(), 0);
+    EXPECT_EQ(telemetry["text"].toString(), QStringLiteral("成功！"));
+    EXPECT_EQ(telemetry["name"].toString(), QStringLiteral("查询SBS数据"));
+    EXPECT_TRUE(telemetry["dispatched"].isBool());
+    EXPECT_TRUE(telemetry["dispatched"].toBool());
+    const QJsonObject fields = telemetry["fields"].toObject();
+    EXPECT_EQ(fields.size(), 37);
+    EXPECT_TRUE(fields["I"].isDouble());
+    EXPECT_EQ(fields["I"].toInteger(), -1500);
+    EXPECT_EQ(fields["TotalDiscSOC"].toInteger(), 4294967295LL);
+
+    EXPECT_EQ(objects[1]["fields"].toObject()["message"].toString(), QStringLiteral("a\"\\\x01"
+                                                                                    "b"));
+    EXPECT_EQ(objects[2]["result"].toInteger(), 9);
+    EXPECT_FALSE(objects[2]["dispatched"].toBool());
+    EXPECT_TRUE(objects[2]["fields"].toObject().isEmpty());
+}
+
+}  // namespace
+}  // namespace qor::cli
