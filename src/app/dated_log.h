@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTime>
+#include <utility>
 
 namespace qor::app {
 
