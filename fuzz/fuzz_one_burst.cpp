@@ -66,20 +66,26 @@ BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
     session.setLoginSink([&](bool) { Require(state.RxFrame[0] == 0, "login from address != 0"); });
     session.setWriter([](std::span<const std::uint8_t>) {});
 
-    std::vector<cli::DecodedField> fields;
+    // One pointer per handler keeps the 128 std::function objects free of heap blocks.
+    struct Context {
+        BurstReport& report;
+        protocol::ProtocolState& state;
+        std::vector<cli::DecodedField> fields;
+    } context{report, state, {}};
     for (int code = 0x80; code <= 0xFF; ++code) {
-        session.registerHandler(static_cast<std::uint8_t>(code), [&](const protocol::Frame& frame) {
-            ++report.dispatched;
-            Require(frame.size >= 8 && frame.size <= protocol::kRxFrameSize,
-                    "dispatched frame size out of range");
-            Require(std::all_of(frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.size),
-                                frame.bytes.end(), [](std::uint8_t b) { return b == 0; }),
-                    "RxFrame not zero past the frame");
-            const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
-            Require(state.LastCommandCode == expected, "LastCommandCode during dispatch");
-            fields.clear();
-            if (cli::DecodeFields(frame, fields)) ++report.decoded;
-        });
+        session.registerHandler(
+            static_cast<std::uint8_t>(code), [ctx = &context](const protocol::Frame& frame) {
+                ++ctx->report.dispatched;
+                Require(frame.size >= 8 && frame.size <= protocol::kRxFrameSize,
+                        "dispatched frame size out of range");
+                Require(std::all_of(frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.size),
+                                    frame.bytes.end(), [](std::uint8_t b) { return b == 0; }),
+                        "RxFrame not zero past the frame");
+                const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
+                Require(ctx->state.LastCommandCode == expected, "LastCommandCode during dispatch");
+                ctx->fields.clear();
+                if (cli::DecodeFields(frame, ctx->fields)) ++ctx->report.decoded;
+            });
     }
 
     if (mode & 0x80) {
