@@ -1,8 +1,10 @@
 #include "fuzz_one_burst.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "cli/field_decoders.h"
 #include "protocol/session.h"
@@ -36,6 +38,12 @@ std::uint8_t LastCodeFor(unsigned choice, const std::uint8_t* bytes, std::size_t
         default:
             return 0x00;
     }
+}
+
+bool ZeroPast(const protocol::Frame& frame) {
+    static const std::array<std::uint8_t, protocol::kRxFrameSize> kZeros{};
+    return std::memcmp(frame.bytes.data() + frame.size, kZeros.data(),
+                       protocol::kRxFrameSize - frame.size) == 0;
 }
 
 }  // namespace
@@ -78,9 +86,7 @@ BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
                 ++ctx->report.dispatched;
                 Require(frame.size >= 8 && frame.size <= protocol::kRxFrameSize,
                         "dispatched frame size out of range");
-                Require(std::all_of(frame.bytes.begin() + static_cast<std::ptrdiff_t>(frame.size),
-                                    frame.bytes.end(), [](std::uint8_t b) { return b == 0; }),
-                        "RxFrame not zero past the frame");
+                Require(ZeroPast(frame), "RxFrame not zero past the frame");
                 const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
                 Require(ctx->state.LastCommandCode == expected, "LastCommandCode during dispatch");
                 ctx->fields.clear();
