@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "protocol_fixture.h"
 
@@ -216,6 +217,94 @@ TEST(FrameScanner, rxFrameHoldsTheFrameFollowedByZeros) {
     r.session.state.RxFrameSize = 4000;
     r.receive(ack);
     EXPECT_TRUE(ZeroFrom(r.session.state.RxFrame, ack.size()));
+}
+
+// The search as first written: one byte at a time, the candidate test inline.
+std::vector<std::pair<std::size_t, std::size_t>> ByteByByteFrames(const Bytes& data) {
+    std::vector<std::pair<std::size_t, std::size_t>> frames;
+    std::size_t pos = 0;
+    while (pos < data.size()) {
+        if (pos >= 5 && pos + 1 < data.size() && data[pos] == 0x55 && data[pos + 1] == 0xAA) {
+            const std::size_t start = pos - 5;
+            const std::size_t length = (std::size_t{data[start + 1]} << 8) | data[start + 2];
+            if (start + length + 4 <= data.size() &&
+                FrameChecksum(&data[start + 1], length + 2) == data[start + length + 3]) {
+                frames.emplace_back(start, length + 4);
+                pos += length + 4;
+                continue;
+            }
+        }
+        ++pos;
+    }
+    return frames;
+}
+
+// Chunks of frames, cut frames, stray markers, tiny candidates and noise.
+Bytes RandomChunk(std::mt19937& rng) {
+    static constexpr std::uint8_t kCodes[] = {0x81, 0x83, 0x87, 0x8A, 0x95, 0x99, 0xA6};
+    Bytes chunk;
+    const int pieces = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < pieces; ++i) {
+        switch (rng() % 6) {
+            case 0:
+            case 1: {
+                const Bytes frame = MakeResponse(static_cast<std::uint8_t>(rng() % 3),
+                                                 kCodes[rng() % std::size(kCodes)], rng() % 120,
+                                                 static_cast<std::uint8_t>(rng() % 4 == 0));
+                chunk.insert(chunk.end(), frame.begin(), frame.end());
+                break;
+            }
+            case 2: {
+                const Bytes frame = MakeResponse(0, 0x83, 96);
+                chunk.insert(chunk.end(), frame.begin(), frame.begin() + rng() % frame.size());
+                break;
+            }
+            case 3:
+                chunk.insert(chunk.end(), {0x55, 0xAA});
+                break;
+            case 4: {
+                const std::uint8_t length = static_cast<std::uint8_t>(rng() % 4);
+                chunk.insert(chunk.end(), {0x00, 0x00, length, length, 0x83, 0x55, 0xAA});
+                break;
+            }
+            default:
+                for (std::uint32_t n = rng() % 24; n > 0; --n) {
+                    chunk.push_back(static_cast<std::uint8_t>(rng()));
+                }
+        }
+    }
+    return chunk;
+}
+
+TEST(FrameScanner, findsTheSameFramesAsAByteByByteSearch) {
+    std::mt19937 rng(2024);
+    std::size_t total = 0, tiny = 0;
+    for (int round = 0; round < 400; ++round) {
+        const Bytes chunk = RandomChunk(rng);
+        RecordingSession r;
+        std::vector<Bytes> seen;
+        r.session.setResultSink([&](const ResultLine&) {
+            const auto& frame = r.session.state.RxFrame;
+            seen.emplace_back(frame.begin(), frame.begin() + r.session.state.RxFrameSize);
+        });
+        r.session.state.LoggedIn = true;
+        const std::uint8_t found = r.session.FrameScanner(chunk.data(), chunk.size());
+
+        std::vector<Bytes> expected;
+        const auto frames = ByteByByteFrames(chunk);
+        for (const auto& [start, size] : frames) {
+            ++total;
+            tiny += size < 8;
+            const bool message = size > 4 && chunk[start + 4] == 0x94;
+            if (!message)
+                expected.emplace_back(chunk.begin() + start, chunk.begin() + start + size);
+        }
+        ASSERT_EQ(found, std::min<std::size_t>(frames.size(), 200)) << "round " << round;
+        ASSERT_EQ(seen, expected) << "round " << round;
+    }
+    // The chunks exercise the search: many frames, some of them shorter than 8 bytes.
+    EXPECT_GT(total, 800u);
+    EXPECT_GT(tiny, 20u);
 }
 
 TEST(ReceiveData, rxChunkHoldsTheEventsBytesFollowedByZeros) {
