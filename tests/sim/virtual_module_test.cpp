@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <numeric>
@@ -121,6 +122,52 @@ TEST_F(ModuleOnLine, malformedRequestsGetNoAnswerAndTheModuleStaysInStep) {
     EXPECT_EQ(module->counters().requestsRejected, std::size(cases));
     EXPECT_EQ(ask(0, 0x03).code, 0x83);
 }
+
+struct LengthCase {
+    std::uint8_t code;
+    std::size_t payload;    // request payload bytes
+    std::uint16_t length;   // L of the (first) answer frame
+    bool longForms = true;  // kbLong, versionLong and historyLong
+};
+
+class AnswerLengths : public ModuleOnLine, public ::testing::WithParamInterface<LengthCase> {};
+
+TEST_P(AnswerLengths, everyCommandIsAnsweredWithItsCodeAndLength) {
+    const LengthCase& c = GetParam();
+    SimOptions o = FastOptions();
+    o.kbLong = o.versionLong = o.historyLong = c.longForms;
+    startModule(o);
+    client->sendRequest(0, c.code, Bytes(c.payload, 0));
+    const auto frames = FramesIn(client->readBurst(milliseconds(1000), milliseconds(60)).bytes);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].code, c.code | 0x80);
+    EXPECT_EQ(frames[0].length, c.length);
+    EXPECT_EQ(frames[0].status, 0);
+    EXPECT_TRUE(frames[0].checksumOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandTable, AnswerLengths,
+    ::testing::Values(LengthCase{0x01, 0, 5}, LengthCase{0x02, 0, 5}, LengthCase{0x03, 0, 101},
+                      LengthCase{0x04, 0, 59}, LengthCase{0x06, 0, 85},
+                      LengthCase{0x06, 0, 15, false}, LengthCase{0x07, 0, 71},
+                      LengthCase{0x07, 0, 63, false}, LengthCase{0x08, 66, 5},
+                      LengthCase{0x08, 58, 5}, LengthCase{0x09, 140, 5}, LengthCase{0x0A, 0, 5},
+                      LengthCase{0x0B, 0, 5}, LengthCase{0x0C, 0, 5}, LengthCase{0x0D, 0, 5},
+                      LengthCase{0x0E, 0, 21}, LengthCase{0x0F, 16, 5}, LengthCase{0x10, 0, 25},
+                      LengthCase{0x11, 20, 5}, LengthCase{0x13, 16, 5}, LengthCase{0x15, 0, 145},
+                      LengthCase{0x19, 0, 433}, LengthCase{0x19, 0, 413, false},
+                      LengthCase{0x1A, 0, 5}, LengthCase{0x20, 8, 5}, LengthCase{0x21, 0, 393},
+                      LengthCase{0x22, 0, 5}, LengthCase{0x23, 0, 5}, LengthCase{0x24, 0, 5},
+                      LengthCase{0x25, 0, 13}, LengthCase{0x26, 8, 5}, LengthCase{0x27, 0, 5},
+                      LengthCase{0x28, 0, 5}, LengthCase{0x29, 0, 13}, LengthCase{0x2D, 1, 433},
+                      LengthCase{0x2D, 1, 413, false}, LengthCase{0x32, 4, 5},
+                      LengthCase{0x33, 0, 9}),
+    [](const auto& tpi) {
+        char name[32];
+        std::snprintf(name, sizeof name, "code%02X_L%u", tpi.param.code, tpi.param.length);
+        return std::string(name) + (tpi.param.payload == 58 ? "_shortBlock" : "");
+    });
 
 TEST_F(ModuleOnLine, requestTrickledByteByByteIsAnswered) {
     startModule();
