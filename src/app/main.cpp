@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "cli/commands.h"
+#include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
 
 namespace {

@@ -30,6 +30,9 @@
 #include "serial/comm_form.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
+#include "telemetry/auto_query_page.h"
+#include "telemetry/telemetry_controller.h"
+#include "telemetry/telemetry_page.h"
 
 Q_LOGGING_CATEGORY(lcApp, "qor.app")
 
@@ -79,9 +82,16 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
     return button;
 }
 
-// The page a later piece of work fills; until then an empty page with its name.
+// The page of PC_All with this objectName; pages that later work fills are empty until then.
 QWidget* CreatePage(const char* objectName) {
-    auto* page = new QWidget;
+    const QLatin1String name(objectName);
+    QWidget* page = nullptr;
+    if (name == QLatin1String("TS_TSBS"))
+        page = new telemetry::TelemetryPage;
+    else if (name == QLatin1String("TS_AutoQuery"))
+        page = new telemetry::AutoQueryPage;
+    else
+        page = new QWidget;
     page->setObjectName(QString::fromLatin1(objectName));
     return page;
 }
@@ -101,6 +111,7 @@ TMainForm::TMainForm(Prompts& prompts, MainFormOptions options, QWidget* parent)
     buildPages();
     buildStatusBar();
     wireSession();
+    wireTelemetry();
 }
 
 TMainForm::~TMainForm() = default;
@@ -306,6 +317,22 @@ void TMainForm::wireSession() {
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
     connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
     connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
+}
+
+void TMainForm::wireTelemetry() {
+    auto* telemetryPage = qobject_cast<telemetry::TelemetryPage*>(page(QStringLiteral("TS_TSBS")));
+    auto* autoQueryPage =
+        qobject_cast<telemetry::AutoQueryPage*>(page(QStringLiteral("TS_AutoQuery")));
+    telemetry::TelemetryController::Sinks sinks;
+    sinks.showStatus = [this](bool success, const QString& text) { ShowStatus(success, text); };
+    sinks.addResultLine = [this](const QString& line, const QColor& colour) {
+        AppendResultLog(line, colour);
+    };
+    telemetry_ = new telemetry::TelemetryController(session_, *telemetryPage, *autoQueryPage, this,
+                                                    DataDir(), std::move(sinks), this);
+    addPortLostHook([this] { telemetry_->stopAutoQuery(); });
+    connect(autoQueryPage, &telemetry::AutoQueryPage::nonDigitRefused, this,
+            [this](const QString& text) { prompts_.message(text, Wait::No); });
 }
 
 // ---------------------------------------------------------------------------- pages

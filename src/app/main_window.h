@@ -32,6 +32,10 @@ namespace qor::editions {
 class TAboutBox;
 }
 
+namespace qor::telemetry {
+class TelemetryController;
+}
+
 namespace qor::app {
 
 class LogView;
@@ -123,6 +127,7 @@ class TMainForm : public QMainWindow {
     // The close handler; runs once (the window's close event calls it).
     void FormClose();
 
+    telemetry::TelemetryController* telemetryController() const { return telemetry_; }
     serial::TCommForm* commForm() const { return commForm_; }
     editions::TAboutBox* aboutBox() const { return aboutBox_; }
 
@@ -135,6 +140,7 @@ class TMainForm : public QMainWindow {
     void buildPages();
     void buildStatusBar();
     void wireSession();
+    void wireTelemetry();
     void FormCreate();
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
@@ -170,6 +176,7 @@ class TMainForm : public QMainWindow {
 
     serial::TCommForm* commForm_ = nullptr;
     editions::TAboutBox* aboutBox_ = nullptr;
+    telemetry::TelemetryController* telemetry_ = nullptr;
 
     std::vector<std::function<void()>> portLostHooks_;
     std::vector<std::function<void()>> closeHooks_;

@@ -49,13 +49,13 @@ class QtPrompts final : public Prompts {
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    void message(const QString& text, Wait wait) override;
-    void information(const QString& text, Wait wait) override;
+    void message(const QString& text, Wait wait = Wait::Yes) override;
+    void information(const QString& text, Wait wait = Wait::Yes) override;
     Answer question(const QString& caption, const QString& text) override;
-    void warning(const QString& text, Wait wait) override;
-    void error(const QString& text, Wait wait) override;
+    void warning(const QString& text, Wait wait = Wait::Yes) override;
+    void error(const QString& text, Wait wait = Wait::Yes) override;
     std::optional<QString> input(const QString& caption, const QString& prompt,
-                                 const QString& initial, bool secret) override;
+                                 const QString& initial, bool secret = false) override;
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFile(const QString& caption, const QString& dir, const QString& filter,
                      const QString& defaultSuffix) override;

@@ -1,0 +1,154 @@
+// The status line and the three logs: line formats and colours, the 20-line spill of the
+// result log, save-and-clear, and a log file that cannot be written.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextFragment>
+
+#include "app/colours.h"
+#include "app/log_view.h"
+#include "app/text_codec.h"
+#include "window_fixture.h"
+
+namespace qor::test {
+namespace {
+
+QString ReadGbk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? app::FromGbk(file.readAll()) : QString();
+}
+
+QColor LineColour(const app::LogView* view, int line) {
+    const QTextBlock block = view->document()->findBlockByNumber(line);
+    return block.begin().fragment().charFormat().foreground().color();
+}
+
+QString LineText(const app::LogView* view, int line) {
+    return view->document()->findBlockByNumber(line).text();
+}
+
+class LogsTest : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        start();
+    }
+};
+
+TEST_F(LogsTest, statusLineTakesColourAndFourBlanks) {
+    window->ShowStatus(false, "尚未注册，请先注册后通讯...");
+    EXPECT_EQ(statusText(), "    尚未注册，请先注册后通讯...");
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_FALSE(window->statusLine()->isHidden());
+    window->ShowStatus(true, "串口打开成功！");
+    EXPECT_EQ(statusColour(), app::kSuccessColour);
+    EXPECT_EQ(window->statusLine()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(LogsTest, resultLinesAreStampedColouredAndPlain) {
+    window->AddResultLine("注册成功！", true);
+    window->AddResultLine("<b>查询SBS数据</b>失败！校验和错误", false);
+    const app::LogView* log = window->resultLog();
+    ASSERT_EQ(log->lineCount(), 2);
+    const QRegularExpression stamp("^【\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d】  注册成功！$");
+    EXPECT_TRUE(stamp.match(LineText(log, 0)).hasMatch()) << LineText(log, 0).toStdString();
+    EXPECT_TRUE(LineText(log, 1).endsWith("】  <b>查询SBS数据</b>失败！校验和错误"));
+    EXPECT_EQ(LineColour(log, 0), app::kLogGreen);
+    EXPECT_EQ(LineColour(log, 1), app::kFailureColour);
+}
+
+TEST_F(LogsTest, extStatusWritesTheStatusLineAndAStampedLine) {
+    window->ShowExtStatus(app::kSuccessColour, "外部成功");
+    window->ShowExtStatus(app::kFailureColour, "外部失败");
+    const app::LogView* log = window->extLog();
+    ASSERT_EQ(log->lineCount(), 2);
+    EXPECT_TRUE(QRegularExpression("^【\\d\\d:\\d\\d:\\d\\d】  外部成功$")
+                    .match(LineText(log, 0))
+                    .hasMatch());
+    EXPECT_EQ(LineColour(log, 0), app::kLogGreen);
+    EXPECT_EQ(LineColour(log, 1), app::kFailureColour);
+    EXPECT_EQ(statusText(), "    外部失败");
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+}
+
+TEST_F(LogsTest, twentyFirstResultLineSpillsIntoInformationFile) {
+    for (int i = 1; i <= 20; ++i) window->AddResultLine(QStringLiteral("行%1").arg(i), true);
+    EXPECT_EQ(window->resultLog()->lineCount(), 20);
+    EXPECT_FALSE(QFile::exists(infoFile(app::kResultSpillSuffix)));
+
+    window->AddResultLine("行21", false);
+    EXPECT_TRUE(window->resultLog()->isEmpty());
+    const QString text = ReadGbk(infoFile(app::kResultSpillSuffix));
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 23) << text.toStdString();  // 21 lines, the line end, ""
+    EXPECT_TRUE(lines[0].endsWith("】  行1"));
+    EXPECT_TRUE(lines[20].endsWith("】  行21"));
+    EXPECT_TRUE(lines[21].isEmpty());
+    EXPECT_FALSE(QFile::exists(infoFile(app::kResultLogSuffix)));
+
+    for (int i = 1; i <= 21; ++i) window->AddResultLine("again", true);
+    EXPECT_EQ(ReadGbk(infoFile(app::kResultSpillSuffix)).count("\r\n"), 44);
+}
+
+TEST_F(LogsTest, saveAndClearOnEmptyViewsCreatesNoFile) {
+    window->PM_SaveInfoClick();
+    window->PM_SaveCommDataClick();
+    EXPECT_TRUE(QDir(dataDir + "/Info").isEmpty());
+    EXPECT_TRUE(window->resultLog()->isEmpty());
+    EXPECT_TRUE(window->commDataLog()->isEmpty());
+}
+
+TEST_F(LogsTest, saveAndClearAppendsTheTextThenEmptiesTheView) {
+    window->AddResultLine("一", true);
+    window->resultLog()->saveAction()->trigger();
+    window->AddResultLine("二", true);
+    window->resultLog()->saveAction()->trigger();
+    EXPECT_TRUE(window->resultLog()->isEmpty());
+    const QStringList lines = ReadGbk(infoFile(app::kResultLogSuffix)).split("\r\n");
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].endsWith("】  一"));
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[2].endsWith("】  二"));
+}
+
+// A folder standing where the spill file belongs makes every write fail (also for root).
+TEST_F(LogsTest, unwritableSpillKeepsTheViewReportsOnceAndRetries) {
+    const QString spill = infoFile(app::kResultSpillSuffix);
+    ASSERT_TRUE(QDir().mkpath(spill));
+    for (int i = 1; i <= 21; ++i) window->AddResultLine(QStringLiteral("行%1").arg(i), true);
+    EXPECT_EQ(window->resultLog()->lineCount(), 21);
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_TRUE(statusText().contains(spill)) << statusText().toStdString();
+
+    window->ShowStatus(true, "其他消息");
+    window->AddResultLine("行22", true);
+    EXPECT_EQ(window->resultLog()->lineCount(), 22);
+    EXPECT_EQ(statusText(), "    其他消息");  // reported once until a write succeeds
+
+    ASSERT_TRUE(QDir(spill).removeRecursively());
+    window->AddResultLine("行23", true);
+    EXPECT_TRUE(window->resultLog()->isEmpty());
+    const QStringList lines = ReadGbk(spill).split("\r\n");
+    ASSERT_EQ(lines.size(), 25);
+    EXPECT_TRUE(lines[22].endsWith("】  行23"));
+
+    // After a success the next failure is reported again.
+    ASSERT_TRUE(QFile::remove(spill));
+    ASSERT_TRUE(QDir().mkpath(spill));
+    for (int i = 1; i <= 21; ++i) window->AddResultLine("x", true);
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+}
+
+TEST_F(LogsTest, unwritableSaveKeepsTheView) {
+    ASSERT_TRUE(QDir().mkpath(infoFile(app::kResultLogSuffix)));
+    window->AddResultLine("保留", true);
+    window->PM_SaveInfoClick();
+    EXPECT_EQ(window->resultLog()->lineCount(), 1);
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+}
+
+}  // namespace
+}  // namespace qor::test

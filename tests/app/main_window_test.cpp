@@ -1,0 +1,272 @@
+// The window's controls, the about box, the port toggle and dialog without a device, and the
+// login refusal.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/colours.h"
+#include "app/ini_file.h"
+#include "app/log_view.h"
+#include "editions/about_box.h"
+#include "serial/comm_form.h"
+#include "serial/serial_comm.h"
+#include "window_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using Kind = ScriptedPrompts::Kind;
+
+class MainWindowTest : public WindowFixture {};
+
+TEST_F(MainWindowTest, menuItemsCarryTheirCaptions) {
+    app::TMainForm& w = start();
+    struct Row {
+        const char* name;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {"M_Exit", "退出程序(&X)"},  {"M_SetCOM", "参数设置(&S)"},
+        {"CustomItem2", "标准3U"},   {"CustomItem3", "分立式BMS"},
+        {"M_Help", "关于(&A)...  "}, {"M_ConvertEdition", "切换版本(&C)"},
+    };
+    for (const Row& row : rows) {
+        auto* action = w.findChild<QAction*>(QString::fromLatin1(row.name));
+        ASSERT_NE(action, nullptr) << row.name;
+        EXPECT_EQ(action->text(), QString::fromUtf8(row.caption)) << row.name;
+    }
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"文件选项(&F)", "串口设置(&S)", "    版本选择(&E)",
+                                  "    关于程序(&A)    "}));
+}
+
+TEST_F(MainWindowTest, toolBarButtonsCarryCaptionsHintsAndImages) {
+    app::TMainForm& w = start();
+    struct Row {
+        const char* name;
+        const char* caption;
+    };
+    const Row rows[] = {{"TB_Save", "保存数据"},
+                        {"TB_Load", "导入数据"},
+                        {"TB_Exit", "退出系统"},
+                        {"TB_COMSwitch", "打开串口"},
+                        {"TB_LOG", "注册"}};
+    for (const Row& row : rows) {
+        auto* button = w.findChild<QToolButton*>(QString::fromLatin1(row.name));
+        ASSERT_NE(button, nullptr) << row.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(row.caption)) << row.name;
+        EXPECT_FALSE(button->icon().isNull()) << row.name;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << row.name;
+        EXPECT_FALSE(button->isHidden()) << row.name;
+    }
+    EXPECT_EQ(w.findChild<QToolButton*>("TB_COMSwitch")->toolTip(), "打开/关闭串口");
+}
+
+TEST_F(MainWindowTest, startupViewShowsTheFiveUserPages) {
+    app::TMainForm& w = start();
+    QTabWidget* pages = w.pageControl();
+    struct Row {
+        const char* name;
+        const char* caption;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"TS_TSBS", "   遥测    ", true},
+        {"TS_TBMS", "遥调", true},
+        {"TS_AutoQuery", "    自动查询    ", true},
+        {"TS_HisAlarm", "历史告警", true},
+        {"TS_AutoTSBSData", "自动保存TSBS数据", true},
+        {"TS_Adjust", "    校准模块    ", false},
+        {"TS_Monitor", "    系统控制    ", false},
+        {"TS_Info", "通信信息", false},
+        {"TS_TADC", "    ADC参数    ", false},
+    };
+    ASSERT_EQ(pages->count(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < pages->count(); ++i) {
+        EXPECT_EQ(pages->widget(i)->objectName(), QString::fromLatin1(rows[i].name));
+        EXPECT_EQ(pages->tabText(i), QString::fromUtf8(rows[i].caption)) << rows[i].name;
+        EXPECT_EQ(pages->isTabVisible(i), rows[i].shown) << rows[i].name;
+    }
+    EXPECT_TRUE(w.findChild<QWidget*>("CB_ModuleAddr")->isHidden());
+    EXPECT_TRUE(w.findChild<QWidget*>("TeScrollingLabel2")->isHidden());
+    EXPECT_TRUE(w.statusLine()->isHidden());
+    EXPECT_EQ(w.windowTitle(), "QOR电池管理 测试版上位机V1.0.2");
+}
+
+TEST_F(MainWindowTest, logsSitInTheirGroupsAndTheExtPageIsNeverAPage) {
+    app::TMainForm& w = start();
+    QWidget* info = w.page("TS_Info");
+    ASSERT_NE(info, nullptr);
+    auto* recv = info->findChild<QGroupBox*>("GB_RecvData");
+    ASSERT_NE(recv, nullptr);
+    EXPECT_EQ(recv->title(), "提示信息");
+    EXPECT_EQ(recv->findChild<app::LogView*>("RE_Info"), w.resultLog());
+    auto* comm = w.commDataLog()->parentWidget();
+    ASSERT_NE(qobject_cast<QGroupBox*>(comm), nullptr);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(comm)->title(), "通信数据");
+    EXPECT_TRUE(w.resultLog()->isReadOnly());
+    EXPECT_EQ(w.resultLog()->saveAction()->objectName(), "PM_SaveInfo");
+    EXPECT_EQ(w.resultLog()->saveAction()->text(), "保存并清空    ");
+    EXPECT_EQ(w.commDataLog()->saveAction()->objectName(), "PM_SaveCommData");
+
+    EXPECT_EQ(w.page("TS_ExtComm"), nullptr);
+    auto* ext = w.findChild<QWidget*>("TS_ExtComm");
+    ASSERT_NE(ext, nullptr);
+    EXPECT_TRUE(ext->isHidden());
+    EXPECT_EQ(ext->findChild<app::LogView*>("RE_ExtInfo"), w.extLog());
+}
+
+TEST_F(MainWindowTest, addressListHoldsTheSixtyFourBusAddresses) {
+    app::TMainForm& w = start();
+    auto* addresses = w.findChild<QComboBox*>("CB_ModuleAddr");
+    ASSERT_EQ(addresses->count(), 64);
+    EXPECT_EQ(addresses->itemText(0), "0");
+    EXPECT_EQ(addresses->itemText(63), "63");
+    addresses->setCurrentIndex(17);
+    EXPECT_EQ(w.session().state.SelectedAddress, 17);
+}
+
+TEST_F(MainWindowTest, statusBarHasThreePanelsWithTheNoticeLast) {
+    app::TMainForm& w = start();
+    QStatusBar* bar = w.statusBar();
+    EXPECT_EQ(bar->objectName(), "StatusBar1");
+    const QList<QLabel*> panels =
+        bar->findChildren<QLabel*>(QRegularExpression("^StatusBar1_Panel"));
+    ASSERT_EQ(panels.size(), 3);
+    EXPECT_EQ(panels[0]->width(), 450);
+    EXPECT_EQ(panels[1]->width(), 200);
+    EXPECT_TRUE(panels[0]->text().isEmpty());
+    EXPECT_TRUE(panels[1]->text().isEmpty());
+    EXPECT_FALSE(panels[2]->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, aboutBoxShowsTheProductRowsAndClosesWithOk) {
+    app::TMainForm& w = start();
+    editions::TAboutBox* box = w.aboutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "关于程序");
+    EXPECT_EQ(box->size(), QSize(370, 208));
+    EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+    struct Row {
+        const char* name;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"L_NameCaption", "名    称："},    {"ProductName", "QOR电池管理 测试版上位机"},
+        {"L_VersionCaption", "版    本："}, {"Version", "V1.0.2"},
+        {"L_DateCaption", "日    期："},    {"Date", "2014-11-03"},
+        {"L_RightsCaption", "版    权："}};
+    for (const Row& row : rows) {
+        auto* label = box->findChild<QLabel*>(QString::fromLatin1(row.name));
+        ASSERT_NE(label, nullptr) << row.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.text)) << row.name;
+    }
+    EXPECT_TRUE(box->findChild<QLabel*>("L_AuthorCaption")->isHidden());
+
+    w.findChild<QAction*>("M_Help")->trigger();
+    EXPECT_TRUE(box->isVisible());
+    QTest::mouseClick(box->findChild<QPushButton*>("TeEffectButton1"), Qt::LeftButton);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->result(), QDialog::Accepted);
+}
+
+TEST_F(MainWindowTest, pageFromLaterWorkTakesThePlaceholdersPlace) {
+    app::TMainForm& w = start();
+    const int index = w.pageControl()->indexOf(w.page("TS_Adjust"));
+    auto* adjust = new QWidget;
+    adjust->setObjectName("TS_Adjust");
+    ASSERT_TRUE(w.installPage(adjust));
+    EXPECT_EQ(w.pageControl()->indexOf(adjust), index);
+    EXPECT_EQ(w.pageControl()->tabText(index), "    校准模块    ");
+    EXPECT_FALSE(w.pageControl()->isTabVisible(index));
+
+    auto* stranger = new QWidget;
+    stranger->setObjectName("TS_Unknown");
+    EXPECT_FALSE(w.installPage(stranger));
+    delete stranger;
+}
+
+TEST_F(MainWindowTest, loginIsRefusedWhileThePortIsClosed) {
+    app::TMainForm& w = start();
+    QTest::mouseClick(w.findChild<QToolButton*>("TB_LOG"), Qt::LeftButton);
+    EXPECT_EQ(statusText(), "    串口未打开...");
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_FALSE(w.statusLine()->isHidden());
+    EXPECT_TRUE(w.resultLog()->isEmpty());
+    EXPECT_EQ(w.findChild<QToolButton*>("TB_LOG")->text(), "注册");
+}
+
+TEST_F(MainWindowTest, portThatCannotOpenShowsTheSerialErrorAndStaysClosed) {
+    app::TMainForm& w = start();
+    w.comm().setCommName(dataDir + "/no-such-tty");
+    QTest::mouseClick(w.findChild<QToolButton*>("TB_COMSwitch"), Qt::LeftButton);
+    const QStringList errors = prompts.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("Error opening serial port")) << errors[0].toStdString();
+    EXPECT_FALSE(w.session().state.PortOpen);
+    EXPECT_FALSE(w.comm().isOpen());
+    EXPECT_EQ(w.findChild<QToolButton*>("TB_COMSwitch")->text(), "打开串口");
+    EXPECT_TRUE(w.statusLine()->isHidden());
+}
+
+// The dialog stores what it shows before it opens, so a failed open keeps the new settings;
+// the demo's pretend device is never remembered.
+TEST_F(MainWindowTest, portDialogSavesItsSettingsBeforeOpening) {
+    struct Case {
+        const char* demoPort;  // "" = no demo
+        const char* port;
+        const char* baud;
+        const char* storedPort;  // expected commset afterwards ("" = absent)
+        int appliedBaud;
+    };
+    const QString missing = dataDir + "/ttyUSB-missing-device";
+    const Case cases[] = {
+        {"", "@missing", "abc", "@missing", 9600},
+        {"", "@missing", "115200", "@missing", 115200},
+        {"@missing", "@missing", "19200", "", 19200},
+    };
+    for (const Case& c : cases) {
+        const auto expand = [&](const char* s) {
+            return QString::fromUtf8(s) == "@missing" ? missing : QString::fromUtf8(s);
+        };
+        prompts.asked.clear();
+        window.reset();
+        QFile::remove(app::ParaSetingIniPath());
+        app::MainFormOptions options;
+        options.demoPort = expand(c.demoPort);
+        app::TMainForm& w = start(options);
+        w.M_SetCOMClick();
+        serial::TCommForm* form = w.commForm();
+        ASSERT_TRUE(form->isVisible());
+        auto* portBox = form->findChild<QComboBox*>("TECB_ComPort");
+        auto* baudBox = form->findChild<QComboBox*>("TECB_BaudRate");
+        if (!options.demoPort.isEmpty()) EXPECT_EQ(portBox->itemText(0), options.demoPort);
+        portBox->setEditText(expand(c.port));
+        baudBox->setEditable(true);
+        baudBox->setEditText(QString::fromUtf8(c.baud));
+        QTest::mouseClick(form->findChild<QPushButton*>("TeEffectButton1"), Qt::LeftButton);
+
+        app::IniFile ini(app::ParaSetingIniPath());
+        ini.load();
+        EXPECT_EQ(ini.readString(u"CommSeting", u"commset"), expand(c.storedPort)) << c.baud;
+        EXPECT_EQ(ini.readString(u"CommSeting", u"baudrate"), QString::fromUtf8(c.baud));
+        EXPECT_EQ(w.comm().baudRate(), c.appliedBaud);
+        EXPECT_EQ(w.comm().commName(), missing);
+        EXPECT_EQ(prompts.texts(Kind::Error).size(), 1);
+        EXPECT_FALSE(w.session().state.PortOpen);
+    }
+}
+
+}  // namespace
+}  // namespace qor::test

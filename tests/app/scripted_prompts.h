@@ -1,0 +1,77 @@
+// Prompts that answer without blocking and remember every question, for window tests.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "app/prompts.h"
+
+namespace qor::test {
+
+class ScriptedPrompts final : public app::Prompts {
+  public:
+    enum class Kind { Message, Information, Question, Warning, Error, Input, OpenFile, SaveFile };
+    struct Asked {
+        Kind kind;
+        QString text;
+        app::Wait wait = app::Wait::Yes;
+    };
+
+    std::vector<Asked> asked;
+    std::deque<app::Answer> questionAnswers;          // default: Yes
+    std::deque<std::optional<QString>> inputAnswers;  // default: cancelled
+    std::deque<QString> fileAnswers;                  // default: cancelled
+
+    void message(const QString& text, app::Wait wait) override {
+        asked.push_back({Kind::Message, text, wait});
+    }
+    void information(const QString& text, app::Wait wait) override {
+        asked.push_back({Kind::Information, text, wait});
+    }
+    app::Answer question(const QString& caption, const QString& text) override {
+        asked.push_back({Kind::Question, caption + QLatin1Char('|') + text});
+        return pop(questionAnswers, app::Answer::Yes);
+    }
+    void warning(const QString& text, app::Wait wait) override {
+        asked.push_back({Kind::Warning, text, wait});
+    }
+    void error(const QString& text, app::Wait wait) override {
+        asked.push_back({Kind::Error, text, wait});
+    }
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& initial, bool) override {
+        asked.push_back(
+            {Kind::Input, caption + QLatin1Char('|') + prompt + QLatin1Char('|') + initial});
+        return pop(inputAnswers, std::optional<QString>());
+    }
+    QString openFile(const QString& caption, const QString&, const QString&) override {
+        asked.push_back({Kind::OpenFile, caption});
+        return pop(fileAnswers, QString());
+    }
+    QString saveFile(const QString& caption, const QString&, const QString&,
+                     const QString&) override {
+        asked.push_back({Kind::SaveFile, caption});
+        return pop(fileAnswers, QString());
+    }
+
+    QStringList texts(Kind kind) const {
+        QStringList out;
+        for (const Asked& a : asked)
+            if (a.kind == kind) out << a.text;
+        return out;
+    }
+
+  private:
+    template <typename T>
+    static T pop(std::deque<T>& queue, T fallback) {
+        if (queue.empty()) return fallback;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
+
+}  // namespace qor::test

@@ -1,0 +1,60 @@
+// A main window started in fresh folders, with scripted prompts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDate>
+#include <QDir>
+#include <QLabel>
+#include <QString>
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/dated_log.h"
+#include "app/main_window.h"
+#include "scripted_prompts.h"
+#include "support/test_dirs.h"
+
+namespace qor::test {
+
+inline QString FreshFolder(const char* hint) {
+    return QString::fromStdString(FreshDir(hint).string());
+}
+
+class WindowFixture : public testing::Test {
+  protected:
+    void SetUp() override {
+        dataDir = FreshFolder("data");
+        recordDir = FreshFolder("cwd");
+        app::SetDataDir(dataDir);
+    }
+    void TearDown() override {
+        window.reset();
+        app::SetDataDir(QString());
+    }
+
+    // Builds the window; Start() runs the start-up sequence.
+    app::TMainForm& make(app::MainFormOptions options = {}) {
+        options.recordFolder = recordDir;
+        window = std::make_unique<app::TMainForm>(prompts, options);
+        return *window;
+    }
+    app::TMainForm& start(app::MainFormOptions options = {}) {
+        make(std::move(options)).Start();
+        return *window;
+    }
+
+    QString infoFile(QStringView suffix) const {
+        return app::DatedLogPath(dataDir + QStringLiteral("/Info"), QDate::currentDate(), suffix);
+    }
+    QString statusText() const { return window->statusLine()->text(); }
+    QColor statusColour() const { return window->statusLine()->palette().color(QPalette::Window); }
+
+    QString dataDir;
+    QString recordDir;
+    ScriptedPrompts prompts;
+    std::unique_ptr<app::TMainForm> window;
+};
+
+}  // namespace qor::test

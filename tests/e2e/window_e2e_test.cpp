@@ -1,0 +1,164 @@
+// The real window, the real serial component on a pseudo-terminal and the virtual module on
+// the other side at 115200 baud: open, log in and out, close, and the module going away
+// while the port is open.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextFragment>
+#include <QToolButton>
+#include <memory>
+#include <string>
+
+#include "../app/window_fixture.h"
+#include "app/colours.h"
+#include "app/ini_file.h"
+#include "app/log_view.h"
+#include "serial/comm_form.h"
+#include "serial/serial_comm.h"
+#include "sim/virtual_module.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int kAnswerWaitMs = 3000;
+
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+class WindowE2eTest : public WindowFixture {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        sim::SimOptions options;
+        options.baud = 115200;
+        module = std::make_unique<sim::VirtualModule>(options);
+        std::string error;
+        ASSERT_TRUE(module->start(&error)) << error;
+        app::MainFormOptions windowOptions;
+        windowOptions.demoPort = QString::fromStdString(module->devicePath());
+        start(windowOptions);
+        window->comm().setBaudRate(115200);
+    }
+    void TearDown() override {
+        window.reset();
+        module.reset();
+        WindowFixture::TearDown();
+    }
+
+    QToolButton* button(const char* name) { return window->findChild<QToolButton*>(name); }
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    bool loggedIn() const { return window->session().state.LoggedIn; }
+
+    void openAndLogIn() {
+        click("TB_COMSwitch");
+        ASSERT_TRUE(window->session().state.PortOpen)
+            << prompts.texts(ScriptedPrompts::Kind::Error).join(' ').toStdString();
+        click("TB_LOG");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, kAnswerWaitMs));
+    }
+
+    std::unique_ptr<sim::VirtualModule> module;
+};
+
+TEST_F(WindowE2eTest, openLogInLogOutAndClose) {
+    click("TB_COMSwitch");
+    EXPECT_EQ(statusText(), "    串口打开成功！");
+    EXPECT_EQ(button("TB_COMSwitch")->text(), "关闭串口");
+    EXPECT_EQ(button("TB_COMSwitch")->property("imageIndex").toInt(), 5);
+
+    click("TB_LOG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, kAnswerWaitMs));
+    EXPECT_EQ(statusText(), "    注册成功！");
+    EXPECT_EQ(statusColour(), QColor(141, 217, 128));
+    EXPECT_EQ(button("TB_LOG")->text(), "断开");
+    EXPECT_EQ(button("TB_LOG")->property("imageIndex").toInt(), 6);
+    const app::LogView* log = window->resultLog();
+    ASSERT_EQ(log->lineCount(), 1);
+    const QTextBlock line = log->document()->firstBlock();
+    EXPECT_TRUE(line.text().endsWith("】  注册成功！")) << line.text().toStdString();
+    EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+
+    click("TB_LOG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loggedIn(); }, kAnswerWaitMs));
+    EXPECT_EQ(statusText(), "    断开成功！");
+    EXPECT_EQ(button("TB_LOG")->text(), "注册");
+    EXPECT_EQ(button("TB_LOG")->property("imageIndex").toInt(), 7);
+
+    click("TB_COMSwitch");
+    EXPECT_EQ(statusText(), "    串口关闭成功！");
+    EXPECT_FALSE(window->comm().isOpen());
+    EXPECT_EQ(button("TB_COMSwitch")->text(), "打开串口");
+    EXPECT_EQ(button("TB_COMSwitch")->property("imageIndex").toInt(), 4);
+    EXPECT_TRUE(prompts.asked.size() <= 2);  // only the two record-file messages of start-up
+}
+
+TEST_F(WindowE2eTest, closingWithTheToggleLogsOutWithoutSending) {
+    openAndLogIn();
+    const auto answered = module->counters().requestsAnswered;
+    click("TB_COMSwitch");
+    EXPECT_FALSE(loggedIn());
+    EXPECT_EQ(button("TB_LOG")->text(), "注册");
+    QTest::qWait(200);
+    EXPECT_EQ(module->counters().requestsAnswered, answered);
+    EXPECT_EQ(module->counters().requestsRejected, 0u);
+}
+
+// Reopening through the dialog keeps the login; the demo's device is not remembered.
+TEST_F(WindowE2eTest, reopeningThroughTheDialogKeepsTheLogin) {
+    openAndLogIn();
+    window->M_SetCOMClick();
+    serial::TCommForm* form = window->commForm();
+    EXPECT_EQ(form->findChild<QComboBox*>("TECB_ComPort")->itemText(0), window->demoPort());
+    EXPECT_EQ(form->portText(), window->demoPort());
+    QTest::mouseClick(form->findChild<QPushButton*>("TeEffectButton1"), Qt::LeftButton);
+    EXPECT_TRUE(window->session().state.PortOpen);
+    EXPECT_TRUE(loggedIn());
+    EXPECT_EQ(button("TB_LOG")->text(), "断开");
+    EXPECT_EQ(statusText(), "    串口打开成功！");
+    EXPECT_EQ(app::IniFile::ReadString(app::ParaSetingIniPath(), u"CommSeting", u"commset"),
+              QString());
+
+    click("TB_LOG");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loggedIn(); }, kAnswerWaitMs));
+}
+
+TEST_F(WindowE2eTest, moduleGoingAwayClosesThePortAndLogsOut) {
+    openAndLogIn();
+    int stopHooks = 0;
+    window->addPortLostHook([&] { ++stopHooks; });
+    QSignalSpy lost(&window->comm(), &serial::SerialComm::portLost);
+
+    module->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().state.PortOpen; }, 1000));
+    EXPECT_FALSE(window->comm().isOpen());
+    EXPECT_FALSE(loggedIn());
+    EXPECT_EQ(button("TB_COMSwitch")->text(), "打开串口");
+    EXPECT_EQ(button("TB_LOG")->text(), "注册");
+    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_GT(statusText().trimmed().size(), 0);
+    EXPECT_EQ(stopHooks, 1);
+
+    // No busy loop after the loss: the process stays nearly idle and the loss is told once.
+    const double before = ProcessCpuSeconds();
+    QTest::qWait(500);
+    EXPECT_LT(ProcessCpuSeconds() - before, 0.2);
+    EXPECT_EQ(lost.count(), 1);
+
+    // The toggle afterwards tries to open again and reports the missing device.
+    click("TB_COMSwitch");
+    EXPECT_FALSE(window->session().state.PortOpen);
+    EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::Error).size(), 1);
+}
+
+}  // namespace
+}  // namespace qor::test
