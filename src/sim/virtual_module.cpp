@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,10 +34,6 @@ constexpr std::array<std::string_view, kFaultCount> kFaultNames{
 
 // Noise that a line picks up; no 0x55 0xAA pair, so it never looks like a frame start.
 constexpr std::array<std::uint8_t, 7> kGarbage{0xFF, 0x13, 0x00, 0xA5, 0x7E, 0x5A, 0xC3};
-
-// Output waits this long for a slave side that nobody reads before the pending bytes are
-// dropped, so a module whose client has gone away does not pile up stale answers.
-constexpr milliseconds kStallLimit{2000};
 
 constexpr milliseconds kPacingSlice{5};  // paced output is written in slices of about 5 ms
 
@@ -100,7 +97,10 @@ struct VirtualModule::Impl {
     std::size_t outPos = 0;
     std::optional<Clock::time_point> segmentReadyAt;
     Clock::time_point lineFreeAt{};
-    std::optional<Clock::time_point> stalledSince;
+    std::optional<Clock::time_point> stalledSince;  // writes refused since
+    std::size_t unreadBytes = 0;                    // in the slave's input queue at the last look
+    std::size_t writtenSinceLook = 0;
+    Clock::time_point unreadProgressAt{};  // when a client last took bytes from that queue
     Clock::time_point nextMessageAt{};
 
     // Caller holds mu.
@@ -125,6 +125,7 @@ struct VirtualModule::Impl {
     void queueMessage(const std::string& bytes);
     bool writeSome(Clock::time_point now);
     void dropOutput();
+    std::optional<Clock::time_point> dropUnread(Clock::time_point now);
 };
 
 void VirtualModule::Impl::queueFrame(std::uint8_t address, const Answer& a, milliseconds pause) {
@@ -223,6 +224,22 @@ void VirtualModule::Impl::dropOutput() {
     ::tcflush(slave, TCIFLUSH);
 }
 
+std::optional<Clock::time_point> VirtualModule::Impl::dropUnread(Clock::time_point now) {
+    int available = 0;
+    if (::ioctl(slave, FIONREAD, &available) != 0) available = 0;
+    const auto queued = static_cast<std::size_t>(std::max(available, 0));
+    // Someone reads when the queue holds less than it held plus what was written since.
+    if (unreadBytes == 0 || queued < unreadBytes + writtenSinceLook) unreadProgressAt = now;
+    unreadBytes = queued;
+    writtenSinceLook = 0;
+    if (queued == 0) return std::nullopt;
+    const Clock::time_point limit = unreadProgressAt + milliseconds(options.unreadDropMs);
+    if (now < limit) return limit;
+    dropOutput();
+    unreadBytes = 0;
+    return std::nullopt;
+}
+
 bool VirtualModule::Impl::writeSome(Clock::time_point now) {
     const std::uint32_t baud = options.baud;
     const std::size_t slice =
@@ -239,13 +256,14 @@ bool VirtualModule::Impl::writeSome(Clock::time_point now) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 if (!stalledSince) stalledSince = now;
-                if (now - *stalledSince < kStallLimit) return false;
+                if (now - *stalledSince < milliseconds(options.unreadDropMs)) return false;
             }
             dropOutput();
             return true;
         }
         stalledSince.reset();
         outPos += static_cast<std::size_t>(n);
+        writtenSinceLook += static_cast<std::size_t>(n);
         {
             std::lock_guard lock(mu);
             counters.bytesSent += static_cast<std::uint64_t>(n);
@@ -298,7 +316,8 @@ void VirtualModule::Impl::run() {
             if (!wakeAt || t < *wakeAt) wakeAt = t;
         };
         if (!out.empty() && !blocked) earliest(segmentReadyAt.value_or(now));
-        if (blocked && stalledSince) earliest(*stalledSince + kStallLimit);
+        if (blocked && stalledSince) earliest(*stalledSince + milliseconds(options.unreadDropMs));
+        if (const auto t = dropUnread(now)) earliest(*t);
         if (const auto d = reader.deadline()) earliest(*d);
         if (messageEvery.count() > 0) earliest(nextMessageAt);
 

@@ -26,7 +26,8 @@
 //   least SimOptions::streamGapMs of silence between frames so each is its own burst.
 // - Output is paced at SimOptions::baud with 10 bits per byte (0 = unpaced).
 // - Closing and reopening the slave by a client does not disturb the module: the module
-//   keeps its own slave descriptor open while it runs.
+//   keeps its own slave descriptor open while it runs. What it sends while no client reads
+//   is dropped after SimOptions::unreadDropMs.
 #pragma once
 
 #include <array>
@@ -76,6 +77,9 @@ struct SimOptions {
     std::uint8_t faultStatus = 7;      // status byte that Fault::Status puts into a frame
     std::uint32_t streamGapMs = 200;   // silence between the frames of a record stream (>= 150)
     std::uint32_t splitPauseMs = 250;  // silence inside a frame split by Fault::Split (> 100)
+    // Output that nobody reads for this long is thrown away, as on a line without a listener,
+    // so a client that opens the device later does not get old answers.
+    std::uint32_t unreadDropMs = 3000;
     // Simulated seconds per real second for the telemetry model (charge and discharge
     // phases of 40 simulated minutes each, so a cycle takes 90 s at the default).
     double timeScale = 60.0;

@@ -398,6 +398,41 @@ TEST_F(ModuleOnLine, clientMayCloseAndReopenTheLine) {
     EXPECT_EQ(ask(0, 0x03).code, 0x83);
 }
 
+TEST_F(ModuleOnLine, whatNobodyReadsIsDroppedBeforeTheNextClientOpens) {
+    SimOptions o = FastOptions();
+    o.unreadDropMs = 300;
+    startModule(o);
+    const std::string path = module->devicePath();
+    client->close();
+    module->sendModuleMessage(std::string("old\0", 4));
+    module->sendModuleMessage(std::string("older\0", 6));
+    std::this_thread::sleep_for(milliseconds(700));
+    client = std::make_unique<LineClient>(path);
+    ASSERT_TRUE(client->isOpen());
+    const auto frames = FramesIn(client->readBurst(milliseconds(200)).bytes);
+    EXPECT_TRUE(frames.empty()) << frames.size() << " stale frames";
+    EXPECT_EQ(ask(0, 0x01).code, 0x81);
+}
+
+TEST_F(ModuleOnLine, aSlowButPresentReaderLosesNothing) {
+    SimOptions o = FastOptions();
+    o.unreadDropMs = 300;
+    o.baud = 19200;
+    o.historyCount = 15;
+    o.streamGapMs = 150;
+    startModule(o);
+    // Three 437-byte frames at 19200 baud take longer than the drop limit; the reader takes
+    // them bit by bit, which is enough.
+    client->sendCommand(0, 0x19);
+    Bytes all;
+    const Clock::time_point end = Clock::now() + milliseconds(1500);
+    while (Clock::now() < end) {
+        const Burst b = client->readBurst(milliseconds(50), milliseconds(20));
+        all.insert(all.end(), b.bytes.begin(), b.bytes.end());
+    }
+    EXPECT_EQ(FramesIn(all).size(), 3u);
+}
+
 TEST_F(ModuleOnLine, linkPointsToTheDeviceWhileTheModuleRuns) {
     const std::filesystem::path link = qor::test::FreshDir("link") / "bms0";
     SimOptions o = FastOptions();
