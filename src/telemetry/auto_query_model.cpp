@@ -1,5 +1,7 @@
 #include "telemetry/auto_query_model.h"
 
+#include <algorithm>
+
 namespace qor::telemetry {
 
 AutoQueryModel::AutoQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -48,6 +50,51 @@ int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHeal
     const QModelIndex top = index(0, column);
     emit dataChanged(top, index(kRows - 1, column), {Qt::DisplayRole});
     return column;
+}
+
+AutoQueryWindowModel::AutoQueryWindowModel(const AutoQueryModel& source, QObject* parent)
+    : QAbstractTableModel(parent), source_(source) {}
+
+int AutoQueryWindowModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : AutoQueryModel::kRows;
+}
+
+int AutoQueryWindowModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant AutoQueryWindowModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole) return source_.cellText(first_ + index.column(), index.row());
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return {};
+}
+
+void AutoQueryWindowModel::setWindow(int first, int width) {
+    first = std::max(0, first);
+    width_ = std::max(0, width);
+    const int columns = std::clamp(source_.columnCount() - first, 0, width_);
+    if (columns > columns_) {
+        beginInsertColumns({}, columns_, columns - 1);
+        columns_ = columns;
+        endInsertColumns();
+    } else if (columns < columns_) {
+        beginRemoveColumns({}, columns, columns_ - 1);
+        columns_ = columns;
+        endRemoveColumns();
+    }
+    if (first != first_) {
+        first_ = first;
+        if (columns_ > 0)
+            emit dataChanged(index(0, 0), index(AutoQueryModel::kRows - 1, columns_ - 1),
+                             {Qt::DisplayRole});
+    }
+}
+
+void AutoQueryWindowModel::refreshColumn(int sourceColumn) {
+    const int column = sourceColumn - first_;
+    if (column < 0 || column >= columns_) return;
+    emit dataChanged(index(0, column), index(AutoQueryModel::kRows - 1, column), {Qt::DisplayRole});
 }
 
 }  // namespace qor::telemetry

@@ -1,12 +1,17 @@
 // The automatic-query table: one column per sample, 29 rows (sample number, PACK, BATT,
 // V1..V16, I, T1..T8, SOCHealth). Samples are kept as packed numbers and turned into text
-// only when a cell is shown, so a long run costs a few dozen bytes per column.
+// only when a cell is shown, so a long run costs about 64 bytes per column.
+//
+// AutoQueryModel holds the whole table. The grid shows it through AutoQueryWindowModel, a
+// window of the few columns that fit the viewport: a header view keeps per-section data and
+// recomputes every section position after a column insert, which would make each new
+// column cost time in proportion to the columns before it.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "telemetry/module_telemetry.h"
 
@@ -51,6 +56,30 @@ class AutoQueryModel : public QAbstractTableModel {
     std::vector<Sample> samples_;  // column c holds sample number c + 1
     std::uint32_t counter_ = 0;
     int columns_ = kInitialColumns;
+};
+
+// The columns [first, first + width) of an AutoQueryModel, cut at its column count.
+class AutoQueryWindowModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    explicit AutoQueryWindowModel(const AutoQueryModel& source, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    int firstColumn() const { return first_; }
+    // Moves or widens the window; the view sees inserted or removed columns at its end and a
+    // change of every shown cell when the window moved.
+    void setWindow(int first, int width);
+    // Repaints the cells of one source column when the window shows it.
+    void refreshColumn(int sourceColumn);
+
+  private:
+    const AutoQueryModel& source_;
+    int first_ = 0;
+    int width_ = 0;
+    int columns_ = 0;
 };
 
 }  // namespace qor::telemetry

@@ -1,13 +1,16 @@
 #include "telemetry/auto_query_page.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "telemetry/auto_query_model.h"
 #include "telemetry/string_grid.h"
@@ -43,12 +46,18 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     titleGrid_->item(AutoQueryModel::kRows - 1, 0)->setText(QStringLiteral("容量"));
 
     model_ = new AutoQueryModel(this);
+    window_ = new AutoQueryWindowModel(*model_, this);
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("SG_AutoQuery"));
-    grid_->setModel(model_);
+    grid_->setModel(window_);
     StyleStringGrid(grid_, kSampleWidth, kRowHeight);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->viewport()->installEventFilter(this);
+    scrollBar_ = new QScrollBar(Qt::Horizontal, this);
+    scrollBar_->setObjectName(QStringLiteral("SG_AutoQueryScroll"));
+    scrollBar_->setSingleStep(1);
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int) { syncWindow(); });
 
     countLabel_ = new QLabel(QStringLiteral("      读取条数："), this);
     countLabel_->hide();
@@ -62,30 +71,63 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
 
     const QSize title = StringGridExtent(titleGrid_);
     titleGrid_->setGeometry(QRect(QPoint(kMargin, kMargin), title));
-    setMinimumSize(
-        kMargin * 3 + title.width() + 15 * kSampleWidth,
-        kMargin * 2 + title.height() + grid_->horizontalScrollBar()->sizeHint().height() + 40);
+    setMinimumSize(kMargin * 3 + title.width() + 15 * kSampleWidth + 2 * grid_->frameWidth(),
+                   kMargin * 2 + title.height() + scrollBar_->sizeHint().height() + 40);
+    syncWindow();
+}
+
+int AutoQueryPage::fullyVisibleColumns() const {
+    return std::max(1, grid_->viewport()->width() / kSampleWidth);
+}
+
+int AutoQueryPage::firstShownColumn() const {
+    return window_->firstColumn();
+}
+
+void AutoQueryPage::syncWindow() {
+    const int visible = fullyVisibleColumns();
+    const QSignalBlocker block(scrollBar_);
+    scrollBar_->setPageStep(visible);
+    scrollBar_->setRange(0, std::max(0, model_->columnCount() - visible));
+    // One more column than fits shows the partly visible one at the right edge.
+    window_->setWindow(scrollBar_->value(), visible + 1);
 }
 
 void AutoQueryPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const QRect title = titleGrid_->geometry();
-    const int height = title.height() + grid_->horizontalScrollBar()->sizeHint().height();
-    grid_->setGeometry(title.right() + 1 + kMargin, title.top(),
-                       std::max(kSampleWidth, width() - title.right() - 1 - 2 * kMargin), height);
-    const int y = title.top() + height + kMargin;
+    const int left = title.right() + 1 + kMargin;
+    const int width = std::max(kSampleWidth, this->width() - left - kMargin);
+    grid_->setGeometry(left, title.top(), width, title.height());
+    const int barHeight = scrollBar_->sizeHint().height();
+    scrollBar_->setGeometry(left, title.bottom() + 1, width, barHeight);
+    syncWindow();
+    const int y = title.bottom() + 1 + barHeight + kMargin;
     countLabel_->setGeometry(kMargin, y, 110, 22);
     countEdit_->setGeometry(kMargin + 112, y, 60, 22);
     autoSaveBox_->setGeometry(kMargin + 180, y, 160, 22);
 }
 
 void AutoQueryPage::addSample(const ModuleTelemetry& t, std::uint32_t socHealth) {
-    model_->appendSample(t, socHealth);
-    QScrollBar* bar = grid_->horizontalScrollBar();
-    bar->setValue(bar->maximum());
+    const int column = model_->appendSample(t, socHealth);
+    {
+        const QSignalBlocker block(scrollBar_);
+        scrollBar_->setRange(0, std::max(0, model_->columnCount() - fullyVisibleColumns()));
+        // The right end, unless the spare columns there would push the newest one out of a
+        // narrow grid on the left: then the newest column is the first one shown.
+        scrollBar_->setValue(std::min(scrollBar_->maximum(), column));
+    }
+    syncWindow();
+    window_->refreshColumn(column);
 }
 
 bool AutoQueryPage::eventFilter(QObject* watched, QEvent* event) {
+    // The grid itself never scrolls sideways; the wheel moves the window instead.
+    if (watched == grid_->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(scrollBar_, event);
+        return true;
+    }
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) syncWindow();
     if (watched == countEdit_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

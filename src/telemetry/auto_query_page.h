@@ -11,12 +11,14 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollBar;
 class QTableView;
 class QTableWidget;
 
 namespace qor::telemetry {
 
 class AutoQueryModel;
+class AutoQueryWindowModel;
 
 class AutoQueryPage : public QWidget {
     Q_OBJECT
@@ -30,8 +32,14 @@ class AutoQueryPage : public QWidget {
     // words) and scrolls the table to its right end.
     void addSample(const ModuleTelemetry& t, std::uint32_t socHealth);
 
+    // The whole table; the grid shows a window of it.
     AutoQueryModel* model() const { return model_; }
-    QTableView* sampleGrid() const { return grid_; }             // SG_AutoQuery
+    QTableView* sampleGrid() const { return grid_; }  // SG_AutoQuery
+    // The horizontal scroll bar of SG_AutoQuery: its value is the first column shown.
+    QScrollBar* sampleScrollBar() const { return scrollBar_; }
+    int firstShownColumn() const;
+    // Columns wholly inside the grid's viewport.
+    int fullyVisibleColumns() const;
     QTableWidget* titleGrid() const { return titleGrid_; }       // SG_AutoQueryTitle
     QLineEdit* autoSaveCountEdit() const { return countEdit_; }  // E_AutoSaveClear
     QCheckBox* autoSaveBox() const { return autoSaveBox_; }      // CB_AutoSaveClear
@@ -45,7 +53,11 @@ class AutoQueryPage : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    void syncWindow();
+
     AutoQueryModel* model_ = nullptr;
+    AutoQueryWindowModel* window_ = nullptr;
+    QScrollBar* scrollBar_ = nullptr;
     QTableView* grid_ = nullptr;
     QTableWidget* titleGrid_ = nullptr;
     QLineEdit* countEdit_ = nullptr;

@@ -92,14 +92,55 @@ TEST(AutoQueryPageTest, titlesAndShape) {
 
 TEST(AutoQueryPageTest, newestColumnIsScrolledIntoView) {
     AutoQueryPage page;
+    page.setMinimumSize(0, 0);
     page.resize(600, 700);
     page.show();
+    const int visible = page.fullyVisibleColumns();
+    ASSERT_GT(visible, 2);
+    ASSERT_LT(visible, 15);
+    QScrollBar* bar = page.sampleScrollBar();
+    EXPECT_EQ(bar->maximum(), 15 - visible);
     for (int i = 0; i < 40; ++i) page.addSample(Sample(i), 0);
-    QScrollBar* bar = page.sampleGrid()->horizontalScrollBar();
-    EXPECT_GT(bar->maximum(), 0);
+    // 40 samples make 45 columns; the right end shows the last `visible` of them.
+    EXPECT_EQ(bar->maximum(), 45 - visible);
     EXPECT_EQ(bar->value(), bar->maximum());
-    const QRect newest = page.sampleGrid()->visualRect(page.model()->index(0, 39));
-    EXPECT_TRUE(page.sampleGrid()->viewport()->rect().intersects(newest));
+    EXPECT_EQ(page.firstShownColumn(), 45 - visible);
+    QAbstractItemModel* shown = page.sampleGrid()->model();
+    const int newest = 39 - page.firstShownColumn();
+    EXPECT_EQ(shown->data(shown->index(0, newest)).toString(), QStringLiteral("40"));
+    EXPECT_TRUE(page.sampleGrid()->viewport()->rect().intersects(
+        page.sampleGrid()->visualRect(shown->index(0, newest))));
+}
+
+TEST(AutoQueryPageTest, narrowGridKeepsTheNewestColumnInView) {
+    AutoQueryPage page;
+    page.setMinimumSize(0, 0);
+    page.resize(500, 700);
+    page.show();
+    const int visible = page.fullyVisibleColumns();
+    ASSERT_LT(visible, 14);
+    // The 16th sample widens the table to 30 columns; its right end would show columns
+    // 30 - visible .. 29, leaving column 15 out.
+    for (int i = 0; i < 16; ++i) page.addSample(Sample(i), 0);
+    EXPECT_EQ(page.firstShownColumn(), 15);
+    for (int i = 16; i < 30; ++i) page.addSample(Sample(i), 0);
+    EXPECT_EQ(page.firstShownColumn(), 30 - visible) << "back at the right end";
+}
+
+TEST(AutoQueryPageTest, scrollingBackShowsOlderColumns) {
+    AutoQueryPage page;
+    page.resize(600, 700);
+    page.show();
+    for (int i = 0; i < 100; ++i) page.addSample(Sample(1000 + i), 0);
+    page.sampleScrollBar()->setValue(0);
+    QAbstractItemModel* shown = page.sampleGrid()->model();
+    EXPECT_EQ(shown->data(shown->index(0, 0)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(shown->data(shown->index(1, 0)).toString(), QStringLiteral("1000"));
+    page.sampleScrollBar()->setValue(50);
+    EXPECT_EQ(shown->data(shown->index(0, 0)).toString(), QStringLiteral("51"));
+    EXPECT_EQ(shown->data(shown->index(1, 2)).toString(), QStringLiteral("1052"));
+    EXPECT_LE(shown->columnCount(), page.fullyVisibleColumns() + 1)
+        << "the grid holds only the columns it shows";
 }
 
 TEST(AutoQueryPageTest, hiddenAutoSaveControlsRefuseNonDigits) {
