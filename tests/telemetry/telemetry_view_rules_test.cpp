@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -16,6 +17,10 @@ struct LampCase {
     std::uint32_t word;
     Rgb expected;
 };
+
+void PrintTo(const LampCase& c, std::ostream* os) {
+    *os << c.lamp << " word 0x" << std::hex << c.word;
+}
 
 class LampColourTest : public testing::TestWithParam<LampCase> {};
 
@@ -99,6 +104,10 @@ struct BatteryCase {
     GaugeBack positive;  // BatPositiveCG
 };
 
+void PrintTo(const BatteryCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class BatteryColourTest : public testing::TestWithParam<BatteryCase> {};
 
 TEST_P(BatteryColourTest, stateThenAlarmThenFault) {
@@ -144,6 +153,10 @@ struct IntervalCase {
     const char* text;
     int ms;
 };
+
+void PrintTo(const IntervalCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class IntervalTest : public testing::TestWithParam<IntervalCase> {};
 
