@@ -52,6 +52,10 @@ struct FaultCase {
     void (*check)(const Seen&);
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << FaultName(c.fault);
+}
+
 void GarbageComesBeforeAnIntactFrame(const Seen& s) {
     ASSERT_EQ(s.bursts.size(), 1u);
     const auto frames = FramesIn(s.all);

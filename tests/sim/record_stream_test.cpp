@@ -35,6 +35,10 @@ struct StreamCase {
     std::vector<Batch> batches;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RecordStreams : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(RecordStreams, arriveInBatchesOfFiveEachItsOwnBurst) {

@@ -30,6 +30,10 @@ struct ReaderCase {
     std::vector<std::uint8_t> codes;  // requests found, in order
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RequestReaderCases : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(RequestReaderCases, findsExactlyTheWellFormedRequests) {

@@ -35,6 +35,10 @@ struct BadArgs {
     const char* mentions;  // the message names the offending option
 };
 
+void PrintTo(const BadArgs& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SimulateRefuses : public ::testing::TestWithParam<BadArgs> {};
 
 TEST_P(SimulateRefuses, badOptionExitsWithTwoAndSaysWhy) {

@@ -130,6 +130,10 @@ struct LengthCase {
     bool longForms = true;  // kbLong, versionLong and historyLong
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << "code " << int(c.code) << " L " << c.length;
+}
+
 class AnswerLengths : public ModuleOnLine, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(AnswerLengths, everyCommandIsAnsweredWithItsCodeAndLength) {
