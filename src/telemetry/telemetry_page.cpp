@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,6 +90,13 @@ void TelemetryPage::buildValueGrid() {
         setCell(cell.x() + 1, cell.y(), Text(fields[i].unit));
     }
     setCell(kTimeCellColumn - 1, kTimeCellRow, Text(kRecordTimeCaption));
+    // The record time is the longest value; a smaller font keeps it on one line in its cell.
+    QFont timeFont = valueGrid_->font();
+    const QString longest = QStringLiteral("2000-00-00 00-00-00");
+    const int room = valueGrid_->columnWidth(kTimeCellColumn) - 4;
+    while (timeFont.pointSizeF() > 6 && QFontMetrics(timeFont).horizontalAdvance(longest) > room)
+        timeFont.setPointSizeF(timeFont.pointSizeF() - 0.5);
+    valueGrid_->item(kTimeCellRow, kTimeCellColumn)->setFont(timeFont);
     valueGrid_->setGeometry(QRect(QPoint(8, 8), StringGridExtent(valueGrid_)));
 }
 
