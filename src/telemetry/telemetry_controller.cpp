@@ -68,6 +68,9 @@ void TelemetryController::CB_AutoQueryClick() {
 }
 
 void TelemetryController::stopAutoQuery() {
+    // Without a run there is no box to untick, and the controls keep the state the view gave
+    // them.
+    if (!autoQueryRunning_ && !page_.autoQueryBox()->isChecked()) return;
     page_.autoQueryBox()->setChecked(false);
     setAutoQueryRunning(false);
 }

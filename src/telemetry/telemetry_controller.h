@@ -52,7 +52,7 @@ class TelemetryController : public QObject {
     void CB_AutoQueryClick();
     void Timer1Timer();
     // Ends a running automatic query exactly as unticking CB_AutoQuery does (the window's
-    // port-lost path).
+    // port-lost path); does nothing while none runs.
     void stopAutoQuery();
     bool autoQueryRunning() const { return autoQueryRunning_; }
 

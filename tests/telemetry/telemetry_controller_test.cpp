@@ -234,6 +234,15 @@ TEST_F(TelemetryControllerTest, portLostStopIsTheSameAsUnticking) {
     EXPECT_EQ(autoPage->model()->sampleCounter(), 0u);
 }
 
+TEST_F(TelemetryControllerTest, portLostStopWithoutARunLeavesTheControlsAlone) {
+    readKb->setEnabled(false);  // as a view that hides service controls leaves it
+    checkDisTime->setEnabled(false);
+    controller->stopAutoQuery();
+    EXPECT_FALSE(readKb->isEnabled());
+    EXPECT_FALSE(checkDisTime->isEnabled());
+    EXPECT_FALSE(page->autoQueryBox()->isChecked());
+}
+
 TEST_F(TelemetryControllerTest, firstTickSendsAQueryAndTakesTheBoxInterval) {
     startAutoQuery();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !written.empty(); }, 3000));
