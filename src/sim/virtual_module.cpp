@@ -35,7 +35,8 @@ constexpr std::array<std::string_view, kFaultCount> kFaultNames{
 // Noise that a line picks up; no 0x55 0xAA pair, so it never looks like a frame start.
 constexpr std::array<std::uint8_t, 7> kGarbage{0xFF, 0x13, 0x00, 0xA5, 0x7E, 0x5A, 0xC3};
 
-constexpr milliseconds kPacingSlice{5};  // paced output is written in slices of about 5 ms
+constexpr milliseconds kPacingSlice{5};   // paced output is written in slices of about 5 ms
+constexpr milliseconds kSettleTime{100};  // for written bytes to reach the slave's queue
 
 std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -100,6 +101,7 @@ struct VirtualModule::Impl {
     std::optional<Clock::time_point> stalledSince;  // writes refused since
     std::size_t unreadBytes = 0;                    // in the slave's input queue at the last look
     std::size_t writtenSinceLook = 0;
+    Clock::time_point lastWriteAt{};
     Clock::time_point unreadProgressAt{};  // when a client last took bytes from that queue
     Clock::time_point nextMessageAt{};
 
@@ -232,7 +234,12 @@ std::optional<Clock::time_point> VirtualModule::Impl::dropUnread(Clock::time_poi
     if (unreadBytes == 0 || queued < unreadBytes + writtenSinceLook) unreadProgressAt = now;
     unreadBytes = queued;
     writtenSinceLook = 0;
-    if (queued == 0) return std::nullopt;
+    if (queued == 0) {
+        // The pseudo-terminal hands written bytes to the slave side a moment later: look
+        // again shortly after a write, or bytes arriving then would never be checked.
+        if (now - lastWriteAt < kSettleTime) return now + kSettleTime / 4;
+        return std::nullopt;
+    }
     const Clock::time_point limit = unreadProgressAt + milliseconds(options.unreadDropMs);
     if (now < limit) return limit;
     dropOutput();
@@ -264,6 +271,7 @@ bool VirtualModule::Impl::writeSome(Clock::time_point now) {
         stalledSince.reset();
         outPos += static_cast<std::size_t>(n);
         writtenSinceLook += static_cast<std::size_t>(n);
+        lastWriteAt = now;
         {
             std::lock_guard lock(mu);
             counters.bytesSent += static_cast<std::uint64_t>(n);
