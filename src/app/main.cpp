@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QPixmap>
 #include <QStringList>
 #include <QStyleFactory>
 #include <QTimer>
@@ -57,6 +58,7 @@ QByteArray VmRssLine() {
 // and the resident memory on standard output. "1": then close the window (a normal
 // shut-down). "open": then open the port of ParaSeting.ini as TB_COMSwitch does and keep
 // running, so the idle cost with an open port can be measured from outside.
+// "shot:FILE": save a picture of the window to FILE (PNG), then close.
 class StartupProbe : public QObject {
   public:
     StartupProbe(qor::app::TMainForm& window, QByteArray mode)
@@ -81,6 +83,11 @@ class StartupProbe : public QObject {
                         window_.comm().commName().toLocal8Bit().constData());
             std::fflush(stdout);
             return;
+        }
+        if (mode_.startsWith("shot:")) {
+            const QString file = QString::fromLocal8Bit(mode_.mid(5));
+            std::printf("shot=%s saved=%d\n", file.toLocal8Bit().constData(),
+                        window_.grab().save(file, "PNG") ? 1 : 0);
         }
         std::fflush(stdout);
         window_.close();
@@ -128,7 +135,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    const long long mainNs = RealtimeNs();
     QApplication app(argc, argv);
+    const long long appNs = RealtimeNs();
     QApplication::setApplicationName(QStringLiteral("qorbms"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("QOR电源管理上位机："));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -139,8 +148,8 @@ int main(int argc, char** argv) {
     qor::app::MainFormOptions options;
     if (demo) {
         qor::sim::SimOptions simOptions;
-        simOptions.baud = static_cast<std::uint32_t>(
-            qor::app::ReadCommSettings(qor::app::ParaSetingIniPath()).baudrate);
+        const qint32 baud = qor::app::ReadCommSettings(qor::app::ParaSetingIniPath()).baudrate;
+        simOptions.baud = static_cast<std::uint32_t>(baud > 0 ? baud : 9600);
         module = std::make_unique<qor::sim::VirtualModule>(simOptions);
         std::string error;
         if (!module->start(&error)) {
@@ -152,12 +161,20 @@ int main(int argc, char** argv) {
     }
 
     qor::app::QtPrompts prompts;
+    const long long windowStartNs = RealtimeNs();
     qor::app::TMainForm window(prompts, options);
+    const long long builtNs = RealtimeNs();
     prompts.setParent(&window);
     window.Start();
+    const long long startedNs = RealtimeNs();
     window.show();
-    if (const char* probe = std::getenv("QORBMS_STARTUP_PROBE"); probe && *probe)
+    if (const char* probe = std::getenv("QORBMS_STARTUP_PROBE"); probe && *probe) {
+        std::printf("main_ns=%lld phases_ms: application=%.1f window=%.1f start-up=%.1f\n", mainNs,
+                    static_cast<double>(appNs - mainNs) / 1e6,
+                    static_cast<double>(builtNs - windowStartNs) / 1e6,
+                    static_cast<double>(startedNs - builtNs) / 1e6);
         window.windowHandle()->installEventFilter(new StartupProbe(window, probe));
+    }
 
     int rc = 0;
     try {

@@ -194,6 +194,9 @@ void TMainForm::buildToolBar() {
     QPalette palette = lInfo_->palette();
     palette.setColor(QPalette::Window, kSkyBlue);
     lInfo_->setPalette(palette);
+    QSizePolicy keepPlace = lInfo_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    lInfo_->setSizePolicy(keepPlace);
     lInfo_->hide();
     row->addWidget(lInfo_);
     row->addSpacing(12);
@@ -315,6 +318,14 @@ void TMainForm::wireSession() {
         AddResultLine(text, line.success);
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
+    // Boxes raised while a frame is handled run no event loop of their own, so the next
+    // burst is never handled inside this one.
+    session_.registerHandler(0xA7, [this](const protocol::Frame&) {
+        prompts_.message(QStringLiteral("限流回路开启!"), Wait::No);
+    });
+    session_.registerHandler(0xA8, [this](const protocol::Frame&) {
+        prompts_.message(QStringLiteral("限流回路关闭!"), Wait::No);
+    });
     connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
     connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
 }
