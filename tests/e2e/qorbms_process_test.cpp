@@ -1,0 +1,84 @@
+// The qorbms executable itself: without a display it explains how to run, and the demo start
+// brings up the window with the built-in virtual module as its port.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include "support/test_dirs.h"
+
+namespace qor::test {
+namespace {
+
+const QString kExe = QStringLiteral(QORBMS_EXE);
+
+struct ProcessRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProcessRun RunQorbms(const QStringList& args, const QProcessEnvironment& env, const QString& dir) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(dir);
+    process.start(kExe, args);
+    ProcessRun run;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+TEST(QorbmsProcess, withoutADisplayItSaysSoAndShowsTheXvfbLine) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const QString dir = QString::fromStdString(FreshDir("nodisplay").string());
+    const ProcessRun run = RunQorbms({"--demo", "--data-dir", dir}, env, dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("no display")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("xvfb-run -a qorbms --demo")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + "/Info"));
+}
+
+TEST(QorbmsProcess, demoStartShowsTheWindowWithTheVirtualModule) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QORBMS_STARTUP_PROBE", "1");
+    const QString dir = QString::fromStdString(FreshDir("demo").string());
+    // Present record files: no first-start boxes to answer.
+    for (const char* name : {"/ParaRecord.dat", "/Version.dat"}) {
+        QFile file(dir + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const ProcessRun run = RunQorbms({"--demo", "--data-dir", dir}, env, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QRegularExpression("virtual module on /dev/pts/\\d+").match(run.out).hasMatch())
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("shown_ns=")) << run.out.toStdString();
+    // A normal shut-down wrote the external log and the register into the data folder.
+    EXPECT_TRUE(QFile::exists(dir + "/ParaSeting.ini"));
+    QFile ini(dir + "/ParaSeting.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains("/dev/pts"));
+    EXPECT_TRUE(QFile::exists(dir + "/Info"));
+}
+
+TEST(QorbmsProcess, unknownArgumentIsRefusedWithUsage) {
+    const QString dir = QString::fromStdString(FreshDir("usage").string());
+    const ProcessRun run =
+        RunQorbms({"--no-such-option"}, QProcessEnvironment::systemEnvironment(), dir);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+}
+
+}  // namespace
+}  // namespace qor::test
