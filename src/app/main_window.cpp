@@ -191,6 +191,7 @@ void TMainForm::buildToolBar() {
     lInfo_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lInfo_->setTextFormat(Qt::PlainText);
     lInfo_->setAutoFillBackground(true);
+    lInfo_->setBackgroundRole(QPalette::Window);
     QPalette palette = lInfo_->palette();
     palette.setColor(QPalette::Window, kSkyBlue);
     lInfo_->setPalette(palette);

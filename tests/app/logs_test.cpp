@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextFragment>
 
@@ -38,8 +39,11 @@ class LogsTest : public WindowFixture {
     }
 };
 
+// Checked on the shown window: the colour must survive the tool bar's own background role.
 TEST_F(LogsTest, statusLineTakesColourAndFourBlanks) {
     window->ShowStatus(false, "尚未注册，请先注册后通讯...");
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(statusText(), "    尚未注册，请先注册后通讯...");
     EXPECT_EQ(statusColour(), app::kFailureColour);
     EXPECT_FALSE(window->statusLine()->isHidden());

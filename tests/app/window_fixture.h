@@ -6,8 +6,11 @@
 #include <QColor>
 #include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
+#include <QTest>
 #include <memory>
 
 #include "app/app_paths.h"
@@ -49,7 +52,12 @@ class WindowFixture : public testing::Test {
         return app::DatedLogPath(dataDir + QStringLiteral("/Info"), QDate::currentDate(), suffix);
     }
     QString statusText() const { return window->statusLine()->text(); }
-    QColor statusColour() const { return window->statusLine()->palette().color(QPalette::Window); }
+    // The colour the status line fills its background with.
+    QColor statusColour() const {
+        const QLabel* line = window->statusLine();
+        if (!line->autoFillBackground()) return {};
+        return line->palette().color(line->backgroundRole());
+    }
 
     QString dataDir;
     QString recordDir;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFragment>
@@ -67,6 +68,19 @@ class WindowE2eTest : public WindowFixture {
         ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, kAnswerWaitMs));
     }
 
+    // QOR_SCREENSHOT_DIR set: a picture of the window with that page in front, for a look.
+    void savePicture(const char* file, const char* pageName) {
+        const QByteArray dir = qgetenv("QOR_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        QTabWidget* pages = window->pageControl();
+        const int index = pages->indexOf(window->page(pageName));
+        pages->setTabVisible(index, true);
+        pages->setCurrentIndex(index);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(dir) + "/" + file, "PNG"));
+    }
+
     std::unique_ptr<sim::VirtualModule> module;
 };
 
@@ -87,6 +101,7 @@ TEST_F(WindowE2eTest, openLogInLogOutAndClose) {
     const QTextBlock line = log->document()->firstBlock();
     EXPECT_TRUE(line.text().endsWith("】  注册成功！")) << line.text().toStdString();
     EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+    savePicture("logged-in.png", "TS_Info");
 
     click("TB_LOG");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !loggedIn(); }, kAnswerWaitMs));
