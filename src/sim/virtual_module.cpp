@@ -35,8 +35,10 @@ constexpr std::array<std::string_view, kFaultCount> kFaultNames{
 // Noise that a line picks up; no 0x55 0xAA pair, so it never looks like a frame start.
 constexpr std::array<std::uint8_t, 7> kGarbage{0xFF, 0x13, 0x00, 0xA5, 0x7E, 0x5A, 0xC3};
 
-constexpr milliseconds kPacingSlice{5};   // paced output is written in slices of about 5 ms
-constexpr milliseconds kSettleTime{100};  // for written bytes to reach the slave's queue
+constexpr milliseconds kPacingSlice{5};  // paced output is written in slices of about 5 ms
+constexpr milliseconds kSettleTime{100};
+constexpr milliseconds kCatchUp{50};  // how far paced output may run behind and make it up  // for
+                                      // written bytes to reach the slave's queue
 
 std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
@@ -97,7 +99,8 @@ struct VirtualModule::Impl {
     std::deque<Segment> out;
     std::size_t outPos = 0;
     std::optional<Clock::time_point> segmentReadyAt;
-    Clock::time_point lineFreeAt{};
+    Clock::time_point lineFreeAt{};      // where the baud-rate schedule has got to
+    Clock::time_point lastByteSentAt{};  // when the last byte written really left the line
     std::optional<Clock::time_point> stalledSince;  // writes refused since
     std::size_t unreadBytes = 0;                    // in the slave's input queue at the last look
     std::size_t writtenSinceLook = 0;
@@ -253,7 +256,10 @@ bool VirtualModule::Impl::writeSome(Clock::time_point now) {
         baud == 0 ? 0 : std::max<std::size_t>(1, baud / 10 * kPacingSlice.count() / 1000);
     while (!out.empty()) {
         Segment& s = out.front();
-        if (!segmentReadyAt) segmentReadyAt = std::max(now, lineFreeAt + s.pauseBefore);
+        if (!segmentReadyAt) {
+            segmentReadyAt = std::max(now, std::max(lineFreeAt, lastByteSentAt) + s.pauseBefore);
+            lineFreeAt = *segmentReadyAt;  // an idle line gives no credit to catch up with
+        }
         if (now < *segmentReadyAt) return true;
 
         const std::size_t remaining = s.bytes.size() - outPos;
@@ -277,12 +283,15 @@ bool VirtualModule::Impl::writeSome(Clock::time_point now) {
             counters.bytesSent += static_cast<std::uint64_t>(n);
         }
         if (baud == 0) {
-            lineFreeAt = now;
+            lineFreeAt = lastByteSentAt = now;
         } else {
-            const auto onWire = std::chrono::nanoseconds(static_cast<std::int64_t>(n) * 10 *
-                                                         1'000'000'000LL / baud);
-            lineFreeAt =
-                std::max(lineFreeAt, now) + std::chrono::duration_cast<Clock::duration>(onWire);
+            const auto onWire =
+                std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(
+                    static_cast<std::int64_t>(n) * 10 * 1'000'000'000LL / baud));
+            // A module thread woken late catches up with the schedule, unless it fell so far
+            // behind that the line must have been idle in between.
+            lineFreeAt = std::max(lineFreeAt, now - kCatchUp) + onWire;
+            lastByteSentAt = now + onWire;
         }
         if (outPos == s.bytes.size()) {
             out.pop_front();

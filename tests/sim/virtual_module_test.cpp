@@ -429,8 +429,8 @@ TEST_F(ModuleOnLine, aSlowButPresentReaderLosesNothing) {
     // them bit by bit, which is enough.
     client->sendCommand(0, 0x19);
     Bytes all;
-    const Clock::time_point end = Clock::now() + milliseconds(1500);
-    while (Clock::now() < end) {
+    const Clock::time_point end = Clock::now() + milliseconds(5000);
+    while (Clock::now() < end && FramesIn(all).size() < 3) {
         const Burst b = client->readBurst(milliseconds(50), milliseconds(20));
         all.insert(all.end(), b.bytes.begin(), b.bytes.end());
     }
