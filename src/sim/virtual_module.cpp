@@ -44,6 +44,24 @@ std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
+constexpr std::uint8_t kModuleMessageCode = 0x94;
+
+// A frame the module sends by itself.
+struct RawFrame {
+    std::uint8_t address;
+    std::uint8_t code;
+    std::vector<std::uint8_t> payload;  // after the marker
+};
+
+// A 0x94 text message: status 0, then the text bytes.
+RawFrame ModuleMessage(std::uint8_t address, const std::string& text) {
+    std::vector<std::uint8_t> payload;
+    payload.reserve(text.size() + 1);
+    payload.push_back(0);
+    payload.insert(payload.end(), text.begin(), text.end());
+    return {address, kModuleMessageCode, std::move(payload)};
+}
+
 struct Segment {
     std::vector<std::uint8_t> bytes;
     milliseconds pauseBefore{0};  // silence on the line before the first byte
@@ -79,7 +97,7 @@ struct VirtualModule::Impl {
     std::optional<telemetry::ModuleTelemetry> fixed;
     std::array<bool, kFaultCount> persistent{};
     std::array<std::uint32_t, kFaultCount> pending{};
-    std::deque<std::string> messages;
+    std::deque<RawFrame> unsolicited;
     SimCounters counters;
 
     // Set up by start(), torn down by stop().
@@ -127,7 +145,7 @@ struct VirtualModule::Impl {
     void handleInput(Clock::time_point now);
     void answer(const Request& request);
     void queueFrame(std::uint8_t address, const Answer& a, milliseconds pause);
-    void queueMessage(const std::string& bytes);
+    void queueUnsolicited(const RawFrame& raw);
     bool writeSome(Clock::time_point now);
     void dropOutput();
     std::optional<Clock::time_point> dropUnread(Clock::time_point now);
@@ -159,14 +177,10 @@ void VirtualModule::Impl::queueFrame(std::uint8_t address, const Answer& a, mill
     out.push_back(Segment{std::move(frame), pause, true});
 }
 
-void VirtualModule::Impl::queueMessage(const std::string& bytes) {
-    // Caller holds mu. A message is the module's own doing: no fault touches it.
-    std::vector<std::uint8_t> payload;
-    payload.reserve(bytes.size() + 1);
-    payload.push_back(0);
-    payload.insert(payload.end(), bytes.begin(), bytes.end());
-    std::vector<std::uint8_t> frame(payload.size() + 8);
-    frame.resize(protocol::BuildFrame(frame, options.address, 0x94, payload));
+void VirtualModule::Impl::queueUnsolicited(const RawFrame& raw) {
+    // Caller holds mu. A frame the module sends by itself: no fault touches it.
+    std::vector<std::uint8_t> frame(raw.payload.size() + 8);
+    frame.resize(protocol::BuildFrame(frame, raw.address, raw.code, raw.payload));
     if (frame.empty()) return;
     ++counters.framesSent;
     out.push_back(Segment{std::move(frame), milliseconds(0), true});
@@ -316,12 +330,12 @@ void VirtualModule::Impl::run() {
         Clock::time_point now = Clock::now();
         {
             std::lock_guard lock(mu);
-            while (!messages.empty()) {
-                queueMessage(messages.front());
-                messages.pop_front();
+            while (!unsolicited.empty()) {
+                queueUnsolicited(unsolicited.front());
+                unsolicited.pop_front();
             }
             if (messageEvery.count() > 0 && now >= nextMessageAt) {
-                queueMessage(kPeriodicMessage);
+                queueUnsolicited(ModuleMessage(options.address, kPeriodicMessage));
                 nextMessageAt = now + messageEvery;
             }
         }
@@ -471,7 +485,16 @@ void VirtualModule::clearFaults() {
 void VirtualModule::sendModuleMessage(std::string gbkBytes) {
     {
         std::lock_guard lock(impl_->mu);
-        impl_->messages.push_back(std::move(gbkBytes));
+        impl_->unsolicited.push_back(ModuleMessage(options_.address, gbkBytes));
+    }
+    impl_->wake();
+}
+
+void VirtualModule::sendFrame(std::uint8_t address, std::uint8_t code,
+                              std::vector<std::uint8_t> payload) {
+    {
+        std::lock_guard lock(impl_->mu);
+        impl_->unsolicited.push_back(RawFrame{address, code, std::move(payload)});
     }
     impl_->wake();
 }

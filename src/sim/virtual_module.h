@@ -124,6 +124,10 @@ class VirtualModule {
     // (GBK text, normally ending in a zero byte) after status 0. It goes out after the
     // answer being sent, if any.
     void sendModuleMessage(std::string gbkBytes);
+    // Queues any frame, unsolicited and untouched by faults: address, code and the payload
+    // after the marker (for a response, the status byte first). For tests that need frames
+    // no request produces, e.g. a telemetry frame from another bus address.
+    void sendFrame(std::uint8_t address, std::uint8_t code, std::vector<std::uint8_t> payload);
     // While set, every 0x03 answer carries exactly this record; nullopt returns to the
     // moving model.
     void setFixedTelemetry(std::optional<telemetry::ModuleTelemetry> fixed);

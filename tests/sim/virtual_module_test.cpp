@@ -286,6 +286,20 @@ TEST_F(SessionOnLine, moduleMessageArrivesAsItsOwnFrameAndIsDispatched) {
     EXPECT_EQ(text, gbk.substr(0, 8));
 }
 
+TEST_F(ModuleOnLine, unsolicitedFrameGoesOutAsGiven) {
+    startModule();
+    module->injectFault(Fault::WrongAddress);
+    const Bytes payload{0x00, 1, 2, 3, 4};
+    module->sendFrame(5, 0x83, payload);
+    const auto frames = FramesIn(client->readBurst().bytes);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].address, 5);
+    EXPECT_EQ(frames[0].code, 0x83);
+    EXPECT_EQ(frames[0].length, 4 + payload.size());
+    EXPECT_TRUE(frames[0].checksumOk);
+    EXPECT_EQ(Bytes(frames[0].bytes.begin() + 7, frames[0].bytes.end() - 1), payload);
+}
+
 struct WriteThenRead {
     const char* name;
     std::uint8_t writeCode;
