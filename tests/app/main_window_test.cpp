@@ -252,7 +252,9 @@ TEST_F(MainWindowTest, portDialogSavesItsSettingsBeforeOpening) {
         ASSERT_TRUE(form->isVisible());
         auto* portBox = form->findChild<QComboBox*>("TECB_ComPort");
         auto* baudBox = form->findChild<QComboBox*>("TECB_BaudRate");
-        if (!options.demoPort.isEmpty()) EXPECT_EQ(portBox->itemText(0), options.demoPort);
+        if (!options.demoPort.isEmpty()) {
+            EXPECT_EQ(portBox->itemText(0), options.demoPort);
+        }
         portBox->setEditText(expand(c.port));
         baudBox->setEditable(true);
         baudBox->setEditText(QString::fromUtf8(c.baud));

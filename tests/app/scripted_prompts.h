@@ -21,9 +21,9 @@ class ScriptedPrompts final : public app::Prompts {
     };
 
     std::vector<Asked> asked;
-    std::deque<app::Answer> questionAnswers;          // default: Yes
-    std::deque<std::optional<QString>> inputAnswers;  // default: cancelled
-    std::deque<QString> fileAnswers;                  // default: cancelled
+    std::deque<app::Answer> questionAnswers;  // default: Yes
+    std::deque<QString> inputAnswers;         // a null QString (or none left) cancels the box
+    std::deque<QString> fileAnswers;          // default: cancelled
 
     void message(const QString& text, app::Wait wait) override {
         asked.push_back({Kind::Message, text, wait});
@@ -45,7 +45,9 @@ class ScriptedPrompts final : public app::Prompts {
                                  const QString& initial, bool) override {
         asked.push_back(
             {Kind::Input, caption + QLatin1Char('|') + prompt + QLatin1Char('|') + initial});
-        return pop(inputAnswers, std::optional<QString>());
+        const QString answer = pop(inputAnswers, QString());
+        if (answer.isNull()) return std::nullopt;
+        return std::make_optional(answer);
     }
     QString openFile(const QString& caption, const QString&, const QString&) override {
         asked.push_back({Kind::OpenFile, caption});

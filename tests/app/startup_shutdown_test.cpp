@@ -92,10 +92,8 @@ TEST_F(StartupTest, versionFileChoosesTheEdition) {
         EXPECT_EQ(w.Edition(), c.edition);
         EXPECT_EQ(w.findChild<QLabel*>("Version1")->text(), QString::fromUtf8(c.name));
         EXPECT_EQ(prefilled, c.prefill) << c.edition;
-        if (c.groupHidden)
-            EXPECT_EQ(group->isHidden(), *c.groupHidden) << c.edition;
-        else
-            EXPECT_FALSE(group->isHidden());
+        const bool expectHidden = c.groupHidden.value_or(false);
+        EXPECT_EQ(group->isHidden(), expectHidden) << c.edition;
         EXPECT_FALSE(prompts.texts(Kind::Message).contains("No Version.dat for read！"));
     }
 }
