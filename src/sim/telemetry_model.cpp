@@ -15,7 +15,7 @@ constexpr double kSpikeAmps = -55;    // a short over-current episode each cycle
 constexpr double kSpikeStart = 1800;  // simulated seconds into each discharge hour
 constexpr double kSpikeSeconds = 120;
 constexpr double kCellOhms = 0.0012;       // per cell, for the voltage under load
-constexpr double kHeatPerAmp = 0.25;       // steady-state degrees per ampere
+constexpr double kHeatPerAmp = 0.15;       // steady-state degrees per ampere
 constexpr double kHeatTimeConstant = 600;  // simulated seconds
 constexpr double kBalanceStartMv = 3350;
 
