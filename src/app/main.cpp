@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         qor::sim::SimOptions simOptions;
         const qint32 baud = qor::app::ReadCommSettings(qor::app::ParaSetingIniPath()).baudrate;
         simOptions.baud = static_cast<std::uint32_t>(baud > 0 ? baud : 9600);
+        simOptions.messageEverySeconds = 60;  // a module text now and then, as real ones send
         module = std::make_unique<qor::sim::VirtualModule>(simOptions);
         std::string error;
         if (!module->start(&error)) {
