@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "../app/window_fixture.h"
 #include "app/log_view.h"
 #include "app/text_codec.h"
+#include "module_window_fixture.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
 #include "telemetry/auto_query_model.h"
@@ -28,8 +28,6 @@
 
 namespace qor::test {
 namespace {
-
-constexpr int kAnswerWaitMs = 3000;
 
 telemetry::ModuleTelemetry KnownRecord() {
     telemetry::ModuleTelemetry t;
@@ -48,35 +46,24 @@ telemetry::ModuleTelemetry KnownRecord() {
     return t;
 }
 
-class TelemetryE2eTest : public WindowFixture {
+class TelemetryE2eTest : public ModuleWindowFixture {
   protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        sim::SimOptions options;
-        options.baud = 115200;
-        module = std::make_unique<sim::VirtualModule>(options);
-        std::string error;
-        ASSERT_TRUE(module->start(&error)) << error;
-        app::MainFormOptions windowOptions;
-        windowOptions.demoPort = QString::fromStdString(module->devicePath());
-        start(windowOptions);
-        window->comm().setBaudRate(115200);
+        ModuleWindowFixture::SetUp();
         page = qobject_cast<telemetry::TelemetryPage*>(window->page("TS_TSBS"));
         autoPage = qobject_cast<telemetry::AutoQueryPage*>(window->page("TS_AutoQuery"));
         ASSERT_NE(page, nullptr);
         ASSERT_NE(autoPage, nullptr);
-        QTest::mouseClick(window->findChild<QToolButton*>("TB_COMSwitch"), Qt::LeftButton);
+        click("TB_COMSwitch");
         ASSERT_TRUE(window->session().state.PortOpen);
     }
     void TearDown() override {
-        window.reset();
-        module.reset();
+        ModuleWindowFixture::TearDown();
         QSqlDatabase::removeDatabase("e2e-reader");
-        WindowFixture::TearDown();
     }
 
     void logIn() {
-        QTest::mouseClick(window->findChild<QToolButton*>("TB_LOG"), Qt::LeftButton);
+        QTest::mouseClick(button("TB_LOG"), Qt::LeftButton);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window->session().state.LoggedIn; }, kAnswerWaitMs));
     }
@@ -111,7 +98,6 @@ class TelemetryE2eTest : public WindowFixture {
     }
     int answered() const { return static_cast<int>(module->counters().requestsAnswered); }
 
-    std::unique_ptr<sim::VirtualModule> module;
     telemetry::TelemetryPage* page = nullptr;
     telemetry::AutoQueryPage* autoPage = nullptr;
 };
@@ -174,8 +160,8 @@ TEST_F(TelemetryE2eTest, automaticQueryRecordsEveryAnswerAndStoppingReleasesTheC
     QTest::mouseClick(page->autoQueryBox(), Qt::LeftButton);
     ASSERT_TRUE(page->autoQueryBox()->isChecked());
     EXPECT_FALSE(page->queryButton()->isEnabled());
-    EXPECT_FALSE(window->findChild<QToolButton*>("TB_COMSwitch")->isEnabled());
-    EXPECT_FALSE(window->findChild<QToolButton*>("TB_LOG")->isEnabled());
+    EXPECT_FALSE(button("TB_COMSwitch")->isEnabled());
+    EXPECT_FALSE(button("TB_LOG")->isEnabled());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return autoPage->model()->sampleCounter() >= 3; }, 6000));
     QTest::mouseClick(page->autoQueryBox(), Qt::LeftButton);
@@ -189,8 +175,8 @@ TEST_F(TelemetryE2eTest, automaticQueryRecordsEveryAnswerAndStoppingReleasesTheC
     EXPECT_EQ(dbRows(), samples);
     EXPECT_EQ(autoPage->model()->cellText(samples - 1, 0), QString::number(samples));
     EXPECT_TRUE(page->queryButton()->isEnabled());
-    EXPECT_TRUE(window->findChild<QToolButton*>("TB_COMSwitch")->isEnabled());
-    EXPECT_TRUE(window->findChild<QToolButton*>("TB_LOG")->isEnabled());
+    EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+    EXPECT_TRUE(button("TB_LOG")->isEnabled());
 
     QTest::qWait(1500);
     EXPECT_EQ(static_cast<int>(autoPage->model()->sampleCounter()), samples);

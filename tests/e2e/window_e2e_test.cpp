@@ -16,18 +16,16 @@
 #include <memory>
 #include <string>
 
-#include "../app/window_fixture.h"
 #include "app/colours.h"
 #include "app/ini_file.h"
 #include "app/log_view.h"
+#include "module_window_fixture.h"
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
 
 namespace qor::test {
 namespace {
-
-constexpr int kAnswerWaitMs = 3000;
 
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -36,30 +34,8 @@ double ProcessCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-class WindowE2eTest : public WindowFixture {
+class WindowE2eTest : public ModuleWindowFixture {
   protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        sim::SimOptions options;
-        options.baud = 115200;
-        module = std::make_unique<sim::VirtualModule>(options);
-        std::string error;
-        ASSERT_TRUE(module->start(&error)) << error;
-        app::MainFormOptions windowOptions;
-        windowOptions.demoPort = QString::fromStdString(module->devicePath());
-        start(windowOptions);
-        window->comm().setBaudRate(115200);
-    }
-    void TearDown() override {
-        window.reset();
-        module.reset();
-        WindowFixture::TearDown();
-    }
-
-    QToolButton* button(const char* name) { return window->findChild<QToolButton*>(name); }
-    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-    bool loggedIn() const { return window->session().state.LoggedIn; }
-
     void openAndLogIn() {
         click("TB_COMSwitch");
         ASSERT_TRUE(window->session().state.PortOpen)
@@ -80,8 +56,6 @@ class WindowE2eTest : public WindowFixture {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(dir) + "/" + file, "PNG"));
     }
-
-    std::unique_ptr<sim::VirtualModule> module;
 };
 
 TEST_F(WindowE2eTest, openLogInLogOutAndClose) {
