@@ -534,14 +534,7 @@ void TMainForm::TB_COMSwitchClick() {
         setLoginButton(false);
         return;
     }
-    QString error;
-    if (!comm_->StartComm(&error)) {
-        prompts_.error(error);
-        return;
-    }
-    session_.PortOpened();
-    ShowStatus(true, QStringLiteral("串口打开成功！"));
-    setPortButton(true);
+    OpenPort();
 }
 
 void TMainForm::M_SetCOMClick() {
@@ -566,6 +559,12 @@ void TMainForm::ApplyCommForm() {
         IniFile::WriteString(ParaSetingIniPath(), kCommSection, kCommBaudKey, baudText);
     else
         WriteCommSettings(ParaSetingIniPath(), portName, baudText);
+    OpenPort();
+}
+
+// StartComm with the current name and baud rate; a failure shows the serial layer's text in
+// the error box and leaves everything closed.
+void TMainForm::OpenPort() {
     QString error;
     if (!comm_->StartComm(&error)) {
         prompts_.error(error);

@@ -142,6 +142,7 @@ class TMainForm : public QMainWindow {
     void wireSession();
     void wireTelemetry();
     void FormCreate();
+    void OpenPort();
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
     void reportLogOutcome(const DatedLogSink::Outcome& outcome);
