@@ -13,7 +13,9 @@ std::filesystem::path g_dir;
 std::atomic<int> g_counter{0};
 }  // namespace
 
-const std::filesystem::path& ProcessDir() { return g_dir; }
+const std::filesystem::path& ProcessDir() {
+    return g_dir;
+}
 
 std::filesystem::path FreshDir(const char* hint) {
     auto dir = g_dir / (std::string(hint) + "-" + std::to_string(g_counter++));
