@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextFragment>
 #include <QToolButton>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -122,12 +123,18 @@ TEST_F(WindowE2eTest, reopeningThroughTheDialogKeepsTheLogin) {
 }
 
 TEST_F(WindowE2eTest, moduleGoingAwayClosesThePortAndLogsOut) {
+    // The port is reached through a link of this test's own, removed with the module: a
+    // freed /dev/pts/N may be handed to another test running in parallel at once.
+    const std::filesystem::path link = FreshDir("module-link") / "module";
+    std::filesystem::create_symlink(module->devicePath(), link);
+    window->comm().setCommName(QString::fromStdString(link.string()));
     openAndLogIn();
     int stopHooks = 0;
     window->addPortLostHook([&] { ++stopHooks; });
     QSignalSpy lost(&window->comm(), &serial::SerialComm::portLost);
 
     module->stop();
+    std::filesystem::remove(link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->session().state.PortOpen; }, 1000));
     EXPECT_FALSE(window->comm().isOpen());
     EXPECT_FALSE(loggedIn());
