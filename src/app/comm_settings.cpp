@@ -1,11 +1,11 @@
 #include "app/comm_settings.h"
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 namespace qor::app {
 
 CommSettings ReadCommSettings(const QString& iniPath) {
-    IniFile ini(iniPath);
+    common::IniFile ini(iniPath);
     ini.load();
     CommSettings settings;
     settings.commset = ini.readString(kCommSection, kCommPortKey, settings.commset);
@@ -14,7 +14,7 @@ CommSettings ReadCommSettings(const QString& iniPath) {
 }
 
 bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText) {
-    IniFile ini(iniPath);
+    common::IniFile ini(iniPath);
     ini.load();
     ini.writeString(kCommSection, kCommPortKey, portName);
     ini.writeString(kCommSection, kCommBaudKey, baudText);
@@ -22,7 +22,7 @@ bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView
 }
 
 qint32 BaudRateFromText(QStringView text) {
-    return IntegerOrDefault(text, kDefaultBaudRate);
+    return common::IntegerOrDefault(text, kDefaultBaudRate);
 }
 
 }  // namespace qor::app

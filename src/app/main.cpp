@@ -14,13 +14,13 @@
 #include <memory>
 #include <string>
 
-#include "app/app_paths.h"
 #include "app/comm_settings.h"
 #include "app/main_window.h"
-#include "app/prompts.h"
 #include "cli/commands.h"
+#include "common/data_paths.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
+#include "widgets/prompts.h"
 
 namespace {
 
@@ -141,14 +141,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("qorbms"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("QOR电源管理上位机："));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    if (!dataDir.isEmpty()) qor::app::SetDataDir(dataDir);
+    if (!dataDir.isEmpty()) qor::common::SetDataDir(dataDir);
 
     // The demo's module lives as long as the window and stops after it.
     std::unique_ptr<qor::sim::VirtualModule> module;
     qor::app::MainFormOptions options;
     if (demo) {
         qor::sim::SimOptions simOptions;
-        const qint32 baud = qor::app::ReadCommSettings(qor::app::ParaSetingIniPath()).baudrate;
+        const qint32 baud = qor::app::ReadCommSettings(qor::common::ParaSetingIniPath()).baudrate;
         simOptions.baud = static_cast<std::uint32_t>(baud > 0 ? baud : 9600);
         simOptions.messageEverySeconds = 60;  // a module text now and then, as real ones send
         module = std::make_unique<qor::sim::VirtualModule>(simOptions);
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
         std::cout << "virtual module on " << module->devicePath() << std::endl;
     }
 
-    qor::app::QtPrompts prompts;
+    qor::widgets::QtPrompts prompts;
     const long long windowStartNs = RealtimeNs();
     qor::app::TMainForm window(prompts, options);
     const long long builtNs = RealtimeNs();

@@ -17,14 +17,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/app_paths.h"
-#include "app/colours.h"
 #include "app/comm_settings.h"
-#include "app/ini_file.h"
-#include "app/log_view.h"
-#include "app/prompts.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "common/data_paths.h"
+#include "common/ini_file.h"
 #include "editions/about_box.h"
 #include "editions/startup_view.h"
 #include "serial/comm_form.h"
@@ -33,6 +30,9 @@
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "widgets/colours.h"
+#include "widgets/log_view.h"
+#include "widgets/prompts.h"
 
 Q_LOGGING_CATEGORY(lcApp, "qor.app")
 
@@ -98,7 +98,7 @@ QWidget* CreatePage(const char* objectName) {
 
 }  // namespace
 
-TMainForm::TMainForm(Prompts& prompts, MainFormOptions options, QWidget* parent)
+TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
       prompts_(prompts),
       options_(std::move(options)),
@@ -193,7 +193,7 @@ void TMainForm::buildToolBar() {
     lInfo_->setAutoFillBackground(true);
     lInfo_->setBackgroundRole(QPalette::Window);
     QPalette palette = lInfo_->palette();
-    palette.setColor(QPalette::Window, kSkyBlue);
+    palette.setColor(QPalette::Window, widgets::kSkyBlue);
     lInfo_->setPalette(palette);
     QSizePolicy keepPlace = lInfo_->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -248,17 +248,18 @@ QWidget* TMainForm::makeInfoPage() {
     auto* recv = new QGroupBox(QStringLiteral("提示信息"), page);
     recv->setObjectName(QStringLiteral("GB_RecvData"));
     auto* recvLayout = new QVBoxLayout(recv);
-    reInfo_ = new LogView(QStringLiteral("RE_Info"), QStringLiteral("PM_SaveInfo"), recv);
+    reInfo_ = new widgets::LogView(QStringLiteral("RE_Info"), QStringLiteral("PM_SaveInfo"), recv);
     recvLayout->addWidget(reInfo_);
-    connect(reInfo_, &LogView::saveAndClearRequested, this, &TMainForm::PM_SaveInfoClick);
+    connect(reInfo_, &widgets::LogView::saveAndClearRequested, this, &TMainForm::PM_SaveInfoClick);
 
     auto* comm = new QGroupBox(QStringLiteral("通信数据"), page);
     comm->setObjectName(QStringLiteral("GB_CommData"));
     auto* commLayout = new QVBoxLayout(comm);
-    reCommData_ =
-        new LogView(QStringLiteral("RE_CommData"), QStringLiteral("PM_SaveCommData"), comm);
+    reCommData_ = new widgets::LogView(QStringLiteral("RE_CommData"),
+                                       QStringLiteral("PM_SaveCommData"), comm);
     commLayout->addWidget(reCommData_);
-    connect(reCommData_, &LogView::saveAndClearRequested, this, &TMainForm::PM_SaveCommDataClick);
+    connect(reCommData_, &widgets::LogView::saveAndClearRequested, this,
+            &TMainForm::PM_SaveCommDataClick);
 
     column->addWidget(recv, 1);
     column->addWidget(comm, 1);
@@ -274,7 +275,7 @@ QWidget* TMainForm::makeExtCommPage() {
     auto* group = new QGroupBox(QStringLiteral("提示信息"), page);
     group->setObjectName(QStringLiteral("GB_ExtInfo"));
     auto* groupLayout = new QVBoxLayout(group);
-    reExtInfo_ = new LogView(QStringLiteral("RE_ExtInfo"), QString(), group);
+    reExtInfo_ = new widgets::LogView(QStringLiteral("RE_ExtInfo"), QString(), group);
     groupLayout->addWidget(reExtInfo_);
     column->addWidget(group);
 
@@ -322,10 +323,10 @@ void TMainForm::wireSession() {
     // Boxes raised while a frame is handled run no event loop of their own, so the next
     // burst is never handled inside this one.
     session_.registerHandler(0xA7, [this](const protocol::Frame&) {
-        prompts_.message(QStringLiteral("限流回路开启!"), Wait::No);
+        prompts_.message(QStringLiteral("限流回路开启!"), widgets::Wait::No);
     });
     session_.registerHandler(0xA8, [this](const protocol::Frame&) {
-        prompts_.message(QStringLiteral("限流回路关闭!"), Wait::No);
+        prompts_.message(QStringLiteral("限流回路关闭!"), widgets::Wait::No);
     });
     connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
     connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
@@ -341,10 +342,10 @@ void TMainForm::wireTelemetry() {
         AppendResultLog(line, colour);
     };
     telemetry_ = new telemetry::TelemetryController(session_, *telemetryPage, *autoQueryPage, this,
-                                                    DataDir(), std::move(sinks), this);
+                                                    common::DataDir(), std::move(sinks), this);
     addPortLostHook([this] { telemetry_->stopAutoQuery(); });
     connect(autoQueryPage, &telemetry::AutoQueryPage::nonDigitRefused, this,
-            [this](const QString& text) { prompts_.message(text, Wait::No); });
+            [this](const QString& text) { prompts_.message(text, widgets::Wait::No); });
 }
 
 // ---------------------------------------------------------------------------- pages
@@ -397,18 +398,18 @@ void TMainForm::FormCreate() {
     const auto message = [this](const QString& text) { prompts_.message(text); };
 
     // 1. Appearance, folders, the start-up view.
-    CreateStartFolders();
-    logSink_ = DatedLogSink(InfoDir());
+    common::CreateStartFolders();
+    logSink_ = common::DatedLogSink(common::InfoDir());
     editions::ApplyStartupView(this);
 
     // 3. Serial settings; the port stays closed.
     session_.state.PortOpen = false;
-    const CommSettings settings = ReadCommSettings(ParaSetingIniPath());
+    const CommSettings settings = ReadCommSettings(common::ParaSetingIniPath());
     comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
     comm_->setBaudRate(settings.baudrate);
 
     // 4. The serial-number register.
-    serialRegister_.loadFile(ParaSetingIniPath());
+    serialRegister_.loadFile(common::ParaSetingIniPath());
     for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
         const serials::GridCell cell = serials::SerialSlotCell(slot);
         sgSerialNum_->setItem(cell.row, cell.column,
@@ -445,18 +446,18 @@ void TMainForm::FormClose() {
     comm_->StopComm();
     session_.state.PortOpen = false;
     for (const auto& hook : closeHooks_) hook();
-    SaveLog(reInfo_, kResultLogSuffix);
-    ShowExtStatus(kLogGreen, QStringLiteral("0"));
-    ShowExtStatus(kLogGreen, QStringLiteral("0"));
-    SaveLog(reExtInfo_, kExtLogSuffix);
-    SaveLog(reCommData_, kCommDataLogSuffix);
+    SaveLog(reInfo_, common::kResultLogSuffix);
+    ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
+    ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
+    SaveLog(reExtInfo_, common::kExtLogSuffix);
+    SaveLog(reCommData_, common::kCommDataLogSuffix);
     for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
         const serials::GridCell cell = serials::SerialSlotCell(slot);
         const QTableWidgetItem* item = sgSerialNum_->item(cell.row, cell.column);
         serialRegister_.SerialSlot[slot] = item ? item->text() : QString();
     }
-    if (!serialRegister_.saveFile(ParaSetingIniPath()))
-        qCWarning(lcApp) << "cannot write the serial-number list to" << ParaSetingIniPath();
+    if (!serialRegister_.saveFile(common::ParaSetingIniPath()))
+        qCWarning(lcApp) << "cannot write the serial-number list to" << common::ParaSetingIniPath();
 }
 
 // ---------------------------------------------------------------------------- status and logs
@@ -470,45 +471,46 @@ void TMainForm::ShowStatus(const QColor& colour, const QString& text) {
 }
 
 void TMainForm::ShowStatus(bool success, const QString& text) {
-    ShowStatus(success ? kSuccessColour : kFailureColour, text);
+    ShowStatus(success ? widgets::kSuccessColour : widgets::kFailureColour, text);
 }
 
 void TMainForm::ShowExtStatus(const QColor& colour, const QString& text) {
     ShowStatus(colour, text);
-    reExtInfo_->appendLine(ExtLogLine(QTime::currentTime(), text),
-                           colour == kSuccessColour ? kLogGreen : colour);
+    reExtInfo_->appendLine(common::ExtLogLine(QTime::currentTime(), text),
+                           colour == widgets::kSuccessColour ? widgets::kLogGreen : colour);
 }
 
 void TMainForm::AddResultLine(const QString& text, bool success) {
-    AppendResultLog(ResultLogLine(QDateTime::currentDateTime(), text),
-                    success ? kLogGreen : kFailureColour);
+    AppendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text),
+                    success ? widgets::kLogGreen : widgets::kFailureColour);
 }
 
 void TMainForm::AppendResultLog(const QString& line, const QColor& colour) {
     reInfo_->appendLine(line, colour);
-    if (reInfo_->lineCount() > kResultLogMaxLines && SaveLog(reInfo_, kResultSpillSuffix))
+    if (reInfo_->lineCount() > common::kResultLogMaxLines &&
+        SaveLog(reInfo_, common::kResultSpillSuffix))
         reInfo_->clear();
 }
 
-bool TMainForm::SaveLog(LogView* view, QStringView suffix) {
+bool TMainForm::SaveLog(widgets::LogView* view, QStringView suffix) {
     if (view->isEmpty()) return true;
-    const DatedLogSink::Outcome outcome = logSink_.save(suffix, view->logText());
+    const common::DatedLogSink::Outcome outcome = logSink_.save(suffix, view->logText());
     reportLogOutcome(outcome);
     return outcome.written;
 }
 
-void TMainForm::reportLogOutcome(const DatedLogSink::Outcome& outcome) {
+void TMainForm::reportLogOutcome(const common::DatedLogSink::Outcome& outcome) {
     if (outcome.written || !outcome.reportFailure) return;
     qCWarning(lcApp) << "cannot write" << outcome.path << outcome.error;
     ShowStatus(false, QStringLiteral("日志文件写入失败：%1 %2").arg(outcome.path, outcome.error));
 }
 
 void TMainForm::PM_SaveInfoClick() {
-    if (SaveLog(reInfo_, kResultLogSuffix)) reInfo_->clear();
+    if (SaveLog(reInfo_, common::kResultLogSuffix)) reInfo_->clear();
 }
 
 void TMainForm::PM_SaveCommDataClick() {
-    if (SaveLog(reCommData_, kCommDataLogSuffix)) reCommData_->clear();
+    if (SaveLog(reCommData_, common::kCommDataLogSuffix)) reCommData_->clear();
 }
 
 // ---------------------------------------------------------------------------- serial port
@@ -556,9 +558,10 @@ void TMainForm::ApplyCommForm() {
     comm_->setCommName(portName);
     // The demo's pretend module exists only for this run: its device is never remembered.
     if (!options_.demoPort.isEmpty() && portName == options_.demoPort)
-        IniFile::WriteString(ParaSetingIniPath(), kCommSection, kCommBaudKey, baudText);
+        common::IniFile::WriteString(common::ParaSetingIniPath(), kCommSection, kCommBaudKey,
+                                     baudText);
     else
-        WriteCommSettings(ParaSetingIniPath(), portName, baudText);
+        WriteCommSettings(common::ParaSetingIniPath(), portName, baudText);
     OpenPort();
 }
 

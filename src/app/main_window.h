@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/dated_log.h"
+#include "common/dated_log.h"
 #include "protocol/session.h"
 #include "serials/serial_register.h"
 
@@ -36,10 +36,12 @@ namespace qor::telemetry {
 class TelemetryController;
 }
 
-namespace qor::app {
-
+namespace qor::widgets {
 class LogView;
 class Prompts;
+}  // namespace qor::widgets
+
+namespace qor::app {
 
 // Edition values of Version.dat byte 0.
 inline constexpr qint32 kEditionDiscrete = 0;    // "分立式BMS"
@@ -58,7 +60,8 @@ class TMainForm : public QMainWindow {
 
   public:
     // Builds every control; touches no file. Start() runs the start-up sequence.
-    explicit TMainForm(Prompts& prompts, MainFormOptions options = {}, QWidget* parent = nullptr);
+    explicit TMainForm(widgets::Prompts& prompts, MainFormOptions options = {},
+                       QWidget* parent = nullptr);
     ~TMainForm() override;
 
     // Process start after the window exists: the creation handler (FormCreate), then the
@@ -68,7 +71,7 @@ class TMainForm : public QMainWindow {
     // ---- shared state
     protocol::ProtocolSession& session() { return session_; }
     serial::SerialComm& comm() { return *comm_; }
-    Prompts& prompts() { return prompts_; }
+    widgets::Prompts& prompts() { return prompts_; }
     qint32 Edition() const { return edition_; }
     bool MaintenanceView() const { return maintenanceView_; }
     serials::SerialRegister& serialRegister() { return serialRegister_; }
@@ -105,10 +108,10 @@ class TMainForm : public QMainWindow {
     void AppendResultLog(const QString& line, const QColor& colour);
     // Appends the view's text to the dated file with that suffix. True when written or
     // when there was nothing to write.
-    bool SaveLog(LogView* view, QStringView suffix);
-    LogView* resultLog() const { return reInfo_; }
-    LogView* extLog() const { return reExtInfo_; }
-    LogView* commDataLog() const { return reCommData_; }
+    bool SaveLog(widgets::LogView* view, QStringView suffix);
+    widgets::LogView* resultLog() const { return reInfo_; }
+    widgets::LogView* extLog() const { return reExtInfo_; }
+    widgets::LogView* commDataLog() const { return reCommData_; }
     QLabel* statusLine() const { return lInfo_; }
 
     // ---- handlers
@@ -145,16 +148,16 @@ class TMainForm : public QMainWindow {
     void OpenPort();
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
-    void reportLogOutcome(const DatedLogSink::Outcome& outcome);
+    void reportLogOutcome(const common::DatedLogSink::Outcome& outcome);
     QWidget* makeInfoPage();
     QWidget* makeExtCommPage();
 
-    Prompts& prompts_;
+    widgets::Prompts& prompts_;
     MainFormOptions options_;
     protocol::ProtocolSession session_;
     serial::SerialComm* comm_ = nullptr;
     serials::SerialRegister serialRegister_;
-    DatedLogSink logSink_;
+    common::DatedLogSink logSink_;
     qint32 edition_ = 0;
     bool maintenanceView_ = false;
     bool closed_ = false;
@@ -170,9 +173,9 @@ class TMainForm : public QMainWindow {
     QTabWidget* pcAll_ = nullptr;
     QWidget* tsExtComm_ = nullptr;
     QTableWidget* sgSerialNum_ = nullptr;
-    LogView* reInfo_ = nullptr;
-    LogView* reExtInfo_ = nullptr;
-    LogView* reCommData_ = nullptr;
+    widgets::LogView* reInfo_ = nullptr;
+    widgets::LogView* reExtInfo_ = nullptr;
+    widgets::LogView* reCommData_ = nullptr;
     QList<QLabel*> statusPanels_;
 
     serial::TCommForm* commForm_ = nullptr;

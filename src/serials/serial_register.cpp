@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 Q_LOGGING_CATEGORY(lcSerials, "qor.serials")
 
@@ -15,7 +15,7 @@ QString NumKey(int number) {
 }
 }  // namespace
 
-void SerialRegister::load(const app::IniFile& ini) {
+void SerialRegister::load(const common::IniFile& ini) {
     for (QString& slot : SerialSlot) slot.clear();
     const qint32 stored = ini.readInteger(kSerialSection, kSerialTotalKey, 1);
     const int total = std::clamp<qint32>(stored, 1, kSerialSlotCount);
@@ -26,20 +26,20 @@ void SerialRegister::load(const app::IniFile& ini) {
             ini.readString(kSerialSection, NumKey(i), QString(), kSerialSlotMaxChars);
 }
 
-void SerialRegister::save(app::IniFile& ini) const {
+void SerialRegister::save(common::IniFile& ini) const {
     for (int i = 1; i <= kSerialSlotCount; ++i)
         ini.writeString(kSerialSection, NumKey(i), SerialSlot[static_cast<std::size_t>(i - 1)]);
     ini.writeInteger(kSerialSection, kSerialTotalKey, SerialLastIndex + 1);
 }
 
 void SerialRegister::loadFile(const QString& iniPath) {
-    app::IniFile ini(iniPath);
+    common::IniFile ini(iniPath);
     ini.load();
     load(ini);
 }
 
 bool SerialRegister::saveFile(const QString& iniPath) const {
-    app::IniFile ini(iniPath);
+    common::IniFile ini(iniPath);
     ini.load();
     save(ini);
     return ini.save();

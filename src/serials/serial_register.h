@@ -7,7 +7,7 @@
 #include <QStringView>
 #include <array>
 
-namespace qor::app {
+namespace qor::common {
 class IniFile;
 }
 
@@ -45,9 +45,9 @@ struct SerialRegister {
 
     // Every slot emptied; SerialLastIndex = TotalNum - 1 (TotalNum default 1, clamped into
     // 1..64); slots 0..TotalNum-1 from Num1..NumTotalNum, at most 29 characters each.
-    void load(const app::IniFile& ini);
+    void load(const common::IniFile& ini);
     // All 64 Num keys (empty slots empty), then TotalNum = SerialLastIndex + 1.
-    void save(app::IniFile& ini) const;
+    void save(common::IniFile& ini) const;
 
     // The same on a file: a missing file gives the defaults; save loads the file first so
     // its other sections stay, and returns false when it cannot be written.

@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "telemetry/auto_query_model.h"
-#include "telemetry/string_grid.h"
 #include "telemetry/telemetry_fields.h"
+#include "widgets/string_grid.h"
 
 namespace qor::telemetry {
 namespace {
@@ -31,8 +31,8 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
 
     titleGrid_ = new QTableWidget(this);
     titleGrid_->setObjectName(QStringLiteral("SG_AutoQueryTitle"));
-    StyleStringGrid(titleGrid_, kTitleWidth, kRowHeight);
-    FillStringGrid(titleGrid_, 1, AutoQueryModel::kRows);
+    widgets::StyleStringGrid(titleGrid_, kTitleWidth, kRowHeight);
+    widgets::FillStringGrid(titleGrid_, 1, AutoQueryModel::kRows);
     titleGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleGrid_->item(0, 0)->setText(QStringLiteral("序    号"));
@@ -50,7 +50,7 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("SG_AutoQuery"));
     grid_->setModel(window_);
-    StyleStringGrid(grid_, kSampleWidth, kRowHeight);
+    widgets::StyleStringGrid(grid_, kSampleWidth, kRowHeight);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->viewport()->installEventFilter(this);
@@ -69,7 +69,7 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     autoSaveBox_->setObjectName(QStringLiteral("CB_AutoSaveClear"));
     autoSaveBox_->hide();
 
-    const QSize title = StringGridExtent(titleGrid_);
+    const QSize title = widgets::StringGridExtent(titleGrid_);
     titleGrid_->setGeometry(QRect(QPoint(kMargin, kMargin), title));
     setMinimumSize(kMargin * 3 + title.width() + 15 * kSampleWidth + 2 * grid_->frameWidth(),
                    kMargin * 2 + title.height() + scrollBar_->sizeHint().height() + 40);

@@ -12,11 +12,11 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "telemetry/gauge.h"
-#include "telemetry/lamp_widget.h"
 #include "telemetry/status_bits.h"
-#include "telemetry/string_grid.h"
 #include "telemetry/telemetry_fields.h"
+#include "widgets/gauge.h"
+#include "widgets/lamp_widget.h"
+#include "widgets/string_grid.h"
 
 namespace qor::telemetry {
 namespace {
@@ -74,8 +74,8 @@ TelemetryPage::TelemetryPage(QWidget* parent) : QWidget(parent) {
 void TelemetryPage::buildValueGrid() {
     valueGrid_ = new QTableWidget(this);
     valueGrid_->setObjectName(QStringLiteral("SG_TSBS"));
-    StyleStringGrid(valueGrid_, 100, 20);
-    FillStringGrid(valueGrid_, kGridColumns, kGridRows);
+    widgets::StyleStringGrid(valueGrid_, 100, 20);
+    widgets::FillStringGrid(valueGrid_, kGridColumns, kGridRows);
     valueGrid_->setColumnWidth(0, 90);
     valueGrid_->setColumnWidth(3, 90);
     valueGrid_->setColumnWidth(2, 60);
@@ -97,14 +97,14 @@ void TelemetryPage::buildValueGrid() {
     while (timeFont.pointSizeF() > 6 && QFontMetrics(timeFont).horizontalAdvance(longest) > room)
         timeFont.setPointSizeF(timeFont.pointSizeF() - 0.5);
     valueGrid_->item(kTimeCellRow, kTimeCellColumn)->setFont(timeFont);
-    valueGrid_->setGeometry(QRect(QPoint(8, 8), StringGridExtent(valueGrid_)));
+    valueGrid_->setGeometry(QRect(QPoint(8, 8), widgets::StringGridExtent(valueGrid_)));
 }
 
 void TelemetryPage::buildDetailGrid() {
     detailGrid_ = new QTableWidget(this);
     detailGrid_->setObjectName(QStringLiteral("Detailinfo"));
-    StyleStringGrid(detailGrid_, 64, 20);
-    FillStringGrid(detailGrid_, 3, 4);
+    widgets::StyleStringGrid(detailGrid_, 64, 20);
+    widgets::FillStringGrid(detailGrid_, 3, 4);
     detailGrid_->setColumnWidth(0, 85);
     detailGrid_->setColumnWidth(1, 46);
     detailGrid_->setColumnWidth(2, 51);
@@ -118,12 +118,12 @@ void TelemetryPage::buildDetailGrid() {
         detailGrid_->item(r, 0)->setText(captions[r]);
         detailGrid_->item(r, 2)->setText(units[r]);
     }
-    detailGrid_->setGeometry(QRect(QPoint(380, 410), StringGridExtent(detailGrid_)));
+    detailGrid_->setGeometry(QRect(QPoint(380, 410), widgets::StringGridExtent(detailGrid_)));
     detailGrid_->hide();  // the maintenance view shows it
 }
 
-LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view name) {
-    auto* lamp = new LampWidget(parent);
+widgets::LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view name) {
+    auto* lamp = new widgets::LampWidget(parent);
     const QString objectName = Text(name);
     lamp->setObjectName(objectName);
     lamps_.insert(objectName, lamp);
@@ -151,18 +151,18 @@ void TelemetryPage::buildAlarmProtectionGroup() {
         grid->addWidget(label, row, 1);
         label->setVisible(!bit.rowHidden);
         if (bit.lamp.use != LampUse::None) {
-            LampWidget* lamp = addLamp(group, bit.lamp.shape);
+            widgets::LampWidget* lamp = addLamp(group, bit.lamp.shape);
             if (bit.lamp.use == LampUse::Shown || bit.lamp.use == LampUse::AlwaysOk)
                 grid->addWidget(lamp, row, 0);
             lamp->setVisible(bit.lamp.use == LampUse::Shown);
         }
         if (bit.bit >= 16 && bit.bit < 16 + 4 && bit.bit - 16u < alwaysOk.size()) {
-            LampWidget* lamp = addLamp(group, alwaysOk[bit.bit - 16u]);
+            widgets::LampWidget* lamp = addLamp(group, alwaysOk[bit.bit - 16u]);
             grid->addWidget(lamp, row, 0);
             lamp->setVisible(!bit.rowHidden);
         }
         if (bit.secondLamp.use != LampUse::None) {
-            LampWidget* lamp = addLamp(group, bit.secondLamp.shape);
+            widgets::LampWidget* lamp = addLamp(group, bit.secondLamp.shape);
             grid->addWidget(lamp, row, 2);
             lamp->setVisible(bit.secondLamp.use == LampUse::Shown);
         }
@@ -187,7 +187,7 @@ void TelemetryPage::buildFailGroup() {
         grid->addWidget(label, row, 0);
         label->setVisible(!bit.rowHidden);
         if (bit.lamp.use != LampUse::None) {
-            LampWidget* lamp = addLamp(group, bit.lamp.shape);
+            widgets::LampWidget* lamp = addLamp(group, bit.lamp.shape);
             grid->addWidget(lamp, row, 1);
             lamp->setVisible(bit.lamp.use == LampUse::Shown && !bit.rowHidden);
         }
@@ -206,7 +206,7 @@ void TelemetryPage::buildOthersGroup() {
     int row = 0;
     for (const StatusBit& bit : OthersBits()) {
         grid->addWidget(AddLabel(group, Text(bit.pageLabel)), row, 0);
-        LampWidget* lamp = addLamp(group, bit.lamp.shape);
+        widgets::LampWidget* lamp = addLamp(group, bit.lamp.shape);
         const QString name = lamp->objectName();
         if (name == QLatin1String("S_Adjusted_V") || name == QLatin1String("S_Adjusted_C") ||
             name == QLatin1String("S_Chg_Limit"))
@@ -249,14 +249,14 @@ void TelemetryPage::buildBatteryGroup() {
         y += 22;
     }
 
-    positiveGauge_ = new Gauge(group);
+    positiveGauge_ = new widgets::Gauge(group);
     positiveGauge_->setObjectName(QStringLiteral("BatPositiveCG"));
     positiveGauge_->setShowText(false);
     positiveGauge_->setForeColour(ToColour(kGaugeFore));
     positiveGauge_->setBackColour(ToColour(kWhite));
     positiveGauge_->setGeometry(60, 128, 30, 12);
 
-    runStateGauge_ = new Gauge(group);
+    runStateGauge_ = new widgets::Gauge(group);
     runStateGauge_->setObjectName(QStringLiteral("TSBS_BatRunState"));
     runStateGauge_->setRange(0, 100);
     runStateGauge_->setForeColour(ToColour(kGaugeFore));
@@ -317,7 +317,7 @@ QString TelemetryPage::cellText(int column, int row) const {
     return item ? item->text() : QString();
 }
 
-LampWidget* TelemetryPage::lamp(std::string_view name) const {
+widgets::LampWidget* TelemetryPage::lamp(std::string_view name) const {
     return lamps_.value(Text(name));
 }
 

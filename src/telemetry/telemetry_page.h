@@ -26,10 +26,12 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 
-namespace qor::telemetry {
-
+namespace qor::widgets {
 class Gauge;
 class LampWidget;
+}  // namespace qor::widgets
+
+namespace qor::telemetry {
 
 class TelemetryPage : public QWidget {
     Q_OBJECT
@@ -57,16 +59,16 @@ class TelemetryPage : public QWidget {
     QTableWidget* valueGrid() const { return valueGrid_; }    // SG_TSBS
     QTableWidget* detailGrid() const { return detailGrid_; }  // Detailinfo
     QString cellText(int column, int row) const;
-    QPushButton* queryButton() const { return queryButton_; }  // B_Query
-    QCheckBox* autoQueryBox() const { return autoQueryBox_; }  // CB_AutoQuery
-    QComboBox* intervalBox() const { return intervalBox_; }    // CB_AutoQueryInterval
-    QTimer* queryTimer() const { return timer_; }              // Timer1
-    Gauge* runStateGauge() const { return runStateGauge_; }    // TSBS_BatRunState
-    Gauge* positiveGauge() const { return positiveGauge_; }    // BatPositiveCG
-    QProgressBar* socBar() const { return socBar_; }           // PB_SOC
-    QLabel* socLabel() const { return socLabel_; }             // L_SOC
+    QPushButton* queryButton() const { return queryButton_; }         // B_Query
+    QCheckBox* autoQueryBox() const { return autoQueryBox_; }         // CB_AutoQuery
+    QComboBox* intervalBox() const { return intervalBox_; }           // CB_AutoQueryInterval
+    QTimer* queryTimer() const { return timer_; }                     // Timer1
+    widgets::Gauge* runStateGauge() const { return runStateGauge_; }  // TSBS_BatRunState
+    widgets::Gauge* positiveGauge() const { return positiveGauge_; }  // BatPositiveCG
+    QProgressBar* socBar() const { return socBar_; }                  // PB_SOC
+    QLabel* socLabel() const { return socLabel_; }                    // L_SOC
     // Any lamp by objectName (status, balance and battery-state lamps); nullptr when none.
-    LampWidget* lamp(std::string_view name) const;
+    widgets::LampWidget* lamp(std::string_view name) const;
 
   private:
     void buildValueGrid();
@@ -77,7 +79,7 @@ class TelemetryPage : public QWidget {
     void buildBalanceGroup();
     void buildBatteryGroup();
     void buildQueryControls();
-    LampWidget* addLamp(QWidget* parent, std::string_view name);
+    widgets::LampWidget* addLamp(QWidget* parent, std::string_view name);
     void setCell(int column, int row, const QString& text);
     void paintWordLamps(StatusWord word, std::uint32_t value);
     void paintGauges();
@@ -88,13 +90,13 @@ class TelemetryPage : public QWidget {
     QCheckBox* autoQueryBox_ = nullptr;
     QComboBox* intervalBox_ = nullptr;
     QTimer* timer_ = nullptr;
-    Gauge* runStateGauge_ = nullptr;
-    Gauge* positiveGauge_ = nullptr;
+    widgets::Gauge* runStateGauge_ = nullptr;
+    widgets::Gauge* positiveGauge_ = nullptr;
     QProgressBar* socBar_ = nullptr;
     QLabel* socLabel_ = nullptr;
-    QHash<QString, LampWidget*> lamps_;
+    QHash<QString, widgets::LampWidget*> lamps_;
     // Lamps of each status word with their rule, in table order.
-    std::array<std::vector<std::pair<LampWidget*, const LampRule*>>, 5> wordLamps_;
+    std::array<std::vector<std::pair<widgets::LampWidget*, const LampRule*>>, 5> wordLamps_;
     BatteryStateColours battery_;  // the colours steps 4, 5, 7 and 8 leave
 };
 

@@ -4,8 +4,8 @@
 
 #include <QDir>
 
-#include "app/ini_file.h"
-#include "test_files.h"
+#include "common/ini_file.h"
+#include "support/test_files.h"
 
 using namespace qor::app;
 using qor::test::ReadBytes;

@@ -9,9 +9,9 @@
 #include <QTextBlock>
 #include <QTextFragment>
 
-#include "app/colours.h"
-#include "app/log_view.h"
-#include "app/text_codec.h"
+#include "common/text_codec.h"
+#include "widgets/colours.h"
+#include "widgets/log_view.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -19,15 +19,15 @@ namespace {
 
 QString ReadGbk(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? app::FromGbk(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? common::FromGbk(file.readAll()) : QString();
 }
 
-QColor LineColour(const app::LogView* view, int line) {
+QColor LineColour(const widgets::LogView* view, int line) {
     const QTextBlock block = view->document()->findBlockByNumber(line);
     return block.begin().fragment().charFormat().foreground().color();
 }
 
-QString LineText(const app::LogView* view, int line) {
+QString LineText(const widgets::LogView* view, int line) {
     return view->document()->findBlockByNumber(line).text();
 }
 
@@ -45,56 +45,56 @@ TEST_F(LogsTest, statusLineTakesColourAndFourBlanks) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     EXPECT_EQ(statusText(), "    尚未注册，请先注册后通讯...");
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
     EXPECT_FALSE(window->statusLine()->isHidden());
     window->ShowStatus(true, "串口打开成功！");
-    EXPECT_EQ(statusColour(), app::kSuccessColour);
+    EXPECT_EQ(statusColour(), widgets::kSuccessColour);
     EXPECT_EQ(window->statusLine()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(LogsTest, resultLinesAreStampedColouredAndPlain) {
     window->AddResultLine("注册成功！", true);
     window->AddResultLine("<b>查询SBS数据</b>失败！校验和错误", false);
-    const app::LogView* log = window->resultLog();
+    const widgets::LogView* log = window->resultLog();
     ASSERT_EQ(log->lineCount(), 2);
     const QRegularExpression stamp("^【\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d】  注册成功！$");
     EXPECT_TRUE(stamp.match(LineText(log, 0)).hasMatch()) << LineText(log, 0).toStdString();
     EXPECT_TRUE(LineText(log, 1).endsWith("】  <b>查询SBS数据</b>失败！校验和错误"));
-    EXPECT_EQ(LineColour(log, 0), app::kLogGreen);
-    EXPECT_EQ(LineColour(log, 1), app::kFailureColour);
+    EXPECT_EQ(LineColour(log, 0), widgets::kLogGreen);
+    EXPECT_EQ(LineColour(log, 1), widgets::kFailureColour);
 }
 
 TEST_F(LogsTest, extStatusWritesTheStatusLineAndAStampedLine) {
-    window->ShowExtStatus(app::kSuccessColour, "外部成功");
-    window->ShowExtStatus(app::kFailureColour, "外部失败");
-    const app::LogView* log = window->extLog();
+    window->ShowExtStatus(widgets::kSuccessColour, "外部成功");
+    window->ShowExtStatus(widgets::kFailureColour, "外部失败");
+    const widgets::LogView* log = window->extLog();
     ASSERT_EQ(log->lineCount(), 2);
     EXPECT_TRUE(QRegularExpression("^【\\d\\d:\\d\\d:\\d\\d】  外部成功$")
                     .match(LineText(log, 0))
                     .hasMatch());
-    EXPECT_EQ(LineColour(log, 0), app::kLogGreen);
-    EXPECT_EQ(LineColour(log, 1), app::kFailureColour);
+    EXPECT_EQ(LineColour(log, 0), widgets::kLogGreen);
+    EXPECT_EQ(LineColour(log, 1), widgets::kFailureColour);
     EXPECT_EQ(statusText(), "    外部失败");
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
 }
 
 TEST_F(LogsTest, twentyFirstResultLineSpillsIntoInformationFile) {
     for (int i = 1; i <= 20; ++i) window->AddResultLine(QStringLiteral("行%1").arg(i), true);
     EXPECT_EQ(window->resultLog()->lineCount(), 20);
-    EXPECT_FALSE(QFile::exists(infoFile(app::kResultSpillSuffix)));
+    EXPECT_FALSE(QFile::exists(infoFile(common::kResultSpillSuffix)));
 
     window->AddResultLine("行21", false);
     EXPECT_TRUE(window->resultLog()->isEmpty());
-    const QString text = ReadGbk(infoFile(app::kResultSpillSuffix));
+    const QString text = ReadGbk(infoFile(common::kResultSpillSuffix));
     const QStringList lines = text.split("\r\n");
     ASSERT_EQ(lines.size(), 23) << text.toStdString();  // 21 lines, the line end, ""
     EXPECT_TRUE(lines[0].endsWith("】  行1"));
     EXPECT_TRUE(lines[20].endsWith("】  行21"));
     EXPECT_TRUE(lines[21].isEmpty());
-    EXPECT_FALSE(QFile::exists(infoFile(app::kResultLogSuffix)));
+    EXPECT_FALSE(QFile::exists(infoFile(common::kResultLogSuffix)));
 
     for (int i = 1; i <= 21; ++i) window->AddResultLine("again", true);
-    EXPECT_EQ(ReadGbk(infoFile(app::kResultSpillSuffix)).count("\r\n"), 44);
+    EXPECT_EQ(ReadGbk(infoFile(common::kResultSpillSuffix)).count("\r\n"), 44);
 }
 
 TEST_F(LogsTest, saveAndClearOnEmptyViewsCreatesNoFile) {
@@ -111,7 +111,7 @@ TEST_F(LogsTest, saveAndClearAppendsTheTextThenEmptiesTheView) {
     window->AddResultLine("二", true);
     window->resultLog()->saveAction()->trigger();
     EXPECT_TRUE(window->resultLog()->isEmpty());
-    const QStringList lines = ReadGbk(infoFile(app::kResultLogSuffix)).split("\r\n");
+    const QStringList lines = ReadGbk(infoFile(common::kResultLogSuffix)).split("\r\n");
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].endsWith("】  一"));
     EXPECT_TRUE(lines[1].isEmpty());
@@ -120,11 +120,11 @@ TEST_F(LogsTest, saveAndClearAppendsTheTextThenEmptiesTheView) {
 
 // A folder standing where the spill file belongs makes every write fail (also for root).
 TEST_F(LogsTest, unwritableSpillKeepsTheViewReportsOnceAndRetries) {
-    const QString spill = infoFile(app::kResultSpillSuffix);
+    const QString spill = infoFile(common::kResultSpillSuffix);
     ASSERT_TRUE(QDir().mkpath(spill));
     for (int i = 1; i <= 21; ++i) window->AddResultLine(QStringLiteral("行%1").arg(i), true);
     EXPECT_EQ(window->resultLog()->lineCount(), 21);
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
     EXPECT_TRUE(statusText().contains(spill)) << statusText().toStdString();
 
     window->ShowStatus(true, "其他消息");
@@ -143,15 +143,15 @@ TEST_F(LogsTest, unwritableSpillKeepsTheViewReportsOnceAndRetries) {
     ASSERT_TRUE(QFile::remove(spill));
     ASSERT_TRUE(QDir().mkpath(spill));
     for (int i = 1; i <= 21; ++i) window->AddResultLine("x", true);
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
 }
 
 TEST_F(LogsTest, unwritableSaveKeepsTheView) {
-    ASSERT_TRUE(QDir().mkpath(infoFile(app::kResultLogSuffix)));
+    ASSERT_TRUE(QDir().mkpath(infoFile(common::kResultLogSuffix)));
     window->AddResultLine("保留", true);
     window->PM_SaveInfoClick();
     EXPECT_EQ(window->resultLog()->lineCount(), 1);
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
 }
 
 }  // namespace

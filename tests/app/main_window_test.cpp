@@ -14,13 +14,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/colours.h"
-#include "app/ini_file.h"
-#include "app/log_view.h"
+#include "common/ini_file.h"
 #include "editions/about_box.h"
 #include "protocol/frame.h"
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
+#include "widgets/colours.h"
+#include "widgets/log_view.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -112,7 +112,7 @@ TEST_F(MainWindowTest, logsSitInTheirGroupsAndTheExtPageIsNeverAPage) {
     auto* recv = info->findChild<QGroupBox*>("GB_RecvData");
     ASSERT_NE(recv, nullptr);
     EXPECT_EQ(recv->title(), "提示信息");
-    EXPECT_EQ(recv->findChild<app::LogView*>("RE_Info"), w.resultLog());
+    EXPECT_EQ(recv->findChild<widgets::LogView*>("RE_Info"), w.resultLog());
     auto* comm = w.commDataLog()->parentWidget();
     ASSERT_NE(qobject_cast<QGroupBox*>(comm), nullptr);
     EXPECT_EQ(qobject_cast<QGroupBox*>(comm)->title(), "通信数据");
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, logsSitInTheirGroupsAndTheExtPageIsNeverAPage) {
     auto* ext = w.findChild<QWidget*>("TS_ExtComm");
     ASSERT_NE(ext, nullptr);
     EXPECT_TRUE(ext->isHidden());
-    EXPECT_EQ(ext->findChild<app::LogView*>("RE_ExtInfo"), w.extLog());
+    EXPECT_EQ(ext->findChild<widgets::LogView*>("RE_ExtInfo"), w.extLog());
 }
 
 TEST_F(MainWindowTest, addressListHoldsTheSixtyFourBusAddresses) {
@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, loginIsRefusedWhileThePortIsClosed) {
     app::TMainForm& w = start();
     QTest::mouseClick(w.findChild<QToolButton*>("TB_LOG"), Qt::LeftButton);
     EXPECT_EQ(statusText(), "    串口未打开...");
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
     EXPECT_FALSE(w.statusLine()->isHidden());
     EXPECT_TRUE(w.resultLog()->isEmpty());
     EXPECT_EQ(w.findChild<QToolButton*>("TB_LOG")->text(), "注册");
@@ -243,7 +243,7 @@ TEST_F(MainWindowTest, portDialogSavesItsSettingsBeforeOpening) {
         };
         prompts.asked.clear();
         window.reset();
-        QFile::remove(app::ParaSetingIniPath());
+        QFile::remove(common::ParaSetingIniPath());
         app::MainFormOptions options;
         options.demoPort = expand(c.demoPort);
         app::TMainForm& w = start(options);
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, portDialogSavesItsSettingsBeforeOpening) {
         baudBox->setEditText(QString::fromUtf8(c.baud));
         QTest::mouseClick(form->findChild<QPushButton*>("TeEffectButton1"), Qt::LeftButton);
 
-        app::IniFile ini(app::ParaSetingIniPath());
+        common::IniFile ini(common::ParaSetingIniPath());
         ini.load();
         EXPECT_EQ(ini.readString(u"CommSeting", u"commset"), expand(c.storedPort)) << c.baud;
         EXPECT_EQ(ini.readString(u"CommSeting", u"baudrate"), QString::fromUtf8(c.baud));
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, currentLimitAcknowledgementBoxDoesNotWait) {
         ASSERT_EQ(prompts.asked.size(), 1u);
         EXPECT_EQ(prompts.asked[0].kind, Kind::Message);
         EXPECT_EQ(prompts.asked[0].text, QString::fromUtf8(c.text));
-        EXPECT_EQ(prompts.asked[0].wait, app::Wait::No);
+        EXPECT_EQ(prompts.asked[0].wait, widgets::Wait::No);
         EXPECT_EQ(w.session().state.LastCommandCode, 0);
         EXPECT_EQ(w.resultLog()->lineCount(), lines + 1);
     }

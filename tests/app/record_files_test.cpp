@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QStringList>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
 using namespace qor::app;
 using qor::test::ReadBytes;

@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "app/comm_settings.h"
-#include "app/ini_file.h"
-#include "app/log_view.h"
-#include "app/text_codec.h"
+#include "common/ini_file.h"
+#include "common/text_codec.h"
 #include "serial/serial_comm.h"
+#include "widgets/log_view.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -38,7 +38,7 @@ TEST_F(StartupTest, emptyFoldersAskTwiceCreateFoldersAndWriteTheResetRecord) {
     app::TMainForm& w = start();
     EXPECT_EQ(prompts.texts(Kind::Message),
               (QStringList{"No paraRecord.dat for read！", "No Version.dat for read！"}));
-    for (const QString& folder : app::StartFolderNames())
+    for (const QString& folder : common::StartFolderNames())
         EXPECT_TRUE(QDir(dataDir).exists(folder)) << folder.toStdString();
     EXPECT_FALSE(QDir(dataDir).exists("DataAccess"));
 
@@ -115,8 +115,8 @@ TEST_F(StartupTest, portSettingsComeFromTheDataFolder) {
     };
     for (const Case& c : cases) {
         window.reset();
-        QFile::remove(app::ParaSetingIniPath());
-        if (!c.ini.isEmpty()) WriteAll(app::ParaSetingIniPath(), c.ini);
+        QFile::remove(common::ParaSetingIniPath());
+        if (!c.ini.isEmpty()) WriteAll(common::ParaSetingIniPath(), c.ini);
         app::MainFormOptions options;
         options.demoPort = QString::fromUtf8(c.demoPort);
         app::TMainForm& w = start(options);
@@ -134,11 +134,11 @@ TEST_F(ShutdownTest, closeSavesTheLogsIntoDatedFiles) {
     w.AddResultLine("注册成功！", true);
     w.close();
 
-    const QString info = app::FromGbk(ReadAll(infoFile(app::kResultLogSuffix)));
+    const QString info = common::FromGbk(ReadAll(infoFile(common::kResultLogSuffix)));
     EXPECT_TRUE(info.contains("】  注册成功！\r\n")) << info.toStdString();
     EXPECT_TRUE(info.endsWith("\r\n\r\n"));
 
-    const QString ext = app::FromGbk(ReadAll(infoFile(app::kExtLogSuffix)));
+    const QString ext = common::FromGbk(ReadAll(infoFile(common::kExtLogSuffix)));
     const QStringList lines = ext.split("\r\n");
     ASSERT_EQ(lines.size(), 4) << ext.toStdString();  // two lines, the save's line end, ""
     const QRegularExpression zeroLine("^【\\d\\d:\\d\\d:\\d\\d】  0$");
@@ -146,8 +146,8 @@ TEST_F(ShutdownTest, closeSavesTheLogsIntoDatedFiles) {
     EXPECT_TRUE(zeroLine.match(lines[1]).hasMatch()) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].isEmpty());
 
-    EXPECT_FALSE(QFile::exists(infoFile(app::kCommDataLogSuffix)));
-    EXPECT_FALSE(QFile::exists(infoFile(app::kResultSpillSuffix)));
+    EXPECT_FALSE(QFile::exists(infoFile(common::kCommDataLogSuffix)));
+    EXPECT_FALSE(QFile::exists(infoFile(common::kResultSpillSuffix)));
     // The views are not cleared at shut-down.
     EXPECT_EQ(w.resultLog()->lineCount(), 1);
     EXPECT_EQ(w.extLog()->lineCount(), 2);
@@ -157,7 +157,7 @@ TEST_F(ShutdownTest, everyShutdownAppendsTwoMoreZeroLines) {
     start().close();
     window.reset();
     start().close();
-    const QString ext = app::FromGbk(ReadAll(infoFile(app::kExtLogSuffix)));
+    const QString ext = common::FromGbk(ReadAll(infoFile(common::kExtLogSuffix)));
     EXPECT_EQ(ext.count("】  0\r\n"), 4);
 }
 
@@ -180,9 +180,9 @@ TEST_F(ShutdownTest, serialNumberListIsWrittenBack) {
     };
     for (const Case& c : cases) {
         window.reset();
-        WriteAll(app::ParaSetingIniPath(), c.ini);
+        WriteAll(common::ParaSetingIniPath(), c.ini);
         start().close();
-        app::IniFile ini(app::ParaSetingIniPath());
+        common::IniFile ini(common::ParaSetingIniPath());
         ASSERT_TRUE(ini.load());
         EXPECT_EQ(ini.readInteger(u"SequenceNum", u"TotalNum", -1), c.total);
         for (int i = 1; i <= 64; ++i)

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <memory>
 
-#include "app/app_paths.h"
-#include "app/dated_log.h"
 #include "app/main_window.h"
-#include "scripted_prompts.h"
+#include "common/data_paths.h"
+#include "common/dated_log.h"
+#include "support/scripted_prompts.h"
 #include "support/test_dirs.h"
 
 namespace qor::test {
@@ -30,11 +30,11 @@ class WindowFixture : public testing::Test {
     void SetUp() override {
         dataDir = FreshFolder("data");
         recordDir = FreshFolder("cwd");
-        app::SetDataDir(dataDir);
+        common::SetDataDir(dataDir);
     }
     void TearDown() override {
         window.reset();
-        app::SetDataDir(QString());
+        common::SetDataDir(QString());
     }
 
     // Builds the window; Start() runs the start-up sequence.
@@ -49,7 +49,8 @@ class WindowFixture : public testing::Test {
     }
 
     QString infoFile(QStringView suffix) const {
-        return app::DatedLogPath(dataDir + QStringLiteral("/Info"), QDate::currentDate(), suffix);
+        return common::DatedLogPath(dataDir + QStringLiteral("/Info"), QDate::currentDate(),
+                                    suffix);
     }
     QString statusText() const { return window->statusLine()->text(); }
     // The colour the status line fills its background with.

@@ -17,14 +17,14 @@
 #include <memory>
 #include <string>
 
-#include "app/log_view.h"
-#include "app/text_codec.h"
+#include "common/text_codec.h"
 #include "module_window_fixture.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_page.h"
+#include "widgets/log_view.h"
 
 namespace qor::test {
 namespace {
@@ -77,7 +77,7 @@ class TelemetryE2eTest : public ModuleWindowFixture {
     QStringList csvLines() const {
         QFile file(dataDir + "/DataAccess/NoModule.csv");
         if (!file.open(QIODevice::ReadOnly)) return {};
-        return app::FromGbk(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+        return common::FromGbk(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
     }
     int dbRows() const {
         QSqlDatabase db = QSqlDatabase::contains("e2e-reader")
@@ -211,7 +211,7 @@ TEST_F(TelemetryE2eTest, moduleMessageBecomesOnePlainResultLogLine) {
     logIn();
     const int linesBefore = window->resultLog()->lineCount();
     // GBK text with markup that must stay text, ended by a zero byte.
-    module->sendModuleMessage(app::ToGbk(u"模块自检<b>完成</b>").toStdString() + '\0');
+    module->sendModuleMessage(common::ToGbk(u"模块自检<b>完成</b>").toStdString() + '\0');
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->resultLog()->lineCount() == linesBefore + 1; },
                                 kAnswerWaitMs));
     const QString last = window->resultLog()->document()->lastBlock().text();

@@ -17,13 +17,13 @@
 #include <memory>
 #include <string>
 
-#include "app/colours.h"
-#include "app/ini_file.h"
-#include "app/log_view.h"
+#include "common/ini_file.h"
 #include "module_window_fixture.h"
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
+#include "widgets/colours.h"
+#include "widgets/log_view.h"
 
 namespace qor::test {
 namespace {
@@ -71,7 +71,7 @@ TEST_F(WindowE2eTest, openLogInLogOutAndClose) {
     EXPECT_EQ(statusColour(), QColor(141, 217, 128));
     EXPECT_EQ(button("TB_LOG")->text(), "断开");
     EXPECT_EQ(button("TB_LOG")->property("imageIndex").toInt(), 6);
-    const app::LogView* log = window->resultLog();
+    const widgets::LogView* log = window->resultLog();
     ASSERT_EQ(log->lineCount(), 1);
     const QTextBlock line = log->document()->firstBlock();
     EXPECT_TRUE(line.text().endsWith("】  注册成功！")) << line.text().toStdString();
@@ -115,7 +115,7 @@ TEST_F(WindowE2eTest, reopeningThroughTheDialogKeepsTheLogin) {
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(button("TB_LOG")->text(), "断开");
     EXPECT_EQ(statusText(), "    串口打开成功！");
-    EXPECT_EQ(app::IniFile::ReadString(app::ParaSetingIniPath(), u"CommSeting", u"commset"),
+    EXPECT_EQ(common::IniFile::ReadString(common::ParaSetingIniPath(), u"CommSeting", u"commset"),
               QString());
 
     click("TB_LOG");
@@ -140,7 +140,7 @@ TEST_F(WindowE2eTest, moduleGoingAwayClosesThePortAndLogsOut) {
     EXPECT_FALSE(loggedIn());
     EXPECT_EQ(button("TB_COMSwitch")->text(), "打开串口");
     EXPECT_EQ(button("TB_LOG")->text(), "注册");
-    EXPECT_EQ(statusColour(), app::kFailureColour);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
     EXPECT_GT(statusText().trimmed().size(), 0);
     EXPECT_EQ(stopHooks, 1);
 

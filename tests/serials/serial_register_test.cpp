@@ -5,10 +5,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 #include "support/test_dirs.h"
 
-using qor::app::IniFile;
+using qor::common::IniFile;
 using namespace qor::serials;
 
 namespace {

@@ -24,10 +24,10 @@
 #include "support/test_dirs.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
-#include "telemetry/gauge.h"
-#include "telemetry/lamp_widget.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "widgets/gauge.h"
+#include "widgets/lamp_widget.h"
 
 namespace qor::telemetry {
 namespace {

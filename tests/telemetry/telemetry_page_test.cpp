@@ -10,10 +10,10 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "telemetry/gauge.h"
-#include "telemetry/lamp_widget.h"
 #include "telemetry/telemetry_page.h"
 #include "telemetry/telemetry_view_rules.h"
+#include "widgets/gauge.h"
+#include "widgets/lamp_widget.h"
 
 namespace qor::telemetry {
 namespace {
@@ -29,7 +29,7 @@ class TelemetryPageTest : public testing::Test {
 
 TEST_F(TelemetryPageTest, everyLampIsSilverBeforeTheFirstAnswer) {
     for (const LampRule& rule : StatusLampRules()) {
-        LampWidget* lamp = page.lamp(rule.name);
+        widgets::LampWidget* lamp = page.lamp(rule.name);
         ASSERT_NE(lamp, nullptr) << rule.name;
         EXPECT_EQ(lamp->colour(), QColor(192, 192, 192)) << rule.name;
     }

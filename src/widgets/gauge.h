@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QWidget>
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 class Gauge : public QWidget {
     Q_OBJECT
@@ -41,4 +41,4 @@ class Gauge : public QWidget {
     bool showText_ = true;
 };
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -1,14 +1,14 @@
-#include "app/dated_log.h"
+#include "common/dated_log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
-#include "app/text_codec.h"
+#include "common/text_codec.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppCore)
 
-namespace qor::app {
+namespace qor::common {
 
 QString ShortDateText(const QDate& date) {
     return date.toString(u"yyyy-MM-dd");
@@ -66,4 +66,4 @@ DatedLogSink::Outcome DatedLogSink::save(QStringView suffix, QStringView text, c
     return outcome;
 }
 
-}  // namespace qor::app
+}  // namespace qor::common

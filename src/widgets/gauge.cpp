@@ -1,9 +1,9 @@
-#include "telemetry/gauge.h"
+#include "widgets/gauge.h"
 
 #include <QPainter>
 #include <algorithm>
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 
@@ -61,4 +61,4 @@ void Gauge::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -7,38 +7,38 @@
 #include <optional>
 #include <vector>
 
-#include "app/prompts.h"
+#include "widgets/prompts.h"
 
 namespace qor::test {
 
-class ScriptedPrompts final : public app::Prompts {
+class ScriptedPrompts final : public widgets::Prompts {
   public:
     enum class Kind { Message, Information, Question, Warning, Error, Input, OpenFile, SaveFile };
     struct Asked {
         Kind kind;
         QString text;
-        app::Wait wait = app::Wait::Yes;
+        widgets::Wait wait = widgets::Wait::Yes;
     };
 
     std::vector<Asked> asked;
-    std::deque<app::Answer> questionAnswers;  // default: Yes
-    std::deque<QString> inputAnswers;         // a null QString (or none left) cancels the box
-    std::deque<QString> fileAnswers;          // default: cancelled
+    std::deque<widgets::Answer> questionAnswers;  // default: Yes
+    std::deque<QString> inputAnswers;             // a null QString (or none left) cancels the box
+    std::deque<QString> fileAnswers;              // default: cancelled
 
-    void message(const QString& text, app::Wait wait) override {
+    void message(const QString& text, widgets::Wait wait) override {
         asked.push_back({Kind::Message, text, wait});
     }
-    void information(const QString& text, app::Wait wait) override {
+    void information(const QString& text, widgets::Wait wait) override {
         asked.push_back({Kind::Information, text, wait});
     }
-    app::Answer question(const QString& caption, const QString& text) override {
+    widgets::Answer question(const QString& caption, const QString& text) override {
         asked.push_back({Kind::Question, caption + QLatin1Char('|') + text});
-        return pop(questionAnswers, app::Answer::Yes);
+        return pop(questionAnswers, widgets::Answer::Yes);
     }
-    void warning(const QString& text, app::Wait wait) override {
+    void warning(const QString& text, widgets::Wait wait) override {
         asked.push_back({Kind::Warning, text, wait});
     }
-    void error(const QString& text, app::Wait wait) override {
+    void error(const QString& text, widgets::Wait wait) override {
         asked.push_back({Kind::Error, text, wait});
     }
     std::optional<QString> input(const QString& caption, const QString& prompt,

@@ -6,7 +6,7 @@
 
 class QAction;
 
-namespace qor::app {
+namespace qor::widgets {
 
 class LogView : public QPlainTextEdit {
     Q_OBJECT
@@ -38,4 +38,4 @@ class LogView : public QPlainTextEdit {
     QAction* saveAction_ = nullptr;
 };
 
-}  // namespace qor::app
+}  // namespace qor::widgets

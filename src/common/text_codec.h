@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace qor::app {
+namespace qor::common {
 
 inline constexpr char kCrLf[] = "\r\n";
 
@@ -22,4 +22,4 @@ QString WithCrLf(QStringView text);
 // WithCrLf then ToGbk: the bytes a text file gets.
 QByteArray ToGbkCrLf(QStringView text);
 
-}  // namespace qor::app
+}  // namespace qor::common

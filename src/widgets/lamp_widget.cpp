@@ -1,8 +1,8 @@
-#include "telemetry/lamp_widget.h"
+#include "widgets/lamp_widget.h"
 
 #include <QPainter>
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 LampWidget::LampWidget(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -23,4 +23,4 @@ void LampWidget::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
 }
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace qor::app {
+namespace qor::widgets {
 
 enum class Answer { Ok, Yes, No, Cancel };
 
@@ -64,4 +64,4 @@ class QtPrompts final : public Prompts {
     QWidget* parent_;
 };
 
-}  // namespace qor::app
+}  // namespace qor::widgets

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace qor::app {
+namespace qor::common {
 
 // The folders created at start, in this order.
 const QStringList& StartFolderNames();  // Data SerialData Info BMS ADC KB Alarm_Data AutoTSBS_Data
@@ -28,4 +28,4 @@ QString BmsAdjustIniPath();                 // BMSAdjust.ini
 QString DataAccessDir();                    // DataAccess
 QString InfoDir();                          // Info
 
-}  // namespace qor::app
+}  // namespace qor::common

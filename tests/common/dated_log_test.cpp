@@ -1,13 +1,13 @@
-#include "app/dated_log.h"
+#include "common/dated_log.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
-#include "app/text_codec.h"
-#include "test_files.h"
+#include "common/text_codec.h"
+#include "support/test_files.h"
 
-using namespace qor::app;
+using namespace qor::common;
 using qor::test::ReadBytes;
 
 namespace {

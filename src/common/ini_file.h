@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace qor::app {
+namespace qor::common {
 
 // The integer read of a settings value or an edit text, as Delphi's StrToIntDef reads it:
 // optional leading blanks, optional sign, then decimal digits, or hex digits after "$" or
@@ -85,4 +85,4 @@ class IniFile {
     bool unreadable_ = false;  // the file exists but could not be read: save() refuses
 };
 
-}  // namespace qor::app
+}  // namespace qor::common

@@ -6,7 +6,7 @@
 
 class QTableWidget;
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 void StyleStringGrid(QTableView* grid, int defaultColumnWidth, int rowHeight);
 
@@ -16,4 +16,4 @@ void FillStringGrid(QTableWidget* grid, int columns, int rows);
 // The frame size that shows exactly the grid's columns and rows.
 QSize StringGridExtent(const QTableView* grid);
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -1,8 +1,8 @@
-#include "app/text_codec.h"
+#include "common/text_codec.h"
 
 #include <gtest/gtest.h>
 
-using namespace qor::app;
+using namespace qor::common;
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "app/app_paths.h"
+#include "common/data_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include "test_files.h"
+#include "support/test_files.h"
 
-using namespace qor::app;
+using namespace qor::common;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/prompts.h"
+#include "widgets/prompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace qor::app {
+namespace qor::widgets {
 namespace {
 
 // The Windows tool titled its plain boxes with the application title.
@@ -71,4 +71,4 @@ QString QtPrompts::saveFile(const QString& caption, const QString& dir, const QS
     return dialog.selectedFiles().constFirst();
 }
 
-}  // namespace qor::app
+}  // namespace qor::widgets

@@ -1,15 +1,15 @@
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <optional>
 
-#include "app/text_codec.h"
-#include "test_files.h"
+#include "common/text_codec.h"
+#include "support/test_files.h"
 
-using qor::app::IniFile;
-using qor::app::ParseInteger;
+using qor::common::IniFile;
+using qor::common::ParseInteger;
 using qor::test::ReadBytes;
 using qor::test::WriteBytes;
 

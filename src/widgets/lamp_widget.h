@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QWidget>
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 class LampWidget : public QWidget {
     Q_OBJECT
@@ -27,4 +27,4 @@ class LampWidget : public QWidget {
     QColor colour_ = kUnsetColour;
 };
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -1,9 +1,9 @@
-#include "app/text_codec.h"
+#include "common/text_codec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace qor::app {
+namespace qor::common {
 
 QByteArray ToGbk(QStringView text) {
     QStringEncoder encoder("GBK");
@@ -36,4 +36,4 @@ QByteArray ToGbkCrLf(QStringView text) {
     return ToGbk(WithCrLf(text));
 }
 
-}  // namespace qor::app
+}  // namespace qor::common

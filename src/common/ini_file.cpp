@@ -1,4 +1,4 @@
-#include "app/ini_file.h"
+#include "common/ini_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -6,11 +6,11 @@
 #include <QSaveFile>
 #include <limits>
 
-#include "app/text_codec.h"
+#include "common/text_codec.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppCore)
 
-namespace qor::app {
+namespace qor::common {
 
 namespace {
 
@@ -252,4 +252,4 @@ bool IniFile::WriteString(const QString& path, QStringView section, QStringView 
     return ini.save();
 }
 
-}  // namespace qor::app
+}  // namespace qor::common

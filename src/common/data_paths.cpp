@@ -1,4 +1,4 @@
-#include "app/app_paths.h"
+#include "common/data_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 
 Q_LOGGING_CATEGORY(lcAppCore, "qor.app.core")
 
-namespace qor::app {
+namespace qor::common {
 
 namespace {
 QString& DataDirOverride() {
@@ -70,4 +70,4 @@ QString InfoDir() {
     return DataPath(QStringLiteral("Info"));
 }
 
-}  // namespace qor::app
+}  // namespace qor::common

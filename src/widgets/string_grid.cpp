@@ -1,9 +1,9 @@
-#include "telemetry/string_grid.h"
+#include "widgets/string_grid.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 
-namespace qor::telemetry {
+namespace qor::widgets {
 
 void StyleStringGrid(QTableView* grid, int defaultColumnWidth, int rowHeight) {
     grid->horizontalHeader()->hide();
@@ -48,4 +48,4 @@ QSize StringGridExtent(const QTableView* grid) {
     return {width, height};
 }
 
-}  // namespace qor::telemetry
+}  // namespace qor::widgets

@@ -1,4 +1,4 @@
-#include "app/log_view.h"
+#include "widgets/log_view.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -8,7 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-namespace qor::app {
+namespace qor::widgets {
 
 LogView::LogView(const QString& objectName, const QString& saveActionName, QWidget* parent)
     : QPlainTextEdit(parent) {
@@ -65,4 +65,4 @@ void LogView::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-}  // namespace qor::app
+}  // namespace qor::widgets

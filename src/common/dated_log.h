@@ -10,7 +10,7 @@
 #include <QTime>
 #include <utility>
 
-namespace qor::app {
+namespace qor::common {
 
 inline constexpr QStringView kResultLogSuffix = u"信息.txt";
 inline constexpr QStringView kExtLogSuffix = u"外部信息.txt";
@@ -60,4 +60,4 @@ class DatedLogSink {
     bool failing_ = false;
 };
 
-}  // namespace qor::app
+}  // namespace qor::common
