@@ -23,6 +23,7 @@
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_service.h"
 
 namespace {
 
@@ -64,8 +65,8 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     session.setWriter([](std::span<const std::uint8_t>) {});
     session.setResultSink([](const qor::protocol::ResultLine&) {});
     session.PortOpened();
-    qor::telemetry::TelemetryController controller(session, *page, *autoPage, &window, dir.path(),
-                                                   {});
+    qor::telemetry::TelemetryService service(session, dir.path(), {});
+    qor::telemetry::TelemetryController controller(service, *page, *autoPage, &window);
     std::vector<std::vector<std::uint8_t>> frames;
     for (int n = 0; n < 64; ++n) frames.push_back(Frame(n));
     // The first answer creates the folder, the CSV file and the database.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -20,6 +21,7 @@
 #include "app/comm_settings.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "bms/protection_feature.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
@@ -27,9 +29,7 @@
 #include "serial/comm_form.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
-#include "telemetry/auto_query_page.h"
-#include "telemetry/telemetry_controller.h"
-#include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_feature.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "widgets/prompts.h"
@@ -39,22 +39,32 @@ Q_LOGGING_CATEGORY(lcApp, "qor.app")
 namespace qor::app {
 namespace {
 
+// The features in the order they install themselves; each registers its handlers and hooks
+// and hands back its pages.
+constexpr widgets::FeatureFactory kFeatures[] = {
+    &telemetry::MakeTelemetryFeature,
+    &bms::MakeProtectionFeature,
+};
+
 struct PageDef {
     const char* objectName;
     const char* caption;
+    // The feature that makes the page; nullptr: the window's own (TS_Info) or a page that a
+    // feature of later work fills (an empty page until then).
+    widgets::FeatureFactory feature;
 };
 
 // The pages of PC_All in their order.
 constexpr PageDef kPages[] = {
-    {"TS_TSBS", "   遥测    "},
-    {"TS_TBMS", "遥调"},
-    {"TS_AutoQuery", "    自动查询    "},
-    {"TS_HisAlarm", "历史告警"},
-    {"TS_AutoTSBSData", "自动保存TSBS数据"},
-    {"TS_Adjust", "    校准模块    "},
-    {"TS_Monitor", "    系统控制    "},
-    {"TS_Info", "通信信息"},
-    {"TS_TADC", "    ADC参数    "},
+    {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
+    {"TS_TBMS", "遥调", nullptr},
+    {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
+    {"TS_HisAlarm", "历史告警", nullptr},
+    {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},
+    {"TS_Adjust", "    校准模块    ", nullptr},
+    {"TS_Monitor", "    系统控制    ", nullptr},
+    {"TS_Info", "通信信息", nullptr},
+    {"TS_TADC", "    ADC参数    ", nullptr},
 };
 
 constexpr int kFirstPanelWidth = 450;
@@ -82,20 +92,6 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
     return button;
 }
 
-// The page of PC_All with this objectName; pages that later work fills are empty until then.
-QWidget* CreatePage(const char* objectName) {
-    const QLatin1String name(objectName);
-    QWidget* page = nullptr;
-    if (name == QLatin1String("TS_TSBS"))
-        page = new telemetry::TelemetryPage;
-    else if (name == QLatin1String("TS_AutoQuery"))
-        page = new telemetry::AutoQueryPage;
-    else
-        page = new QWidget;
-    page->setObjectName(QString::fromLatin1(objectName));
-    return page;
-}
-
 }  // namespace
 
 TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget* parent)
@@ -108,10 +104,9 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     resize(1024, 740);
     buildMenus();
     buildToolBar();
-    buildPages();
     buildStatusBar();
     wireSession();
-    wireTelemetry();
+    buildPages();
 }
 
 TMainForm::~TMainForm() = default;
@@ -219,7 +214,7 @@ void TMainForm::buildToolBar() {
     cbModuleAddr_->setCurrentIndex(0);
     row->addWidget(cbModuleAddr_);
     connect(cbModuleAddr_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) session_.state.SelectedAddress = static_cast<std::uint8_t>(index);
+        if (index >= 0) session_.SelectAddress(static_cast<std::uint8_t>(index));
     });
     row->addStretch(1);
 
@@ -229,13 +224,29 @@ void TMainForm::buildToolBar() {
 void TMainForm::buildPages() {
     pcAll_ = new QTabWidget(this);
     pcAll_->setObjectName(QStringLiteral("PC_All"));
+    setCentralWidget(pcAll_);
+
+    QHash<QString, QWidget*> made;
+    for (const widgets::FeatureFactory feature : kFeatures) {
+        for (QWidget* page : feature(*this).pages) {
+            Q_ASSERT(!made.contains(page->objectName()));
+            made.insert(page->objectName(), page);
+        }
+    }
     for (const PageDef& def : kPages) {
-        QWidget* widget = QLatin1String(def.objectName) == QLatin1String("TS_Info")
-                              ? makeInfoPage()
-                              : CreatePage(def.objectName);
+        const QString name = QString::fromLatin1(def.objectName);
+        QWidget* widget = made.take(name);
+        Q_ASSERT((widget != nullptr) == (def.feature != nullptr));
+        if (!widget && name == QLatin1String("TS_Info")) widget = makeInfoPage();
+        if (!widget) {
+            widget = new QWidget;
+            widget->setObjectName(name);
+        }
         pcAll_->addTab(widget, QString::fromUtf8(def.caption));
     }
-    setCentralWidget(pcAll_);
+    // A page that no row of the table places is a fault of the tables.
+    Q_ASSERT(made.isEmpty());
+    qDeleteAll(made);
     // The page of the external information log and the serial-number grid is never shown.
     tsExtComm_ = makeExtCommPage();
 }
@@ -320,32 +331,8 @@ void TMainForm::wireSession() {
         AddResultLine(text, line.success);
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
-    // Boxes raised while a frame is handled run no event loop of their own, so the next
-    // burst is never handled inside this one.
-    session_.registerHandler(0xA7, [this](const protocol::Frame&) {
-        prompts_.message(QStringLiteral("限流回路开启!"), widgets::Wait::No);
-    });
-    session_.registerHandler(0xA8, [this](const protocol::Frame&) {
-        prompts_.message(QStringLiteral("限流回路关闭!"), widgets::Wait::No);
-    });
     connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
     connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
-}
-
-void TMainForm::wireTelemetry() {
-    auto* telemetryPage = qobject_cast<telemetry::TelemetryPage*>(page(QStringLiteral("TS_TSBS")));
-    auto* autoQueryPage =
-        qobject_cast<telemetry::AutoQueryPage*>(page(QStringLiteral("TS_AutoQuery")));
-    telemetry::TelemetryController::Sinks sinks;
-    sinks.showStatus = [this](bool success, const QString& text) { ShowStatus(success, text); };
-    sinks.addResultLine = [this](const QString& line, const QColor& colour) {
-        AppendResultLog(line, colour);
-    };
-    telemetry_ = new telemetry::TelemetryController(session_, *telemetryPage, *autoQueryPage, this,
-                                                    common::DataDir(), std::move(sinks), this);
-    addPortLostHook([this] { telemetry_->stopAutoQuery(); });
-    connect(autoQueryPage, &telemetry::AutoQueryPage::nonDigitRefused, this,
-            [this](const QString& text) { prompts_.message(text, widgets::Wait::No); });
 }
 
 // ---------------------------------------------------------------------------- pages
@@ -380,8 +367,12 @@ void TMainForm::addCloseHook(std::function<void()> hook) {
     closeHooks_.push_back(std::move(hook));
 }
 
-void TMainForm::setCalibrationPrefill(std::function<void(qint32)> prefill) {
-    calibrationPrefill_ = std::move(prefill);
+void TMainForm::addEditionHook(std::function<void(qint32)> hook) {
+    editionHooks_.push_back(std::move(hook));
+}
+
+QString TMainForm::dataDir() const {
+    return common::DataDir();
 }
 
 // ---------------------------------------------------------------------------- start-up
@@ -403,7 +394,7 @@ void TMainForm::FormCreate() {
     editions::ApplyStartupView(this);
 
     // 3. Serial settings; the port stays closed.
-    session_.state.PortOpen = false;
+    session_.PortClosedKeepingLogin();
     const CommSettings settings = ReadCommSettings(common::ParaSetingIniPath());
     comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
     comm_->setBaudRate(settings.baudrate);
@@ -427,9 +418,7 @@ void TMainForm::FormCreate() {
 
     // 9. Edition-dependent controls and the calibration pre-fill.
     if (edition_ == kEditionStandard3U || edition_ == kEditionDiscrete) {
-        if (auto* group = findChild<QWidget*>(QStringLiteral("TeGroupBox34")))
-            group->setVisible(edition_ == kEditionDiscrete);
-        if (calibrationPrefill_) calibrationPrefill_(edition_);
+        for (const auto& hook : editionHooks_) hook(edition_);
     }
 }
 
@@ -444,7 +433,7 @@ void TMainForm::FormClose() {
     if (closed_) return;
     closed_ = true;
     comm_->StopComm();
-    session_.state.PortOpen = false;
+    session_.PortClosedKeepingLogin();
     for (const auto& hook : closeHooks_) hook();
     SaveLog(reInfo_, common::kResultLogSuffix);
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
@@ -548,7 +537,7 @@ void TMainForm::M_SetCOMClick() {
 
 void TMainForm::ApplyCommForm() {
     if (session_.state.PortOpen) {
-        session_.state.PortOpen = false;
+        session_.PortClosedKeepingLogin();
         comm_->StopComm();
         setPortButton(false);
     }

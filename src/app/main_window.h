@@ -14,6 +14,7 @@
 #include "common/dated_log.h"
 #include "protocol/session.h"
 #include "serials/serial_register.h"
+#include "widgets/host.h"
 
 class QAction;
 class QComboBox;
@@ -32,10 +33,6 @@ namespace qor::editions {
 class TAboutBox;
 }
 
-namespace qor::telemetry {
-class TelemetryController;
-}
-
 namespace qor::widgets {
 class LogView;
 class Prompts;
@@ -43,9 +40,8 @@ class Prompts;
 
 namespace qor::app {
 
-// Edition values of Version.dat byte 0.
-inline constexpr qint32 kEditionDiscrete = 0;    // "分立式BMS"
-inline constexpr qint32 kEditionStandard3U = 1;  // "标准3U"
+inline constexpr qint32 kEditionDiscrete = widgets::kEditionDiscrete;
+inline constexpr qint32 kEditionStandard3U = widgets::kEditionStandard3U;
 
 struct MainFormOptions {
     // The built-in virtual module's device when --demo runs: the port for this run, listed
@@ -55,7 +51,7 @@ struct MainFormOptions {
     QString recordFolder;
 };
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public widgets::Host {
     Q_OBJECT
 
   public:
@@ -68,12 +64,22 @@ class TMainForm : public QMainWindow {
     // port dialog and the about box (which gives the window its caption).
     void Start();
 
-    // ---- shared state
-    protocol::ProtocolSession& session() { return session_; }
+    // ---- what the features are given (widgets::Host)
+    protocol::ProtocolSession& session() override { return session_; }
+    widgets::Prompts& prompts() override { return prompts_; }
+    QString dataDir() const override;
+    qint32 Edition() const override { return edition_; }
+    bool MaintenanceView() const override { return maintenanceView_; }
+    QWidget* controlRoot() override { return this; }
+    // Called when the serial device went away, after the port was closed.
+    void addPortLostHook(std::function<void()> hook) override;
+    // Called at shut-down right after the port is closed: recording files are closed here.
+    void addCloseHook(std::function<void()> hook) override;
+    // Start-up step 9, once the edition is known (edition 0 or 1 only): edition-dependent
+    // controls and the calibration grids' pre-fill.
+    void addEditionHook(std::function<void(qint32 edition)> hook) override;
+
     serial::SerialComm& comm() { return *comm_; }
-    widgets::Prompts& prompts() { return prompts_; }
-    qint32 Edition() const { return edition_; }
-    bool MaintenanceView() const { return maintenanceView_; }
     serials::SerialRegister& serialRegister() { return serialRegister_; }
     const QString& demoPort() const { return options_.demoPort; }
 
@@ -86,26 +92,15 @@ class TMainForm : public QMainWindow {
     // has that name.
     bool installPage(QWidget* page);
 
-    // ---- hooks for the pages of later work
-    // Called when the serial device went away, after the port was closed: each ends what
-    // runs on its own (the automatic query, the periodic ADC reading) as if its box were
-    // unticked.
-    void addPortLostHook(std::function<void()> hook);
-    // Called at shut-down right after the port is closed: recording files are closed here.
-    void addCloseHook(std::function<void()> hook);
-    // Start-up step 9: fills the calibration grids' current rows for the edition (called
-    // with Edition 0 or 1 only). Set by the calibration page.
-    void setCalibrationPrefill(std::function<void(qint32 edition)> prefill);
-
     // ---- status line and logs
     void ShowStatus(const QColor& colour, const QString& text);
-    void ShowStatus(bool success, const QString& text);
+    void ShowStatus(bool success, const QString& text) override;
     void ShowExtStatus(const QColor& colour, const QString& text);
     // One time-stamped line in RE_Info, green for success, else the failure colour; spills
     // RE_Info into the dated "Information.txt" file when it holds more than 20 lines.
     void AddResultLine(const QString& text, bool success);
     // A line already formatted by its writer (a module's own message) with the same spill.
-    void AppendResultLog(const QString& line, const QColor& colour);
+    void AppendResultLog(const QString& line, const QColor& colour) override;
     // Appends the view's text to the dated file with that suffix. True when written or
     // when there was nothing to write.
     bool SaveLog(widgets::LogView* view, QStringView suffix);
@@ -130,7 +125,6 @@ class TMainForm : public QMainWindow {
     // The close handler; runs once (the window's close event calls it).
     void FormClose();
 
-    telemetry::TelemetryController* telemetryController() const { return telemetry_; }
     serial::TCommForm* commForm() const { return commForm_; }
     editions::TAboutBox* aboutBox() const { return aboutBox_; }
 
@@ -143,7 +137,6 @@ class TMainForm : public QMainWindow {
     void buildPages();
     void buildStatusBar();
     void wireSession();
-    void wireTelemetry();
     void FormCreate();
     void OpenPort();
     void setPortButton(bool open);
@@ -180,11 +173,10 @@ class TMainForm : public QMainWindow {
 
     serial::TCommForm* commForm_ = nullptr;
     editions::TAboutBox* aboutBox_ = nullptr;
-    telemetry::TelemetryController* telemetry_ = nullptr;
 
     std::vector<std::function<void()>> portLostHooks_;
     std::vector<std::function<void()>> closeHooks_;
-    std::function<void(qint32)> calibrationPrefill_;
+    std::vector<std::function<void(qint32)>> editionHooks_;
 };
 
 }  // namespace qor::app

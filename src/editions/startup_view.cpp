@@ -3,6 +3,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "widgets/control_names.h"
+
 namespace qor::editions {
 namespace {
 
@@ -16,6 +18,22 @@ int PageIndex(QTabWidget* pages, const QString& name) {
     return -1;
 }
 
+template <std::size_t N>
+QStringList Names(const std::array<widgets::ControlName, N>& controls) {
+    QStringList names;
+    for (const widgets::ControlName& c : controls)
+        names << QString::fromLatin1(c.name.data(), static_cast<qsizetype>(c.name.size()));
+    return names;
+}
+
+template <std::size_t N>
+QStringList Names(const std::array<std::string_view, N>& pages) {
+    QStringList names;
+    for (const std::string_view page : pages)
+        names << QString::fromLatin1(page.data(), static_cast<qsizetype>(page.size()));
+    return names;
+}
+
 template <typename F>
 void ForEachNamed(QWidget* window, const QStringList& names, F f) {
     for (const QString& name : names)
@@ -26,14 +44,12 @@ void ForEachNamed(QWidget* window, const QStringList& names, F f) {
 
 const ViewRule& StartupViewRule() {
     static const ViewRule rule{
-        .shown = {"TB_LOG", "TB_Load", "TB_Save", "B_Query", "TeGroupBox15"},
-        .hidden = {"TeScrollingLabel2", "CB_ModuleAddr", "Detailinfo", "B_SetHistory",
-                   "TeEffectGroupBox5", "TeEffectGroupBox3"},
-        .shownPages = {"TS_TSBS", "TS_TBMS", "TS_AutoQuery", "TS_HisAlarm", "TS_AutoTSBSData"},
-        .hiddenPages = {"TS_Adjust", "TS_Info", "TS_TADC", "TS_Monitor"},
-        .enabled = {"B_Checkdistime"},
-        .disabled = {"B_OpenChg", "B_CloseChg", "B_OpenDis", "B_CloseDis", "B_Setdistime",
-                     "Openchlimit", "Closechlimit"},
+        .shown = Names(widgets::kStartupShown),
+        .hidden = Names(widgets::kStartupHidden),
+        .shownPages = Names(widgets::kStartupShownPages),
+        .hiddenPages = Names(widgets::kStartupHiddenPages),
+        .enabled = Names(widgets::kStartupEnabled),
+        .disabled = Names(widgets::kStartupDisabled),
     };
     return rule;
 }

@@ -105,6 +105,11 @@ class ProtocolSession {
     // LoggedIn become false; LoginSink is told when the login state changed.
     void PortClosed();
     void PortOpened() { state.PortOpen = true; }
+    // The port is closed to be opened again at once (new settings) or at shut-down: the
+    // login stays as it is, so a re-opened port talks on without logging in again.
+    void PortClosedKeepingLogin() { state.PortOpen = false; }
+    // The selection of the hidden address list: where the next request goes.
+    void SelectAddress(std::uint8_t address) { state.SelectedAddress = address; }
 
     // The serial receive event: zero RxChunk, copy at most 3000 bytes, count the event
     // (wraps at 200), scan.

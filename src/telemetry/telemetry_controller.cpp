@@ -2,57 +2,41 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
 #include <QPushButton>
 #include <QTimer>
 
-#include "store/telemetry_csv.h"
-#include "store/telemetry_database.h"
 #include "telemetry/auto_query_lock.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/cell_statistics.h"
-#include "telemetry/telemetry_log.h"
 #include "telemetry/telemetry_page.h"
 #include "telemetry/telemetry_view_rules.h"
 
 namespace qor::telemetry {
-namespace {
 
-QString LogTimeStamp() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString FromView(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-}  // namespace
-
-TelemetryController::TelemetryController(protocol::ProtocolSession& session, TelemetryPage& page,
+TelemetryController::TelemetryController(TelemetryService& service, TelemetryPage& page,
                                          AutoQueryPage& autoQueryPage, QObject* lockRoot,
-                                         QString dataDir, Sinks sinks, QObject* parent)
+                                         QObject* parent)
     : QObject(parent),
-      session_(session),
+      service_(service),
       page_(page),
       autoQueryPage_(autoQueryPage),
-      lockRoot_(lockRoot),
-      dataDir_(std::move(dataDir)),
-      sinks_(std::move(sinks)),
-      gbk_("GBK", QStringDecoder::Flag::Stateless) {
-    session_.registerHandler(kTelemetryResponse,
-                             [this](const protocol::Frame& f) { DecodeDirectTelemetry(f); });
-    session_.registerHandler(kModuleMessageResponse,
-                             [this](const protocol::Frame& f) { AppendModuleMessage(f); });
+      lockRoot_(lockRoot) {
+    TelemetryService::Listener listener;
+    listener.decoded = [this](const ModuleTelemetry& t, const std::string& recordTime) {
+        showRecord(t, recordTime);
+    };
+    listener.recorded = [this](const ModuleTelemetry& t) {
+        if (autoQueryRunning_) autoQueryPage_.addSample(t, t.SOCHealth);
+    };
+    service_.setListener(std::move(listener));
     connect(page_.queryButton(), &QPushButton::clicked, this, &TelemetryController::B_QueryClick);
     connect(page_.autoQueryBox(), &QCheckBox::clicked, this,
             &TelemetryController::CB_AutoQueryClick);
     connect(page_.queryTimer(), &QTimer::timeout, this, &TelemetryController::Timer1Timer);
 }
 
-TelemetryController::~TelemetryController() = default;
-
 void TelemetryController::B_QueryClick() {
-    session_.SendCommand(kQueryRequest);
+    service_.SendQuery();
 }
 
 void TelemetryController::CB_AutoQueryClick() {
@@ -60,7 +44,7 @@ void TelemetryController::CB_AutoQueryClick() {
         setAutoQueryRunning(false);
         return;
     }
-    if (!session_.RequireLogin()) {  // the session shows the refusal on the status line
+    if (!service_.session().RequireLogin()) {  // the session shows the refusal
         page_.autoQueryBox()->setChecked(false);
         return;
     }
@@ -96,70 +80,21 @@ void TelemetryController::Timer1Timer() {
     } else if (interval != timer->interval()) {
         timer->setInterval(interval);
     }
-    session_.SendCommand(kQueryRequest);
+    service_.SendQuery();
 }
 
-store::TelemetryDatabase& TelemetryController::database() {
-    if (!database_) database_ = std::make_unique<store::TelemetryDatabase>(dataDir_);
-    return *database_;
-}
-
-void TelemetryController::reportDatabaseError(const QString& text) {
-    qCWarning(lcTelemetry) << "NoModule row not stored:" << text;
-    if (sinks_.showStatus) sinks_.showStatus(false, text);
-    if (sinks_.addResultLine)
-        sinks_.addResultLine(QStringLiteral("【%1】  %2").arg(LogTimeStamp(), text),
-                             kResultFailureColour);
-}
-
-void TelemetryController::DecodeDirectTelemetry(const protocol::Frame& frame) {
-    if (frame.address() != 0) return;  // only the module wired directly is shown and stored
-    const ModuleTelemetry t = DecodeModuleTelemetry(frame);
-    const std::string recordTime = RecordTimeNow();
-    const auto texts = TelemetryTexts(t);
-    LastStatusWords& last = lastStatusWords_;
-
+void TelemetryController::showRecord(const ModuleTelemetry& t, const std::string& recordTime) {
     page_.showValues(
-        texts, QString::fromLatin1(recordTime.data(), static_cast<qsizetype>(recordTime.size())));
-    last.Others = t.Others;
-    page_.showOthers(last.Others);
+        TelemetryTexts(t),
+        QString::fromLatin1(recordTime.data(), static_cast<qsizetype>(recordTime.size())));
+    page_.showOthers(t.Others);
     page_.showCellStatistics(CellStatistics(t.V));
-    last.BattState = t.BattState;
-    page_.showBattState(last.BattState);
-    last.Alarm = t.Alarm;
-    page_.showAlarm(last.Alarm);
-    last.Balance = t.Balance;
-    page_.showBalance(last.Balance);
-    last.Protection = t.Protection;
-    page_.showProtection(last.Protection);
-    last.Fail = t.Fail;
-    page_.showFail(last.Fail);
-    last.SOC = t.SOC;
-    last.SOCHealth = t.SOCHealth;
-    last.DiscTimes = t.DiscTimes;
-    last.TotalDiscSOC = t.TotalDiscSOC;
-    page_.showSoc(last.SOC, last.SOCHealth, last.DiscTimes, last.TotalDiscSOC);
-
-    // A failing CSV file or database is reported and stops nothing else.
-    const store::CsvAppendResult csv = store::AppendTelemetryCsv(dataDir_, recordTime, t);
-    if (!csv.ok && sinks_.showStatus) sinks_.showStatus(false, FromView(csv.error));
-    const QString dbError = database().InsertTelemetryRow(t);
-    if (!dbError.isEmpty()) reportDatabaseError(dbError);
-
-    if (autoQueryRunning_) autoQueryPage_.addSample(t, last.SOCHealth);
-
-    if (session_.state.VoltageSampleRequested && voltageHook_) voltageHook_(t);
-    if (session_.state.CurrentSampleRequested && currentHook_) currentHook_(t);
-}
-
-void TelemetryController::AppendModuleMessage(const protocol::Frame& frame) {
-    if (frame.address() != 0) return;
-    const std::string bytes = ModuleMessageBytes(frame);
-    const QString text =
-        gbk_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (sinks_.addResultLine)
-        sinks_.addResultLine(QStringLiteral("【%1】%2").arg(LogTimeStamp(), text),
-                             kResultSuccessColour);
+    page_.showBattState(t.BattState);
+    page_.showAlarm(t.Alarm);
+    page_.showBalance(t.Balance);
+    page_.showProtection(t.Protection);
+    page_.showFail(t.Fail);
+    page_.showSoc(t.SOC, t.SOCHealth, t.DiscTimes, t.TotalDiscSOC);
 }
 
 }  // namespace qor::telemetry

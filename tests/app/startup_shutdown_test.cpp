@@ -87,7 +87,7 @@ TEST_F(StartupTest, versionFileChoosesTheEdition) {
         group->setObjectName("TeGroupBox34");
         group->setVisible(true);
         std::optional<int> prefilled;
-        w.setCalibrationPrefill([&](qint32 edition) { prefilled = edition; });
+        w.addEditionHook([&](qint32 edition) { prefilled = edition; });
         w.Start();
         EXPECT_EQ(w.Edition(), c.edition);
         EXPECT_EQ(w.findChild<QLabel*>("Version1")->text(), QString::fromUtf8(c.name));

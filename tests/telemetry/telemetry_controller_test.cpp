@@ -26,6 +26,7 @@
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_service.h"
 #include "widgets/gauge.h"
 #include "widgets/lamp_widget.h"
 
@@ -109,15 +110,15 @@ class TelemetryControllerTest : public testing::Test {
         session.setStatusSink([this](bool ok, std::string_view text) {
             statuses.emplace_back(ok, QString::fromUtf8(text.data(), qsizetype(text.size())));
         });
-        TelemetryController::Sinks sinks;
+        TelemetryService::Sinks sinks;
         sinks.showStatus = [this](bool ok, const QString& text) {
             statuses.emplace_back(ok, text);
         };
         sinks.addResultLine = [this](const QString& line, const QColor& c) {
             lines.emplace_back(line, c);
         };
-        controller = std::make_unique<TelemetryController>(session, *page, *autoPage, &window,
-                                                           dataDir, std::move(sinks));
+        service = std::make_unique<TelemetryService>(session, dataDir, std::move(sinks));
+        controller = std::make_unique<TelemetryController>(*service, *page, *autoPage, &window);
         session.PortOpened();
     }
 
@@ -138,6 +139,7 @@ class TelemetryControllerTest : public testing::Test {
     std::vector<Bytes> written;
     std::vector<std::pair<bool, QString>> statuses;
     std::vector<std::pair<QString, QColor>> lines;
+    std::unique_ptr<TelemetryService> service;
     std::unique_ptr<TelemetryController> controller;
 };
 
@@ -163,7 +165,7 @@ TEST_F(TelemetryControllerTest, answerFromAddressZeroFillsThePageAndStoresIt) {
     EXPECT_EQ(page->runStateGauge()->progress(), 76);
     EXPECT_EQ(page->detailGrid()->item(0, 1)->text(), QStringLiteral("3257"));
 
-    EXPECT_EQ(controller->lastStatusWords(), StatusWordsOf(Record()));
+    EXPECT_EQ(service->lastRecord(), Record());
     EXPECT_EQ(CsvLines(dataDir), 2) << "header and the creating record";
     EXPECT_EQ(DatabaseRows(dataDir), 1);
     EXPECT_EQ(autoPage->model()->sampleCounter(), 0u) << "no column without the automatic query";
@@ -176,7 +178,7 @@ TEST_F(TelemetryControllerTest, answerFromAnotherAddressChangesNothing) {
     EXPECT_EQ(page->cellText(1, 0), QString());
     EXPECT_EQ(page->cellText(4, 18), QString());
     EXPECT_EQ(page->lamp("S_DisStatus")->colour(), QColor(192, 192, 192));
-    EXPECT_EQ(controller->lastStatusWords(), LastStatusWords{});
+    EXPECT_EQ(service->lastRecord(), ModuleTelemetry{});
     EXPECT_FALSE(QFile::exists(store::TelemetryCsvPath(dataDir)));
     EXPECT_FALSE(QFile::exists(store::TelemetryDatabasePath(dataDir)));
 }
@@ -307,7 +309,7 @@ TEST_F(TelemetryControllerTest, automaticQueryAddsOneColumnPerAnswerAndKeepsCoun
 TEST_F(TelemetryControllerTest, databaseFailureIsReportedAndStopsNothingElse) {
     ASSERT_TRUE(QDir().mkpath(store::TelemetryDatabasePath(dataDir)));  // a folder, not a file
     int voltageSamples = 0;
-    controller->setVoltageSamplingHook([&](const ModuleTelemetry&) { ++voltageSamples; });
+    service->setVoltageSamplingHook([&](const ModuleTelemetry&) { ++voltageSamples; });
     session.state.VoltageSampleRequested = true;
     startAutoQuery();
     statuses.clear();
@@ -338,11 +340,11 @@ TEST_F(TelemetryControllerTest, csvFailureIsReportedAndTheRowIsStillStored) {
 TEST_F(TelemetryControllerTest, samplingHooksRunOnlyWhileTheirFlagIsSet) {
     std::vector<char> calls;
     ModuleTelemetry seen;
-    controller->setVoltageSamplingHook([&](const ModuleTelemetry& t) {
+    service->setVoltageSamplingHook([&](const ModuleTelemetry& t) {
         calls.push_back('V');
         seen = t;
     });
-    controller->setCurrentSamplingHook([&](const ModuleTelemetry&) { calls.push_back('C'); });
+    service->setCurrentSamplingHook([&](const ModuleTelemetry&) { calls.push_back('C'); });
     receive(TelemetryFrame(0, Record()));
     session.state.CurrentSampleRequested = true;
     receive(TelemetryFrame(0, Record()));

@@ -1,0 +1,86 @@
+// The telemetry path without widgets: the 0x83 and 0x94 handlers on the protocol session,
+// the NoModule CSV line and database row of every record from the module wired directly,
+// and the calibration sampling hooks. The pages listen through a Listener; the command line
+// can use the service on its own.
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "protocol/session.h"
+#include "telemetry/module_telemetry.h"
+
+namespace qor::store {
+class TelemetryDatabase;
+}
+
+namespace qor::telemetry {
+
+class TelemetryService : public QObject {
+    Q_OBJECT
+  public:
+    struct Sinks {
+        // The status line: success colour when `success`, failure colour otherwise.
+        std::function<void(bool success, const QString& text)> showStatus;
+        // Appends one finished line (its time stamp already in front) to the result log in
+        // the given colour, as plain text.
+        std::function<void(const QString& line, const QColor& colour)> addResultLine;
+    };
+    // What the pages do with a record: `decoded` runs before it is stored (the telemetry
+    // page's steps), `recorded` after (the auto-query column).
+    struct Listener {
+        std::function<void(const ModuleTelemetry& t, const std::string& recordTime)> decoded;
+        std::function<void(const ModuleTelemetry& t)> recorded;
+    };
+    // Called with the decoded record after it was stored, while its sampling flag is set.
+    using SamplingHook = std::function<void(const ModuleTelemetry&)>;
+
+    static constexpr std::uint8_t kQueryRequest = 0x03;
+    static inline const QColor kResultSuccessColour{0, 128, 0};
+    static inline const QColor kResultFailureColour{255, 106, 106};
+
+    // Registers the 0x83 and 0x94 handlers on the session. `dataDir` holds
+    // DataAccess/NoModule.csv and Data.db.
+    TelemetryService(protocol::ProtocolSession& session, QString dataDir, Sinks sinks,
+                     QObject* parent = nullptr);
+    ~TelemetryService() override;
+
+    protocol::ProtocolSession& session() { return session_; }
+
+    // Sends the telemetry query through the login gate; false when refused.
+    bool SendQuery();
+
+    // The 0x83 handler (answers from address 0 only) and the 0x94 handler.
+    void DecodeDirectTelemetry(const protocol::Frame& frame);
+    void AppendModuleMessage(const protocol::Frame& frame);
+
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+
+    // The most recently decoded record (all zeros before the first).
+    const ModuleTelemetry& lastRecord() const { return last_; }
+
+    // The calibration sampling registration point: each hook runs after the record was
+    // stored and the auto-query column written, only while its session flag
+    // (VoltageSampleRequested / CurrentSampleRequested) is set.
+    void setVoltageSamplingHook(SamplingHook hook) { voltageHook_ = std::move(hook); }
+    void setCurrentSamplingHook(SamplingHook hook) { currentHook_ = std::move(hook); }
+
+  private:
+    void reportDatabaseError(const QString& text);
+    store::TelemetryDatabase& database();
+
+    protocol::ProtocolSession& session_;
+    QString dataDir_;
+    Sinks sinks_;
+    Listener listener_;
+    std::unique_ptr<store::TelemetryDatabase> database_;
+    ModuleTelemetry last_;
+    SamplingHook voltageHook_;
+    SamplingHook currentHook_;
+};
+
+}  // namespace qor::telemetry

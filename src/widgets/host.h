@@ -1,0 +1,62 @@
+// What a feature is given when it installs itself: the protocol session, the prompts, the
+// status line and result log, the data folder, the edition and maintenance-view state, and
+// the hooks of the window's life (port lost, close, start-up). The main window implements
+// it; tests give a small one of their own. Features never see the window or each other.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "protocol/session.h"
+#include "widgets/prompts.h"
+
+namespace qor::widgets {
+
+// Edition values of Version.dat byte 0.
+inline constexpr qint32 kEditionDiscrete = 0;    // "分立式BMS"
+inline constexpr qint32 kEditionStandard3U = 1;  // "标准3U"
+
+class Host {
+  public:
+    virtual ~Host() = default;
+
+    virtual protocol::ProtocolSession& session() = 0;
+    virtual Prompts& prompts() = 0;
+
+    // The status line: success colour when `success`, failure colour otherwise.
+    virtual void ShowStatus(bool success, const QString& text) = 0;
+    // One finished line (time stamp already in front) at the end of the result log, as plain
+    // text, in that colour.
+    virtual void AppendResultLog(const QString& line, const QColor& colour) = 0;
+
+    // Folder of the settings, logs, records and database of this run.
+    virtual QString dataDir() const = 0;
+    // Edition (Version.dat byte 0) and whether the maintenance view is shown.
+    virtual qint32 Edition() const = 0;
+    virtual bool MaintenanceView() const = 0;
+
+    // The widget below which the controls of every page live (by objectName): the views and
+    // the automatic-query lock work on it.
+    virtual QWidget* controlRoot() = 0;
+
+    // The serial device went away and the port was closed: end what runs on its own (the
+    // automatic query, the periodic ADC reading) as if its box were unticked.
+    virtual void addPortLostHook(std::function<void()> hook) = 0;
+    // Shut-down, right after the port was closed: close recording files.
+    virtual void addCloseHook(std::function<void()> hook) = 0;
+    // Start-up, once the edition is known (called with edition 0 or 1 only).
+    virtual void addEditionHook(std::function<void(qint32 edition)> hook) = 0;
+};
+
+// What a feature hands back: its pages, each with the objectName of its place in the page
+// control. A feature without pages returns none.
+struct FeaturePages {
+    std::vector<QWidget*> pages;
+};
+
+using FeatureFactory = FeaturePages (*)(Host& host);
+
+}  // namespace qor::widgets
