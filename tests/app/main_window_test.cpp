@@ -20,7 +20,9 @@
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
 #include "widgets/colours.h"
+#include "widgets/control_names.h"
 #include "widgets/log_view.h"
+#include "widgets/named_controls.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -180,6 +182,38 @@ TEST_F(MainWindowTest, aboutBoxShowsTheProductRowsAndClosesWithOk) {
     QTest::mouseClick(box->findChild<QPushButton*>("TeEffectButton1"), Qt::LeftButton);
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(box->result(), QDialog::Accepted);
+}
+
+// Names that one feature looks up in another's pages: every name whose feature is built
+// must find exactly one control, or the lookup would silently skip it (or act twice).
+TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl) {
+    app::TMainForm& w = start();
+    const auto built = [](widgets::Owner owner) {
+        return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry;
+    };
+    std::vector<widgets::ControlName> names;
+    auto add = [&](const auto& list) { names.insert(names.end(), list.begin(), list.end()); };
+    add(widgets::kAutoQueryLocked);
+    add(widgets::kStartupShown);
+    add(widgets::kStartupHidden);
+    add(widgets::kStartupEnabled);
+    add(widgets::kStartupDisabled);
+    names.push_back(widgets::kAutoQueryStopEnables);
+    names.push_back(widgets::kRatedCapacityGroup);
+    int checked = 0;
+    for (const widgets::ControlName& control : names) {
+        if (!built(control.owner)) continue;
+        ++checked;
+        EXPECT_EQ(widgets::CountNamed(&w, control.name), 1) << control.name;
+    }
+    EXPECT_GT(checked, 10) << "the frame's and the telemetry pages' names are checked";
+    auto pagesExist = [&](const auto& pages) {
+        for (const std::string_view page : pages)
+            EXPECT_NE(w.page(QString::fromLatin1(page.data(), qsizetype(page.size()))), nullptr)
+                << page;
+    };
+    pagesExist(widgets::kStartupShownPages);
+    pagesExist(widgets::kStartupHiddenPages);
 }
 
 TEST_F(MainWindowTest, pageFromLaterWorkTakesThePlaceholdersPlace) {
