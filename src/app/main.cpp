@@ -12,6 +12,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/comm_settings.h"
@@ -107,15 +108,19 @@ int main(int argc, char** argv) {
         return qor::cli::RunSimulate(argc - 1, argv + 1, std::cout, std::cerr);
 
     bool demo = false;
-    QString dataDir;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // The folder itself is read by DataDirFromArguments; here only its shape is checked.
+    const std::optional<QString> dataDirArgument = qor::common::DataDirFromArguments(arguments);
+    const QString dataDir = dataDirArgument.value_or(QString());
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--demo") {
             demo = true;
-        } else if (arg == "--data-dir" && i + 1 < argc) {
-            dataDir = QString::fromLocal8Bit(argv[++i]);
-        } else if (arg.rfind("--data-dir=", 0) == 0) {
-            dataDir = QString::fromLocal8Bit(argv[i] + std::strlen("--data-dir="));
+        } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            ++i;  // the folder, read above
+        } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
+            continue;  // read above
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;

@@ -72,12 +72,16 @@ TEST(QorbmsProcess, demoStartShowsTheWindowWithTheVirtualModule) {
     EXPECT_TRUE(QFile::exists(dir + "/Info"));
 }
 
-TEST(QorbmsProcess, unknownArgumentIsRefusedWithUsage) {
+TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
     const QString dir = QString::fromStdString(FreshDir("usage").string());
-    const ProcessRun run =
-        RunQorbms({"--no-such-option"}, QProcessEnvironment::systemEnvironment(), dir);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+    const QStringList cases[] = {
+        {"--no-such-option"}, {"--data-dir"}, {"--data-dir="}, {"--demo", "--data-dir", ""}};
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProcessRun run = RunQorbms(args, QProcessEnvironment::systemEnvironment(), dir);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+    }
 }
 
 }  // namespace
