@@ -5,68 +5,66 @@
 #include <charconv>
 #include <climits>
 #include <cstddef>
+#include <vector>
+
+#include "telemetry/status_bits.h"
 
 namespace qor::telemetry {
 namespace {
 
-constexpr std::size_t kLampCount = 21 + 21 + 9 + 5 + 16;
-
-constexpr std::string_view kAlarmNames[21] = {
-    "S_Alarm1",  "S_Alarm2",  "S_Alarm3",  "S_Alarm4",  "S_Alarm5",  "S_Alarm6",  "S_Alarm7",
-    "S_Alarm8",  "S_Alarm9",  "S_Alarm10", "S_Alarm11", "S_Alarm12", "S_Alarm13", "S_Alarm14",
-    "S_Alarm15", "S_Alarm16", "S_Alarm17", "S_Alarm18", "S_Alarm19", "S_Alarm20", "S_Alarm21"};
-constexpr std::string_view kProtectNames[21] = {
-    "S_Protect1",  "S_Protect2",  "S_Protect3",  "S_Protect4",  "S_Protect5",  "S_Protect6",
-    "S_Protect7",  "S_Protect8",  "S_Protect9",  "S_Protect10", "S_Protect11", "S_Protect12",
-    "S_Protect13", "S_Protect14", "S_Protect15", "S_Protect16", "S_Protect17", "S_Protect18",
-    "S_Protect19", "S_Protect20", "S_Protect21"};
-constexpr std::string_view kFailNames[9] = {"S_Fail1", "S_Fail2", "S_Fail3", "S_Fail4", "S_Fail5",
-                                            "S_Fail6", "S_Fail7", "S_Fail8", "S_Fail9"};
-constexpr std::string_view kOthersNames[5] = {"S_Heater", "S_ChgFullT", "S_Adjusted_V",
-                                              "S_Adjusted_C", "S_Chg_Limit"};
-constexpr std::string_view kBalanceNames[16] = {
+// Balance bit k-1 drives lamp Bls<k>: the balance word has no bit table of its own.
+constexpr std::array<std::string_view, kBalanceLampCount> kBalanceNames{
     "Bls1", "Bls2",  "Bls3",  "Bls4",  "Bls5",  "Bls6",  "Bls7",  "Bls8",
     "Bls9", "Bls10", "Bls11", "Bls12", "Bls13", "Bls14", "Bls15", "Bls16"};
 
-constexpr std::array<LampRule, kLampCount> MakeRules() {
-    std::array<LampRule, kLampCount> rules{};
-    std::size_t n = 0;
-    // S_AlarmK and S_ProtectK show bit K-1; the rows of the pack and charge short-circuit
-    // bits (3 and 13) are hidden and always OK, as are S_Alarm18..21 and S_Protect21.
-    for (int k = 1; k <= 21; ++k) {
-        const bool alwaysOk = k == 4 || k == 14 || k >= 18;
-        rules[n++] = {kAlarmNames[k - 1], StatusWord::Alarm,
-                      static_cast<std::int8_t>(alwaysOk ? -1 : k - 1), kLampAlarm, kLampOk};
-    }
-    for (int k = 1; k <= 21; ++k) {
-        const bool alwaysOk = k == 4 || k == 14 || k == 21;
-        rules[n++] = {kProtectNames[k - 1], StatusWord::Protection,
-                      static_cast<std::int8_t>(alwaysOk ? -1 : k - 1), kLampFault, kLampOk};
-    }
-    for (int k = 1; k <= 9; ++k)
-        rules[n++] = {kFailNames[k - 1], StatusWord::Fail, static_cast<std::int8_t>(k - 1),
-                      kLampFault, kLampOk};
-    for (int k = 1; k <= 5; ++k)
-        rules[n++] = {kOthersNames[k - 1], StatusWord::Others, static_cast<std::int8_t>(k - 1),
-                      kLampInfoOn, kLampInfoOff};
-    for (int k = 1; k <= 16; ++k)
-        rules[n++] = {kBalanceNames[k - 1], StatusWord::Balance, static_cast<std::int8_t>(k - 1),
-                      kLampInfoOn, kLampInfoOff};
+// Every lamp of the status-bit tables, in the order of the page's columns: the alarm column
+// (S_Alarm1..21), the protection column (S_Protect1..21), the failures, the other
+// information and the balance lamps. A lamp that is always OK has bit -1.
+std::vector<LampRule> MakeRules() {
+    std::vector<LampRule> rules;
+    auto add = [&rules](const Lamp& lamp, StatusWord word, unsigned bit, Rgb on, Rgb off) {
+        if (lamp.use == LampUse::None) return;
+        const auto ruleBit =
+            static_cast<std::int8_t>(lamp.use == LampUse::AlwaysOk ? -1 : static_cast<int>(bit));
+        rules.push_back({lamp.shape, word, ruleBit, on, off});
+    };
+    // The rows of bits 16..19 carry the always-OK lamps S_Alarm18..21 in the alarm column and
+    // S_Protect21 after the last protection row.
+    auto addAlwaysOk = [&](std::string_view prefix, StatusWord word, Rgb on) {
+        for (const std::string_view shape : AlwaysOkAlarmProtectionLamps())
+            if (shape.starts_with(prefix)) add({shape, LampUse::AlwaysOk}, word, 0, on, kLampOk);
+    };
+    for (const StatusBit& b : AlarmProtectionBits())
+        add(b.lamp, StatusWord::Alarm, b.bit, kLampAlarm, kLampOk);
+    addAlwaysOk("S_Alarm", StatusWord::Alarm, kLampAlarm);
+    for (const StatusBit& b : AlarmProtectionBits())
+        add(b.secondLamp, StatusWord::Protection, b.bit, kLampFault, kLampOk);
+    addAlwaysOk("S_Protect", StatusWord::Protection, kLampFault);
+    for (const StatusBit& b : FailBits()) add(b.lamp, StatusWord::Fail, b.bit, kLampFault, kLampOk);
+    for (const StatusBit& b : OthersBits())
+        add(b.lamp, StatusWord::Others, b.bit, kLampInfoOn, kLampInfoOff);
+    for (std::size_t k = 0; k < kBalanceNames.size(); ++k)
+        add({kBalanceNames[k], LampUse::Shown}, StatusWord::Balance, static_cast<unsigned>(k),
+            kLampInfoOn, kLampInfoOff);
     return rules;
 }
 
-constexpr std::array<LampRule, kLampCount> kRules = MakeRules();
+const std::vector<LampRule>& Rules() {
+    static const std::vector<LampRule> rules = MakeRules();
+    return rules;
+}
 
 }  // namespace
 
 std::span<const LampRule> StatusLampRules() noexcept {
-    return kRules;
+    return Rules();
 }
 
 const LampRule* FindLampRule(std::string_view name) noexcept {
-    const auto it = std::find_if(kRules.begin(), kRules.end(),
+    const auto& rules = Rules();
+    const auto it = std::find_if(rules.begin(), rules.end(),
                                  [name](const LampRule& r) { return r.name == name; });
-    return it == kRules.end() ? nullptr : &*it;
+    return it == rules.end() ? nullptr : &*it;
 }
 
 std::uint32_t StatusWordValue(const ModuleTelemetry& t, StatusWord word) noexcept {
