@@ -14,6 +14,7 @@
 
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
+#include "widgets/colours.h"
 #include "widgets/gauge.h"
 #include "widgets/lamp_widget.h"
 #include "widgets/string_grid.h"
@@ -29,10 +30,6 @@ constexpr int kTimeCellColumn = 4;
 
 QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-QColor ToColour(Rgb rgb) {
-    return QColor(rgb.r, rgb.g, rgb.b);
 }
 
 // Grid cell of field `index` of the column order: PACK..I in column 1, T1..TotalDiscSOC in
@@ -252,15 +249,15 @@ void TelemetryPage::buildBatteryGroup() {
     positiveGauge_ = new widgets::Gauge(group);
     positiveGauge_->setObjectName(QStringLiteral("BatPositiveCG"));
     positiveGauge_->setShowText(false);
-    positiveGauge_->setForeColour(ToColour(kGaugeFore));
-    positiveGauge_->setBackColour(ToColour(kWhite));
+    positiveGauge_->setForeColour(widgets::ToQColor(kGaugeFore));
+    positiveGauge_->setBackColour(widgets::ToQColor(kWhite));
     positiveGauge_->setGeometry(60, 128, 30, 12);
 
     runStateGauge_ = new widgets::Gauge(group);
     runStateGauge_->setObjectName(QStringLiteral("TSBS_BatRunState"));
     runStateGauge_->setRange(0, 100);
-    runStateGauge_->setForeColour(ToColour(kGaugeFore));
-    runStateGauge_->setBackColour(ToColour(kWhite));
+    runStateGauge_->setForeColour(widgets::ToQColor(kGaugeFore));
+    runStateGauge_->setBackColour(widgets::ToQColor(kWhite));
     runStateGauge_->setShowText(true);
     runStateGauge_->setGeometry(40, 139, 70, 200);
 
@@ -323,12 +320,12 @@ widgets::LampWidget* TelemetryPage::lamp(std::string_view name) const {
 
 void TelemetryPage::paintWordLamps(StatusWord word, std::uint32_t value) {
     for (const auto& [lamp, rule] : wordLamps_[static_cast<std::size_t>(word)])
-        lamp->setColour(ToColour(LampColour(*rule, value)));
+        lamp->setColour(widgets::ToQColor(LampColour(*rule, value)));
 }
 
 void TelemetryPage::paintGauges() {
     const auto back = [this](const GaugeBack& b) {
-        return b.paletteLight ? palette().color(QPalette::Light) : ToColour(b.rgb);
+        return b.paletteLight ? palette().color(QPalette::Light) : widgets::ToQColor(b.rgb);
     };
     runStateGauge_->setBackColour(back(battery_.runState));
     positiveGauge_->setBackColour(back(battery_.positive));
@@ -362,10 +359,10 @@ void TelemetryPage::showBattState(std::uint16_t battState) {
     const QPoint cell = FieldCell(FieldIndex("BattState"));
     setCell(cell.x(), cell.y(), QString::number(battState));
     battery_ = StateColours(battState);
-    lamps_.value(QStringLiteral("S_ChgStatus"))->setColour(ToColour(battery_.charge));
-    lamps_.value(QStringLiteral("S_DisStatus"))->setColour(ToColour(battery_.discharge));
-    lamps_.value(QStringLiteral("S_FullStatus"))->setColour(ToColour(battery_.full));
-    lamps_.value(QStringLiteral("S_IdleStatus"))->setColour(ToColour(battery_.idle));
+    lamps_.value(QStringLiteral("S_ChgStatus"))->setColour(widgets::ToQColor(battery_.charge));
+    lamps_.value(QStringLiteral("S_DisStatus"))->setColour(widgets::ToQColor(battery_.discharge));
+    lamps_.value(QStringLiteral("S_FullStatus"))->setColour(widgets::ToQColor(battery_.full));
+    lamps_.value(QStringLiteral("S_IdleStatus"))->setColour(widgets::ToQColor(battery_.idle));
     paintGauges();
 }
 

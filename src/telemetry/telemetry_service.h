@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "common/colours.h"
 #include "protocol/session.h"
 #include "telemetry/module_telemetry.h"
 
@@ -40,8 +41,10 @@ class TelemetryService : public QObject {
     using SamplingHook = std::function<void(const ModuleTelemetry&)>;
 
     static constexpr std::uint8_t kQueryRequest = 0x03;
-    static inline const QColor kResultSuccessColour{0, 128, 0};
-    static inline const QColor kResultFailureColour{255, 106, 106};
+    static inline const QColor kResultSuccessColour{common::kLogGreenRgb.r, common::kLogGreenRgb.g,
+                                                    common::kLogGreenRgb.b};
+    static inline const QColor kResultFailureColour{common::kFailureRgb.r, common::kFailureRgb.g,
+                                                    common::kFailureRgb.b};
 
     // Registers the 0x83 and 0x94 handlers on the session. `dataDir` holds
     // DataAccess/NoModule.csv and Data.db.

@@ -6,17 +6,17 @@
 #include <span>
 #include <string_view>
 
-#include "protocol/tables.h"
+#include "common/colours.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::telemetry {
 
-using protocol::Rgb;
+using common::Rgb;
 
 inline constexpr Rgb kLampUnset{192, 192, 192};  // every lamp before the first answer
 inline constexpr Rgb kLampOk{0, 255, 128};
 inline constexpr Rgb kLampAlarm{255, 208, 255};
-inline constexpr Rgb kLampFault{255, 106, 106};  // protection and failure
+inline constexpr Rgb kLampFault = common::kFailureRgb;  // protection and failure
 inline constexpr Rgb kLampInfoOff{180, 210, 241};
 inline constexpr Rgb kLampInfoOn{0, 255, 128};
 inline constexpr Rgb kWhite{255, 255, 255};

@@ -3,11 +3,17 @@
 
 #include <QColor>
 
+#include "common/colours.h"
+
 namespace qor::widgets {
 
-inline const QColor kSuccessColour{141, 217, 128};  // status line: completed actions
-inline const QColor kFailureColour{255, 106, 106};  // status line and log: refusals, failures
-inline const QColor kLogGreen{0, 128, 0};           // log line of a success
-inline const QColor kSkyBlue{166, 202, 240};        // status line before the first message
+inline QColor ToQColor(common::Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+inline const QColor kSuccessColour = ToQColor(common::kSuccessRgb);
+inline const QColor kFailureColour = ToQColor(common::kFailureRgb);
+inline const QColor kLogGreen = ToQColor(common::kLogGreenRgb);
+inline const QColor kSkyBlue = ToQColor(common::kSkyBlueRgb);
 
 }  // namespace qor::widgets
