@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     qor::app::TMainForm window(prompts, options);
     const long long builtNs = RealtimeNs();
     prompts.setParent(&window);
-    window.Start();
+    window.start();
     const long long startedNs = RealtimeNs();
     window.show();
     if (const char* probe = std::getenv("QORBMS_STARTUP_PROBE"); probe && *probe) {

@@ -332,7 +332,7 @@ void TMainForm::wireSession() {
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
     connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
-    connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::CommPortLost);
+    connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::commPortLost);
 }
 
 // ---------------------------------------------------------------------------- pages
@@ -377,15 +377,15 @@ QString TMainForm::dataDir() const {
 
 // ---------------------------------------------------------------------------- start-up
 
-void TMainForm::Start() {
-    FormCreate();
+void TMainForm::start() {
+    formCreate();
     commForm_ = new serial::TCommForm(this);
     commForm_->setCurrentBaud(comm_->baudRate());
-    connect(commForm_, &QDialog::accepted, this, &TMainForm::ApplyCommForm);
+    connect(commForm_, &QDialog::accepted, this, &TMainForm::applyCommForm);
     aboutBox_ = new editions::TAboutBox(this);
 }
 
-void TMainForm::FormCreate() {
+void TMainForm::formCreate() {
     const auto message = [this](const QString& text) { prompts_.message(text); };
 
     // 1. Appearance, folders, the start-up view.
@@ -470,11 +470,11 @@ void TMainForm::ShowExtStatus(const QColor& colour, const QString& text) {
 }
 
 void TMainForm::AddResultLine(const QString& text, bool success) {
-    AppendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text),
+    appendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text),
                     success ? widgets::kLogGreen : widgets::kFailureColour);
 }
 
-void TMainForm::AppendResultLog(const QString& line, const QColor& colour) {
+void TMainForm::appendResultLog(const QString& line, const QColor& colour) {
     reInfo_->appendLine(line, colour);
     if (reInfo_->lineCount() > common::kResultLogMaxLines &&
         SaveLog(reInfo_, common::kResultSpillSuffix))
@@ -525,7 +525,7 @@ void TMainForm::TB_COMSwitchClick() {
         setLoginButton(false);
         return;
     }
-    OpenPort();
+    openPort();
 }
 
 void TMainForm::M_SetCOMClick() {
@@ -535,7 +535,7 @@ void TMainForm::M_SetCOMClick() {
     commForm_->open();
 }
 
-void TMainForm::ApplyCommForm() {
+void TMainForm::applyCommForm() {
     if (session_.state.PortOpen) {
         session_.PortClosedKeepingLogin();
         comm_->StopComm();
@@ -551,12 +551,12 @@ void TMainForm::ApplyCommForm() {
                                      baudText);
     else
         WriteCommSettings(common::ParaSetingIniPath(), portName, baudText);
-    OpenPort();
+    openPort();
 }
 
 // StartComm with the current name and baud rate; a failure shows the serial layer's text in
 // the error box and leaves everything closed.
-void TMainForm::OpenPort() {
+void TMainForm::openPort() {
     QString error;
     if (!comm_->StartComm(&error)) {
         prompts_.error(error);
@@ -572,7 +572,7 @@ void TMainForm::Comm1ReceiveData(const QByteArray& burst) {
                          static_cast<std::size_t>(burst.size()));
 }
 
-void TMainForm::CommPortLost(const QString& reason) {
+void TMainForm::commPortLost(const QString& reason) {
     session_.PortClosed();
     setPortButton(false);
     setLoginButton(false);

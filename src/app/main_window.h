@@ -55,14 +55,14 @@ class TMainForm : public QMainWindow, public widgets::Host {
     Q_OBJECT
 
   public:
-    // Builds every control; touches no file. Start() runs the start-up sequence.
+    // Builds every control; touches no file. start() runs the start-up sequence.
     explicit TMainForm(widgets::Prompts& prompts, MainFormOptions options = {},
                        QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Process start after the window exists: the creation handler (FormCreate), then the
+    // Process start after the window exists: the creation handler (formCreate), then the
     // port dialog and the about box (which gives the window its caption).
-    void Start();
+    void start();
 
     // ---- what the features are given (widgets::Host)
     protocol::ProtocolSession& session() override { return session_; }
@@ -100,7 +100,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     // RE_Info into the dated "Information.txt" file when it holds more than 20 lines.
     void AddResultLine(const QString& text, bool success);
     // A line already formatted by its writer (a module's own message) with the same spill.
-    void AppendResultLog(const QString& line, const QColor& colour) override;
+    void appendResultLog(const QString& line, const QColor& colour) override;
     // Appends the view's text to the dated file with that suffix. True when written or
     // when there was nothing to write.
     bool SaveLog(widgets::LogView* view, QStringView suffix);
@@ -117,11 +117,11 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void M_HelpClick();
     void M_SetCOMClick();
     // TeEffectButton1 of the port dialog: apply, save, open.
-    void ApplyCommForm();
+    void applyCommForm();
     void PM_SaveInfoClick();
     void PM_SaveCommDataClick();
     void Comm1ReceiveData(const QByteArray& burst);
-    void CommPortLost(const QString& reason);
+    void commPortLost(const QString& reason);
     // The close handler; runs once (the window's close event calls it).
     void FormClose();
 
@@ -137,8 +137,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void buildPages();
     void buildStatusBar();
     void wireSession();
-    void FormCreate();
-    void OpenPort();
+    void formCreate();
+    void openPort();
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
     void reportLogOutcome(const common::DatedLogSink::Outcome& outcome);

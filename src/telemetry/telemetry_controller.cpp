@@ -36,7 +36,7 @@ TelemetryController::TelemetryController(TelemetryService& service, TelemetryPag
 }
 
 void TelemetryController::B_QueryClick() {
-    service_.SendQuery();
+    service_.sendQuery();
 }
 
 void TelemetryController::CB_AutoQueryClick() {
@@ -80,7 +80,7 @@ void TelemetryController::Timer1Timer() {
     } else if (interval != timer->interval()) {
         timer->setInterval(interval);
     }
-    service_.SendQuery();
+    service_.sendQuery();
 }
 
 void TelemetryController::showRecord(const ModuleTelemetry& t, const std::string& recordTime) {

@@ -16,7 +16,7 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
         host.ShowStatus(success, text);
     };
     sinks.addResultLine = [&host](const QString& line, const QColor& colour) {
-        host.AppendResultLog(line, colour);
+        host.appendResultLog(line, colour);
     };
     // Both live as long as the telemetry page.
     auto* service = new TelemetryService(host.session(), host.dataDir(), std::move(sinks), page);

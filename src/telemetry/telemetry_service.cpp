@@ -31,7 +31,7 @@ TelemetryService::TelemetryService(protocol::ProtocolSession& session, QString d
 
 TelemetryService::~TelemetryService() = default;
 
-bool TelemetryService::SendQuery() {
+bool TelemetryService::sendQuery() {
     return session_.SendCommand(kQueryRequest);
 }
 

@@ -55,7 +55,7 @@ class TelemetryService : public QObject {
     protocol::ProtocolSession& session() { return session_; }
 
     // Sends the telemetry query through the login gate; false when refused.
-    bool SendQuery();
+    bool sendQuery();
 
     // The 0x83 handler (answers from address 0 only) and the 0x94 handler.
     void DecodeDirectTelemetry(const protocol::Frame& frame);

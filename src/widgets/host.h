@@ -30,7 +30,7 @@ class Host {
     virtual void ShowStatus(bool success, const QString& text) = 0;
     // One finished line (time stamp already in front) at the end of the result log, as plain
     // text, in that colour.
-    virtual void AppendResultLog(const QString& line, const QColor& colour) = 0;
+    virtual void appendResultLog(const QString& line, const QColor& colour) = 0;
 
     // Folder of the settings, logs, records and database of this run.
     virtual QString dataDir() const = 0;

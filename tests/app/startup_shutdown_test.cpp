@@ -88,7 +88,7 @@ TEST_F(StartupTest, versionFileChoosesTheEdition) {
         group->setVisible(true);
         std::optional<int> prefilled;
         w.addEditionHook([&](qint32 edition) { prefilled = edition; });
-        w.Start();
+        w.start();
         EXPECT_EQ(w.Edition(), c.edition);
         EXPECT_EQ(w.findChild<QLabel*>("Version1")->text(), QString::fromUtf8(c.name));
         EXPECT_EQ(prefilled, c.prefill) << c.edition;

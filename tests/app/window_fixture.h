@@ -37,14 +37,14 @@ class WindowFixture : public testing::Test {
         common::SetDataDir(QString());
     }
 
-    // Builds the window; Start() runs the start-up sequence.
+    // Builds the window; start() runs the start-up sequence.
     app::TMainForm& make(app::MainFormOptions options = {}) {
         options.recordFolder = recordDir;
         window = std::make_unique<app::TMainForm>(prompts, options);
         return *window;
     }
     app::TMainForm& start(app::MainFormOptions options = {}) {
-        make(std::move(options)).Start();
+        make(std::move(options)).start();
         return *window;
     }
 
