@@ -13,12 +13,15 @@ CommSettings ReadCommSettings(const QString& iniPath) {
     return settings;
 }
 
-bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText) {
+bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText,
+                       QString* error) {
     common::IniFile ini(iniPath);
     ini.load();
     ini.writeString(kCommSection, kCommPortKey, portName);
     ini.writeString(kCommSection, kCommBaudKey, baudText);
-    return ini.save();
+    if (ini.save()) return true;
+    if (error) *error = ini.errorString();
+    return false;
 }
 
 qint32 BaudRateFromText(QStringView text) {

@@ -22,8 +22,10 @@ struct CommSettings {
 // number gives 9600.
 CommSettings ReadCommSettings(const QString& iniPath);
 
-// Writes both keys; the baud text is stored exactly as given ("abc" stays "abc").
-bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText);
+// Writes both keys; the baud text is stored exactly as given ("abc" stays "abc"). False with
+// the system's reason in *error when the file cannot be written (it then stays as it was).
+bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText,
+                       QString* error = nullptr);
 
 // The dialog's baud text as an integer: 9600 when it is not a number.
 qint32 BaudRateFromText(QStringView text);

@@ -445,8 +445,11 @@ void TMainForm::FormClose() {
         const QTableWidgetItem* item = sgSerialNum_->item(cell.row, cell.column);
         serialRegister_.SerialSlot[slot] = item ? item->text() : QString();
     }
-    if (!serialRegister_.saveFile(common::ParaSetingIniPath()))
-        qCWarning(lcApp) << "cannot write the serial-number list to" << common::ParaSetingIniPath();
+    // After this the window is gone: a failure is told in a box, where it is seen.
+    common::IniFile settings(common::ParaSetingIniPath());
+    settings.load();
+    serialRegister_.save(settings);
+    if (!settings.save()) reportSettingsFailure(settings);
 }
 
 // ---------------------------------------------------------------------------- status and logs
@@ -492,6 +495,15 @@ void TMainForm::reportLogOutcome(const common::DatedLogSink::Outcome& outcome) {
     if (outcome.written || !outcome.reportFailure) return;
     qCWarning(lcApp) << "cannot write" << outcome.path << outcome.error;
     ShowStatus(false, QStringLiteral("日志文件写入失败：%1 %2").arg(outcome.path, outcome.error));
+}
+
+void TMainForm::reportSettingsFailure(const QString& path, const QString& reason) {
+    qCWarning(lcApp) << "cannot write" << path << reason;
+    prompts_.error(QStringLiteral("设置文件写入失败：%1 %2").arg(path, reason));
+}
+
+void TMainForm::reportSettingsFailure(const common::IniFile& settings) {
+    reportSettingsFailure(settings.path(), settings.errorString());
 }
 
 void TMainForm::PM_SaveInfoClick() {
@@ -546,11 +558,14 @@ void TMainForm::applyCommForm() {
     comm_->setBaudRate(serial::BaudFromText(baudText));
     comm_->setCommName(portName);
     // The demo's pretend module exists only for this run: its device is never remembered.
-    if (!options_.demoPort.isEmpty() && portName == options_.demoPort)
-        common::IniFile::WriteString(common::ParaSetingIniPath(), kCommSection, kCommBaudKey,
-                                     baudText);
-    else
-        WriteCommSettings(common::ParaSetingIniPath(), portName, baudText);
+    QString error;
+    if (!options_.demoPort.isEmpty() && portName == options_.demoPort) {
+        common::IniFile settings(common::ParaSetingIniPath());
+        settings.load();
+        settings.writeString(kCommSection, kCommBaudKey, baudText);
+        if (!settings.save()) reportSettingsFailure(settings);
+    } else if (!WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
+        reportSettingsFailure(common::ParaSetingIniPath(), error);
     openPort();
 }
 

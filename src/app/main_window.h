@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/dated_log.h"
+#include "common/ini_file.h"
 #include "protocol/session.h"
 #include "serials/serial_register.h"
 #include "widgets/host.h"
@@ -142,6 +143,9 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
     void reportLogOutcome(const common::DatedLogSink::Outcome& outcome);
+    // A settings file that could not be written, in the error box with the system's reason.
+    void reportSettingsFailure(const QString& path, const QString& reason);
+    void reportSettingsFailure(const common::IniFile& settings);
     QWidget* makeInfoPage();
     QWidget* makeExtCommPage();
 

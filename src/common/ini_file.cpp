@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "common/text_codec.h"
@@ -105,19 +107,44 @@ bool IniFile::load() {
         return false;
     }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        unreadable_ = true;
+        error_ = file.errorString();
+        qCWarning(lcAppCore) << "cannot read" << path_ << error_;
+        return false;
+    }
     if (bytes.contains("\r\n"))
         crlf_ = true;
     else if (bytes.contains('\n'))
         crlf_ = false;
 
-    QString text = FromGbk(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList parts = text.split(u'\n');
-    qsizetype count = parts.size();
-    if (count > 0 && parts.back().isEmpty()) --count;  // the final line end
-    lines_.reserve(static_cast<std::size_t>(count) + 8);
-    for (qsizetype i = 0; i < count; ++i) lines_.push_back(parseLine(parts[i]));
+    // Lines are cut at LF on the bytes: no GBK sequence holds a 0x0A byte, and a line that is
+    // not GBK at all is kept as it was read.
+    lines_.reserve(static_cast<std::size_t>(bytes.count('\n')) + 8);
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? bytes.size() : lf;
+        const qsizetype contentEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        Line line = parseLine(FromGbk(QByteArrayView(bytes).sliced(start, contentEnd - start)));
+        line.raw = bytes.sliced(start, contentEnd - start);
+        line.eol = lf < 0 ? QByteArray() : bytes.sliced(contentEnd, lf + 1 - contentEnd);
+        lines_.push_back(std::move(line));
+        start = lf < 0 ? bytes.size() : lf + 1;
+    }
     return true;
+}
+
+IniFile::Line IniFile::newLine(QString text) const {
+    Line line = parseLine(std::move(text));
+    line.changed = true;
+    line.eol = crlf_ ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    return line;
+}
+
+void IniFile::appendLine(Line line) {
+    if (!lines_.empty() && lines_.back().eol.isEmpty()) lines_.back().eol = line.eol;
+    lines_.push_back(std::move(line));
 }
 
 bool IniFile::save() {
@@ -127,28 +154,35 @@ bool IniFile::save() {
         error_ = QStringLiteral("the existing file could not be read");
         return false;
     }
-    const QLatin1StringView eol(crlf_ ? "\r\n" : "\n");
-    QString text;
+    QByteArray bytes;
     qsizetype size = 0;
-    for (const Line& line : lines_) size += line.text.size() + 2;
-    text.reserve(size);
+    for (const Line& line : lines_) size += line.raw.size() + line.text.size() * 2 + 2;
+    bytes.reserve(size);
     for (const Line& line : lines_) {
-        text += line.text;
-        text += eol;
+        bytes += line.changed ? ToGbk(line.text) : line.raw;
+        bytes += line.eol;
     }
+    // No direct-write fallback: the file is only ever replaced by a complete new one.
     QSaveFile file(path_);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
+    auto fail = [&](int systemError) {
         error_ = file.errorString();
+        // Qt names a failed write "Unknown error"; the system's reason is in errno.
+        if ((error_.isEmpty() || error_ == QLatin1String("Unknown error")) && systemError != 0)
+            error_ = QString::fromLocal8Bit(std::strerror(systemError));
         qCWarning(lcAppCore) << "cannot write" << path_ << error_;
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return fail(errno);
+    // A buffered write can fail only when the buffer is flushed, and commit() then still
+    // renames the short file over the old one: check every step before committing.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        const bool result = fail(errno);
+        file.cancelWriting();
+        return result;
     }
-    const QByteArray bytes = ToGbk(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error_ = file.errorString();
-        qCWarning(lcAppCore) << "cannot write" << path_ << error_;
-        return false;
-    }
+    if (!file.commit()) return fail(errno);
     return true;
 }
 
@@ -208,13 +242,18 @@ void IniFile::writeString(QStringView section, QStringView key, QStringView valu
 
     qsizetype s = findSection(section);
     if (s < 0) {
-        lines_.push_back(parseLine(u'[' + section.toString() + u']'));
-        lines_.push_back(parseLine(key.toString() + u'=' + clean));
+        appendLine(newLine(u'[' + section.toString() + u']'));
+        appendLine(newLine(key.toString() + u'=' + clean));
         return;
     }
     if (const qsizetype k = findKey(s, key); k >= 0) {
         Line& line = lines_[static_cast<std::size_t>(k)];
-        line = parseLine(line.name + u'=' + clean);
+        QString text = line.name + u'=' + clean;
+        if (text == line.text) return;  // already so: the line keeps its bytes
+        QByteArray eol = std::move(line.eol);
+        line = parseLine(std::move(text));
+        line.changed = true;
+        line.eol = std::move(eol);
         return;
     }
     auto insertAt = static_cast<std::size_t>(s) + 1;
@@ -222,8 +261,12 @@ void IniFile::writeString(QStringView section, QStringView key, QStringView valu
         if (lines_[i].kind == Line::Kind::Section) break;
         if (lines_[i].kind == Line::Kind::Entry) insertAt = i + 1;
     }
+    if (insertAt == lines_.size()) {
+        appendLine(newLine(key.toString() + u'=' + clean));
+        return;
+    }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  parseLine(key.toString() + u'=' + clean));
+                  newLine(key.toString() + u'=' + clean));
 }
 
 void IniFile::writeInteger(QStringView section, QStringView key, qint32 value) {

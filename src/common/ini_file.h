@@ -31,8 +31,11 @@ class IniFile {
     // read gives its default; false then.
     bool load();
 
-    // Writes the whole file in GBK. False (with errorString()) when it cannot be written, and
-    // when the last load() found the file but could not read it.
+    // Writes the whole file: every line that no write changed goes out byte for byte as it
+    // was read (whatever its encoding and line end); changed and new lines in GBK. The file
+    // is replaced only after all of its new content was written and flushed; otherwise it
+    // stays as it was and save() is false with errorString() giving the system's reason. Also
+    // false when the last load() found the file but could not read it.
     bool save();
 
     const QString& path() const { return path_; }
@@ -51,8 +54,9 @@ class IniFile {
     bool hasSection(QStringView section) const;
     bool hasKey(QStringView section, QStringView key) const;
 
-    // Sets the value of an existing key in place (its line keeps its key text), or adds
-    // the key after the last entry of the section, or adds the section at the end.
+    // Sets the value of an existing key in place (its line keeps its key text; a line that
+    // already reads key=value stays untouched), or adds the key after the last entry of the
+    // section, or adds the section at the end.
     void writeString(QStringView section, QStringView key, QStringView value);
     void writeInteger(QStringView section, QStringView key, qint32 value);
 
@@ -67,12 +71,19 @@ class IniFile {
   private:
     struct Line {
         enum class Kind { Other, Section, Entry };
-        QString text;  // the line as in the file, without its line end
+        QString text;          // the line decoded from GBK, without its line end
+        QByteArray raw;        // the line's bytes as read; empty for a line made by a write
+        QByteArray eol;        // its line end as read ("\r\n", "\n", or none after the last line)
+        bool changed = false;  // written from `text` instead of `raw`
         Kind kind = Kind::Other;
         QString name;              // section name or key, blanks removed
         qsizetype valueStart = 0;  // Entry: index after '='
     };
     static Line parseLine(QString text);
+    // A line made by a write, with the file's line end.
+    Line newLine(QString text) const;
+    // Appends a line, giving the last line a line end first when it had none.
+    void appendLine(Line line);
     // Index of the section header line, or -1.
     qsizetype findSection(QStringView section) const;
     // Index of the entry line inside the section starting at sectionIndex, or -1.

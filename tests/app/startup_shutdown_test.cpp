@@ -195,6 +195,20 @@ TEST_F(ShutdownTest, serialNumberListIsWrittenBack) {
     }
 }
 
+// The settings cannot be written (a folder stands where the file belongs): after the window
+// is gone a status line would not be seen, so the failure is told in a box.
+TEST_F(ShutdownTest, settingsThatCannotBeWrittenAreReportedInABox) {
+    ASSERT_TRUE(QDir(dataDir).mkpath("ParaSeting.ini"));
+    app::TMainForm& w = start();
+    const int errorsBefore = prompts.texts(Kind::Error).size();
+    w.FormClose();
+    const QStringList errors = prompts.texts(Kind::Error);
+    ASSERT_EQ(errors.size(), errorsBefore + 1);
+    EXPECT_TRUE(errors.back().startsWith(QStringLiteral("设置文件写入失败：")))
+        << errors.back().toStdString();
+    EXPECT_TRUE(errors.back().contains(common::ParaSetingIniPath())) << errors.back().toStdString();
+}
+
 TEST_F(ShutdownTest, closeStopsThePortAndRunsTheCloseHooksOnce) {
     app::TMainForm& w = start();
     int hooks = 0;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <csignal>
 #include <optional>
 
 #include "common/text_codec.h"
@@ -144,6 +149,72 @@ TEST_F(IniFileTest, valueWithLineBreakStaysOneEntry) {
     ASSERT_TRUE(again.load());
     EXPECT_FALSE(again.hasKey(u"S", u"b"));
     EXPECT_EQ(again.readInteger(u"S", u"after", 0), 1);
+}
+
+// Lines that no write touched go out exactly as they came in, whatever their bytes: a UTF-8
+// comment, a lone CR inside a line, bytes that are no GBK at all, LF beside CR LF, and a
+// last line without a line end.
+TEST_F(IniFileTest, savingKeepsEveryUntouchedLineByteForByte) {
+    const QByteArray utf8Comment = QStringLiteral("; 端口号").toUtf8();
+    const QByteArray before = utf8Comment +
+                              "\r\n[CommSeting]\n; raw \xff\xfe\x80 bytes\r\n"
+                              "commset=/dev/ttyUSB0\r\nmid\rline=1\r\nbaudrate=9600";
+    WriteBytes(path, before);
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_EQ(ini.readString(u"CommSeting", u"commset"), "/dev/ttyUSB0");
+    ini.writeString(u"CommSeting", u"baudrate", u"19200");
+    ini.writeString(u"CommSeting", u"commset", u"/dev/ttyUSB0");  // unchanged value
+    ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
+    QByteArray expected = before;
+    expected.replace("baudrate=9600", "baudrate=19200");
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(IniFileTest, savingKeepsABinaryFileAndAddsOnlyTheNewSection) {
+    QByteArray binary;
+    for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
+    WriteBytes(path, binary);
+    ASSERT_TRUE(IniFile::WriteString(path, u"SequenceNum", u"TotalNum", u"3"));
+    const QByteArray after = ReadBytes(path);
+    ASSERT_TRUE(after.startsWith(binary));
+    const QByteArray tail = after.mid(binary.size());
+    // New lines take the file's own line end (LF here: it holds no CR LF pair), which first
+    // ends its last line.
+    ASSERT_FALSE(binary.contains("\r\n"));
+    ASSERT_FALSE(binary.endsWith('\n'));
+    EXPECT_EQ(tail, QByteArray("\n[SequenceNum]\nTotalNum=3\n"));
+}
+
+// A disk that fills while the new file is written: the child process may write at most 64
+// bytes per file (RLIMIT_FSIZE, SIGXFSZ ignored, so write() fails with EFBIG as on a full
+// disk). The old file stays whole, no temporary file is left, and the reason is the system's.
+TEST_F(IniFileTest, aWriteThatRunsOutOfSpaceKeepsTheOldFile) {
+    const QByteArray before = "[CommSeting]\r\ncommset=/dev/ttyUSB0\r\nbaudrate=9600\r\n";
+    WriteBytes(path, before);
+    const QString reasonFile = QDir(dir).filePath("reason.txt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        IniFile ini(path);
+        ini.load();
+        ini.writeString(u"SequenceNum", u"Num1", QString(200, u'x'));
+        const bool saved = ini.save();
+        WriteBytes(reasonFile, ini.errorString().toUtf8().left(60));
+        _exit(saved ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "save() reported success";
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"ParaSeting.ini", "reason.txt"}));
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(reasonFile)).contains("too large", Qt::CaseInsensitive))
+        << ReadBytes(reasonFile).toStdString();
 }
 
 TEST(ParseIntegerTest, readsAsDelphiStrToIntDoes) {
