@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QPixmap>
 #include <QStringList>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -15,8 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "app/application.h"
 #include "app/comm_settings.h"
 #include "app/main_window.h"
+#include "app/shutdown_signals.h"
 #include "cli/commands.h"
 #include "common/data_paths.h"
 #include "serial/serial_comm.h"
@@ -143,9 +144,7 @@ int main(int argc, char** argv) {
     const long long mainNs = RealtimeNs();
     QApplication app(argc, argv);
     const long long appNs = RealtimeNs();
-    QApplication::setApplicationName(QStringLiteral("qorbms"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("QOR电源管理上位机："));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    qor::app::ConfigureApplication();
     if (!dataDir.isEmpty()) qor::common::SetDataDir(dataDir);
 
     // The demo's module lives as long as the window and stops after it.
@@ -174,6 +173,8 @@ int main(int argc, char** argv) {
     window.start();
     const long long startedNs = RealtimeNs();
     window.show();
+    // SIGTERM, SIGHUP, SIGINT: the same shut-down as "退出系统".
+    qor::app::ShutdownSignals stopSignals([&window](int) { window.close(); });
     if (const char* probe = std::getenv("QORBMS_STARTUP_PROBE"); probe && *probe) {
         std::printf("main_ns=%lld phases_ms: application=%.1f window=%.1f start-up=%.1f\n", mainNs,
                     static_cast<double>(appNs - mainNs) / 1e6,

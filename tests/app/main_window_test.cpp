@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/application.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
 #include "protocol/frame.h"
@@ -31,6 +33,16 @@ namespace {
 using Kind = ScriptedPrompts::Kind;
 
 class MainWindowTest : public WindowFixture {};
+
+// Captions are the tool's own texts: no application display name is set, which Qt would
+// append to every window's caption.
+TEST_F(MainWindowTest, captionsAreExactlyTheToolsTexts) {
+    app::ConfigureApplication();
+    app::TMainForm& w = start();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QOR电池管理 测试版上位机V1.0.2"));
+    EXPECT_EQ(w.commForm()->windowTitle(), QStringLiteral("串口设置"));
+}
 
 TEST_F(MainWindowTest, menuItemsCarryTheirCaptions) {
     app::TMainForm& w = start();

@@ -2,6 +2,9 @@
 // brings up the window with the built-in virtual module as its port.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -81,6 +84,41 @@ TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
         const ProcessRun run = RunQorbms(args, QProcessEnvironment::systemEnvironment(), dir);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+    }
+}
+
+// SIGTERM, SIGHUP and SIGINT run the normal shut-down: the port is closed, the logs and the
+// serial-number register are saved, and the tool leaves with status 0.
+TEST(QorbmsProcess, terminationSignalsRunTheNormalShutDown) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QORBMS_STARTUP_PROBE", "open");  // stays running with its port open
+        const QString dir = QString::fromStdString(FreshDir("signal").string());
+        for (const char* name : {"/ParaRecord.dat", "/Version.dat"}) {
+            QFile file(dir + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir);
+        process.start(kExe, {"--demo", "--data-dir", dir});
+        QByteArray out;
+        for (int i = 0; i < 200 && !out.contains("port_open=1"); ++i) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("port_open=1")) << out.toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile ini(dir + "/ParaSeting.ini");
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(ini.readAll().contains("[SequenceNum]"));
+        EXPECT_FALSE(QDir(dir + "/Info").entryList(QDir::Files).isEmpty())
+            << "the external log with its two closing lines";
     }
 }
 
