@@ -113,10 +113,13 @@ bool IniFile::load() {
         qCWarning(lcAppCore) << "cannot read" << path_ << error_;
         return false;
     }
-    if (bytes.contains("\r\n"))
-        crlf_ = true;
-    else if (bytes.contains('\n'))
-        crlf_ = false;
+    return loadBytes(bytes);
+}
+
+bool IniFile::loadBytes(const QByteArray& bytes) {
+    lines_.clear();
+    // New lines take the file's line end: CR LF unless the file has LF line ends only.
+    crlf_ = bytes.contains("\r\n") || !bytes.contains('\n');
 
     // Lines are cut at LF on the bytes: no GBK sequence holds a 0x0A byte, and a line that is
     // not GBK at all is kept as it was read.
@@ -133,6 +136,18 @@ bool IniFile::load() {
         start = lf < 0 ? bytes.size() : lf + 1;
     }
     return true;
+}
+
+QByteArray IniFile::toBytes() const {
+    QByteArray bytes;
+    qsizetype size = 0;
+    for (const Line& line : lines_) size += line.raw.size() + line.text.size() * 2 + 2;
+    bytes.reserve(size);
+    for (const Line& line : lines_) {
+        bytes += line.changed ? ToGbk(line.text) : line.raw;
+        bytes += line.eol;
+    }
+    return bytes;
 }
 
 IniFile::Line IniFile::newLine(QString text) const {
@@ -154,14 +169,7 @@ bool IniFile::save() {
         error_ = QStringLiteral("the existing file could not be read");
         return false;
     }
-    QByteArray bytes;
-    qsizetype size = 0;
-    for (const Line& line : lines_) size += line.raw.size() + line.text.size() * 2 + 2;
-    bytes.reserve(size);
-    for (const Line& line : lines_) {
-        bytes += line.changed ? ToGbk(line.text) : line.raw;
-        bytes += line.eol;
-    }
+    const QByteArray bytes = toBytes();
     // No direct-write fallback: the file is only ever replaced by a complete new one.
     QSaveFile file(path_);
     auto fail = [&](int systemError) {

@@ -31,6 +31,11 @@ class IniFile {
     // read gives its default; false then.
     bool load();
 
+    // The same from bytes already read (the content of a file); always true.
+    bool loadBytes(const QByteArray& bytes);
+    // The bytes save() writes.
+    QByteArray toBytes() const;
+
     // Writes the whole file: every line that no write changed goes out byte for byte as it
     // was read (whatever its encoding and line end); changed and new lines in GBK. The file
     // is replaced only after all of its new content was written and flushed; otherwise it
