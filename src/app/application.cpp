@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "widgets/prompts.h"
+
 namespace qor::app {
 
 void ConfigureApplication() {
     QApplication::setApplicationName(QStringLiteral("qorbms"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    widgets::SetApplicationTitle(QStringLiteral("QOR电源管理上位机："));
 }
 
 }  // namespace qor::app

@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "widgets/prompts.h"
+
 namespace qor::editions {
 namespace {
 
@@ -77,7 +79,7 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
 
     const QString caption = texts_.caption();
     if (mainWindow) mainWindow->setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(caption);
+    widgets::SetApplicationTitle(caption);
 }
 
 void TAboutBox::showEvent(QShowEvent* event) {

@@ -8,9 +8,14 @@
 namespace qor::widgets {
 namespace {
 
+QString& Title() {
+    static QString title;
+    return title;
+}
+
 // The Windows tool titled its plain boxes with the application title.
 QString BoxTitle() {
-    return QGuiApplication::applicationDisplayName();
+    return Title();
 }
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, Wait wait) {
@@ -24,6 +29,14 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, Wait 
 }
 
 }  // namespace
+
+void SetApplicationTitle(const QString& title) {
+    Title() = title;
+}
+
+QString ApplicationTitle() {
+    return Title();
+}
 
 void QtPrompts::message(const QString& text, Wait wait) {
     ShowBox(parent_, QMessageBox::NoIcon, text, wait);

@@ -11,6 +11,11 @@ class QWidget;
 
 namespace qor::widgets {
 
+// The application title: the title of the plain boxes. It is the tool's own state, not Qt's
+// application display name, which Qt would append to the caption of every window.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
 enum class Answer { Ok, Yes, No, Cancel };
 
 // How a box that only informs is shown. `Wait` runs the box's own event loop; `NoWait`

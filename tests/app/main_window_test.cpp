@@ -25,6 +25,7 @@
 #include "widgets/control_names.h"
 #include "widgets/log_view.h"
 #include "widgets/named_controls.h"
+#include "widgets/prompts.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -38,8 +39,11 @@ class MainWindowTest : public WindowFixture {};
 // append to every window's caption.
 TEST_F(MainWindowTest, captionsAreExactlyTheToolsTexts) {
     app::ConfigureApplication();
+    EXPECT_EQ(widgets::ApplicationTitle(), QStringLiteral("QOR电源管理上位机："));
     app::TMainForm& w = start();
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(widgets::ApplicationTitle(), QStringLiteral("QOR电池管理 测试版上位机V1.0.2"))
+        << "the about box makes its caption the title of the plain boxes";
     EXPECT_EQ(w.windowTitle(), QStringLiteral("QOR电池管理 测试版上位机V1.0.2"));
     EXPECT_EQ(w.commForm()->windowTitle(), QStringLiteral("串口设置"));
 }
