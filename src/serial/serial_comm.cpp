@@ -34,12 +34,17 @@ SerialComm::SerialComm(QObject* parent) : QObject(parent), port_(new QSerialPort
     silence_.setInterval(kBurstSilenceMs);
     silence_.setTimerType(Qt::PreciseTimer);
     connect(&silence_, &QTimer::timeout, this, &SerialComm::onSilence);
+    drain_.setSingleShot(true);
+    drain_.setInterval(0);
+    connect(&drain_, &QTimer::timeout, this, &SerialComm::onReadyRead);
+    port_->setReadBufferSize(kReadBufferBytes);
     connect(port_, &QSerialPort::readyRead, this, &SerialComm::onReadyRead);
     connect(port_, &QSerialPort::errorOccurred, this, &SerialComm::onError);
 }
 
 SerialComm::~SerialComm() {
     silence_.stop();
+    drain_.stop();
     lossPending_ = false;
     port_->disconnect(this);
     if (port_->isOpen()) port_->close();
@@ -130,6 +135,7 @@ void SerialComm::applyLineDiscipline() {
 
 void SerialComm::StopComm() {
     silence_.stop();
+    drain_.stop();
     burst_.clear();
     lossPending_ = false;
     if (port_->isOpen()) {
@@ -149,13 +155,15 @@ bool SerialComm::WriteCommData(const uint8_t* data, quint16 count) {
 }
 
 void SerialComm::onReadyRead() {
-    burst_ += port_->readAll();
-    if (lossPending_) return;
-    while (burst_.size() >= kMaxBurstBytes) {
-        QByteArray full = burst_.first(kMaxBurstBytes);
-        burst_.remove(0, kMaxBurstBytes);
+    if (lossPending_ || !port_->isOpen()) return;  // handleLoss takes what is left
+    burst_ += port_->read(kMaxBurstBytes - burst_.size());
+    if (burst_.size() >= kMaxBurstBytes) {
+        QByteArray full;
+        full.swap(burst_);
         deliver(full);
     }
+    // More is waiting: the next burst on the next turn, after whatever else the loop has.
+    if (port_->isOpen() && port_->bytesAvailable() > 0) drain_.start();
     if (burst_.isEmpty())
         silence_.stop();
     else
@@ -191,6 +199,7 @@ void SerialComm::onError(QSerialPort::SerialPortError error) {
 void SerialComm::handleLoss() {
     if (!lossPending_) return;  // StopComm came first
     silence_.stop();
+    drain_.stop();
     if (port_->isOpen()) {
         burst_ += port_->bytesAvailable() > 0 ? port_->readAll() : QByteArray();
         port_->close();

@@ -19,6 +19,10 @@ class SerialComm : public QObject {
     static constexpr int kBurstSilenceMs = 100;
     // ...or as soon as this many bytes are in; the rest starts the next burst.
     static constexpr int kMaxBurstBytes = 2048;
+    // At most one burst is taken per turn of the event loop, and the serial layer holds at
+    // most this many received bytes: the rest waits in the system's buffer, which holds the
+    // sender back. So a flood on the line cannot freeze the window or grow its memory.
+    static constexpr qint64 kReadBufferBytes = 4 * kMaxBurstBytes;
 
     explicit SerialComm(QObject* parent = nullptr);
     ~SerialComm() override;
@@ -66,6 +70,7 @@ class SerialComm : public QObject {
 
     QSerialPort* port_;
     QTimer silence_;
+    QTimer drain_;  // the next burst of bytes already waiting, on the next turn of the loop
     QByteArray burst_;
     QString commName_;
     int baudRate_ = 9600;
