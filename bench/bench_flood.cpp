@@ -1,0 +1,169 @@
+// The window under a flood: unrequested telemetry answers written to its port (a
+// pseudo-terminal) as fast as the line takes them, while a 10 ms timer on the window's event
+// loop measures how late the loop answers. Prints the figures; no pass or fail.
+//
+//   bench_flood [seconds=10]
+//
+// Every answer is decoded, shown, appended to NoModule.csv and inserted into Data.db, as in
+// the window of a service engineer; the data folder is a fresh temporary folder.
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "common/data_paths.h"
+#include "protocol/frame.h"
+#include "protocol/session.h"
+#include "serial/serial_comm.h"
+#include "telemetry/module_telemetry.h"
+#include "widgets/prompts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers every box at once, so nothing waits for a person.
+class SilentPrompts : public qor::widgets::Prompts {
+  public:
+    void message(const QString&, qor::widgets::Wait) override {}
+    void information(const QString&, qor::widgets::Wait) override {}
+    qor::widgets::Answer question(const QString&, const QString&) override {
+        return qor::widgets::Answer::No;
+    }
+    void warning(const QString&, qor::widgets::Wait) override {}
+    void error(const QString& text, qor::widgets::Wait) override {
+        std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
+        return std::nullopt;
+    }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+};
+
+double RssMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).simplified().split(' ')[0].toDouble() / 1024;
+    return 0;
+}
+
+std::vector<std::uint8_t> TelemetryAnswer() {
+    qor::telemetry::ModuleTelemetry t;
+    t.PACK = 52000;
+    t.BATT = 51990;
+    t.V.fill(3250);
+    t.SOC = 80;
+    const auto payload = qor::telemetry::EncodeModuleTelemetry(t);
+    std::vector<std::uint8_t> frame(128);
+    frame.resize(qor::protocol::BuildFrame(frame, 0, 0x83, payload));
+    return frame;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    QTemporaryDir dir;
+    qor::common::SetDataDir(dir.path());
+
+    int master = -1;
+    int slave = -1;
+    char name[256] = {};
+    if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+
+    SilentPrompts prompts;
+    qor::app::MainFormOptions options;
+    options.recordFolder = dir.path();
+    qor::app::TMainForm window(prompts, options);
+    window.start();
+    window.comm().setCommName(QString::fromLocal8Bit(name));
+    window.comm().setBaudRate(115200);
+    window.TB_COMSwitchClick();
+    if (!window.session().state.PortOpen) {
+        std::fprintf(stderr, "the port did not open\n");
+        return 1;
+    }
+    const double rssBefore = RssMb();
+
+    std::atomic<bool> stop{false};
+    std::atomic<long long> bytesWritten{0};
+    std::thread flood([&] {
+        std::vector<std::uint8_t> chunk;
+        const std::vector<std::uint8_t> frame = TelemetryAnswer();
+        for (int i = 0; i < 64; ++i) chunk.insert(chunk.end(), frame.begin(), frame.end());
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        while (!stop.load()) {
+            const ssize_t n = ::write(master, chunk.data(), chunk.size());
+            if (n > 0)
+                bytesWritten += n;
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));  // the line is full
+            // The window's writes (none here) would pile up in the master's input otherwise.
+            std::uint8_t sink[4096];
+            while (::read(master, sink, sizeof sink) > 0) {
+            }
+        }
+    });
+
+    // A 10 ms timer: how late each tick comes is how long the loop was busy elsewhere.
+    std::vector<double> lateMs;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    Clock::time_point last = Clock::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        lateMs.push_back(std::chrono::duration<double, std::milli>(now - last).count() - 10.0);
+        last = now;
+    });
+    tick.start();
+    double rssPeak = rssBefore;
+    QTimer memory;
+    memory.setInterval(250);
+    QObject::connect(&memory, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, RssMb()); });
+    memory.start();
+    QTimer::singleShot(seconds * 1000, &app, [&] { app.quit(); });
+    app.exec();
+    stop = true;
+    flood.join();
+
+    std::sort(lateMs.begin(), lateMs.end());
+    const auto at = [&](double q) {
+        return lateMs.empty() ? 0.0 : lateMs[static_cast<std::size_t>(q * (lateMs.size() - 1))];
+    };
+    const qint64 csvBytes = QFileInfo(dir.path() + "/DataAccess/NoModule.csv").size();
+    std::printf(
+        "flood %d s: %lld bytes written to the line (%.0f answers/s), NoModule.csv %lld bytes\n",
+        seconds, bytesWritten.load(), static_cast<double>(bytesWritten.load()) / 105.0 / seconds,
+        static_cast<long long>(csvBytes));
+    std::printf("event-loop lateness over %zu ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                lateMs.size(), at(0.5), at(0.99), lateMs.empty() ? 0.0 : lateMs.back());
+    std::printf("RSS: %.1f MB before the flood, peak %.1f MB\n", rssBefore, rssPeak);
+    window.FormClose();
+    ::close(slave);
+    ::close(master);
+    return 0;
+}
