@@ -1,9 +1,9 @@
 #include "common/dated_log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 
+#include "common/line_file.h"
 #include "common/text_codec.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppCore)
@@ -39,18 +39,15 @@ QString DatedLogPath(const QString& infoDir, const QDate& date, QStringView suff
 
 bool AppendLogText(const QString& filePath, QStringView text, QString* error) {
     if (text.isEmpty()) return true;
-    QFile file(filePath);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (ok) {
-        QByteArray bytes = ToGbkCrLf(text);
-        bytes += kCrLf;
-        ok = file.write(bytes) == bytes.size() && file.flush();
+    QByteArray bytes = ToGbkCrLf(text);
+    bytes += kCrLf;
+    // The Info folder is made at start-up; a missing one is a failure to report.
+    const LineAppendResult result = AppendLines(filePath, bytes, {}, LineFile::Folder::MustExist);
+    if (!result.ok) {
+        if (error) *error = result.error;
+        qCWarning(lcAppCore) << "cannot append to" << filePath << result.error;
     }
-    if (!ok) {
-        if (error) *error = file.errorString();
-        qCWarning(lcAppCore) << "cannot append to" << filePath << file.errorString();
-    }
-    return ok;
+    return result.ok;
 }
 
 DatedLogSink::Outcome DatedLogSink::save(QStringView suffix, QStringView text, const QDate& date) {
