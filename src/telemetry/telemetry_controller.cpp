@@ -6,13 +6,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "store/telemetry_csv.h"
-#include "store/telemetry_database.h"
 #include "telemetry/auto_query_lock.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/cell_statistics.h"
 #include "telemetry/telemetry_log.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_view_rules.h"
 
 namespace qor::telemetry {
@@ -20,10 +19,6 @@ namespace {
 
 QString LogTimeStamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString FromView(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
@@ -99,9 +94,11 @@ void TelemetryController::Timer1Timer() {
     session_.SendCommand(kQueryRequest);
 }
 
-store::TelemetryDatabase& TelemetryController::database() {
-    if (!database_) database_ = std::make_unique<store::TelemetryDatabase>(dataDir_);
-    return *database_;
+TelemetryRecorder& TelemetryController::recorder() {
+    if (!recorder_)
+        recorder_ = std::make_unique<TelemetryRecorder>(store::DataDbConnection(dataDir_),
+                                                        TelemetryCsvPath(dataDir_));
+    return *recorder_;
 }
 
 void TelemetryController::reportDatabaseError(const QString& text) {
@@ -141,10 +138,9 @@ void TelemetryController::DecodeDirectTelemetry(const protocol::Frame& frame) {
     page_.showSoc(last.SOC, last.SOCHealth, last.DiscTimes, last.TotalDiscSOC);
 
     // A failing CSV file or database is reported and stops nothing else.
-    const store::CsvAppendResult csv = store::AppendTelemetryCsv(dataDir_, recordTime, t);
-    if (!csv.ok && sinks_.showStatus) sinks_.showStatus(false, FromView(csv.error));
-    const QString dbError = database().InsertTelemetryRow(t);
-    if (!dbError.isEmpty()) reportDatabaseError(dbError);
+    const TelemetryRecorder::Outcome stored = recorder().record(recordTime, t);
+    if (!stored.csvError.isEmpty() && sinks_.showStatus) sinks_.showStatus(false, stored.csvError);
+    if (!stored.dbError.isEmpty()) reportDatabaseError(stored.dbError);
 
     if (autoQueryRunning_) autoQueryPage_.addSample(t, last.SOCHealth);
 

@@ -13,14 +13,11 @@
 #include "protocol/session.h"
 #include "telemetry/module_telemetry.h"
 
-namespace qor::store {
-class TelemetryDatabase;
-}
-
 namespace qor::telemetry {
 
 class AutoQueryPage;
 class TelemetryPage;
+class TelemetryRecorder;
 
 class TelemetryController : public QObject {
     Q_OBJECT
@@ -71,7 +68,7 @@ class TelemetryController : public QObject {
   private:
     void setAutoQueryRunning(bool running);
     void reportDatabaseError(const QString& text);
-    store::TelemetryDatabase& database();
+    TelemetryRecorder& recorder();
 
     protocol::ProtocolSession& session_;
     TelemetryPage& page_;
@@ -79,7 +76,7 @@ class TelemetryController : public QObject {
     QObject* lockRoot_;
     QString dataDir_;
     Sinks sinks_;
-    std::unique_ptr<store::TelemetryDatabase> database_;
+    std::unique_ptr<TelemetryRecorder> recorder_;
     QStringDecoder gbk_;
     LastStatusWords lastStatusWords_;
     bool autoQueryRunning_ = false;
