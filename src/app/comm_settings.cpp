@@ -9,7 +9,8 @@ CommSettings ReadCommSettings(const QString& iniPath) {
     ini.load();
     CommSettings settings;
     settings.commset = ini.readString(kCommSection, kCommPortKey, settings.commset);
-    settings.baudrate = ini.readInteger(kCommSection, kCommBaudKey, kDefaultBaudRate);
+    settings.baudrate =
+        serial::BaudFromText(ini.readString(kCommSection, kCommBaudKey), serial::BaudText::Stored);
     return settings;
 }
 
@@ -19,10 +20,6 @@ bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView
     ini.writeString(kCommSection, kCommPortKey, portName);
     ini.writeString(kCommSection, kCommBaudKey, baudText);
     return ini.save();
-}
-
-qint32 BaudRateFromText(QStringView text) {
-    return common::IntegerOrDefault(text, kDefaultBaudRate);
 }
 
 }  // namespace qor::app

@@ -24,6 +24,7 @@
 #include "common/ini_file.h"
 #include "editions/about_box.h"
 #include "editions/startup_view.h"
+#include "serial/baud.h"
 #include "serial/comm_form.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
@@ -554,7 +555,7 @@ void TMainForm::ApplyCommForm() {
     }
     const QString baudText = commForm_->baudText();
     const QString portName = commForm_->portText();
-    comm_->setBaudRate(serial::BaudFromText(baudText));
+    comm_->setBaudRate(serial::BaudFromText(baudText, serial::BaudText::Typed));
     comm_->setCommName(portName);
     // The demo's pretend module exists only for this run: its device is never remembered.
     if (!options_.demoPort.isEmpty() && portName == options_.demoPort)
