@@ -280,7 +280,8 @@ QWidget* TMainForm::makeExtCommPage() {
     groupLayout->addWidget(reExtInfo_);
     column->addWidget(group);
 
-    sgSerialNum_ = new QTableWidget(serials::kSerialGridRows, serials::kSerialGridColumns, page);
+    sgSerialNum_ =
+        new QTableWidget(serial_numbers::kSerialGridRows, serial_numbers::kSerialGridColumns, page);
     sgSerialNum_->setObjectName(QStringLiteral("SG_SerialNum"));
     column->addWidget(sgSerialNum_);
     return page;
@@ -411,8 +412,8 @@ void TMainForm::FormCreate() {
 
     // 4. The serial-number register.
     serialRegister_.loadFile(common::ParaSetingIniPath());
-    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
-        const serials::GridCell cell = serials::SerialSlotCell(slot);
+    for (int slot = 0; slot < serial_numbers::kSerialSlotCount; ++slot) {
+        const serial_numbers::GridCell cell = serial_numbers::SerialSlotCell(slot);
         sgSerialNum_->setItem(cell.row, cell.column,
                               new QTableWidgetItem(serialRegister_.SerialSlot[slot]));
     }
@@ -452,8 +453,8 @@ void TMainForm::FormClose() {
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
     SaveLog(reExtInfo_, common::kExtLogSuffix);
     SaveLog(reCommData_, common::kCommDataLogSuffix);
-    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
-        const serials::GridCell cell = serials::SerialSlotCell(slot);
+    for (int slot = 0; slot < serial_numbers::kSerialSlotCount; ++slot) {
+        const serial_numbers::GridCell cell = serial_numbers::SerialSlotCell(slot);
         const QTableWidgetItem* item = sgSerialNum_->item(cell.row, cell.column);
         serialRegister_.SerialSlot[slot] = item ? item->text() : QString();
     }

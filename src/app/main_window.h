@@ -13,7 +13,7 @@
 
 #include "common/dated_log.h"
 #include "protocol/session.h"
-#include "serials/serial_register.h"
+#include "serial_numbers/serial_register.h"
 
 class QAction;
 class QComboBox;
@@ -74,7 +74,7 @@ class TMainForm : public QMainWindow {
     widgets::Prompts& prompts() { return prompts_; }
     qint32 Edition() const { return edition_; }
     bool MaintenanceView() const { return maintenanceView_; }
-    serials::SerialRegister& serialRegister() { return serialRegister_; }
+    serial_numbers::SerialRegister& serialRegister() { return serialRegister_; }
     const QString& demoPort() const { return options_.demoPort; }
 
     // ---- pages
@@ -156,7 +156,7 @@ class TMainForm : public QMainWindow {
     MainFormOptions options_;
     protocol::ProtocolSession session_;
     serial::SerialComm* comm_ = nullptr;
-    serials::SerialRegister serialRegister_;
+    serial_numbers::SerialRegister serialRegister_;
     common::DatedLogSink logSink_;
     qint32 edition_ = 0;
     bool maintenanceView_ = false;
