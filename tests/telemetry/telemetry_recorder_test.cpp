@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include "store/sql_table_writer.h"
+#include "support/test_files.h"
 #include "telemetry/record_store_fixture.h"
 #include "telemetry/telemetry_record_store.h"
 
@@ -59,7 +60,7 @@ TEST(TelemetryRecorderTest, eachFailureIsReportedByItsOwnPartAndLaterRecordsAreK
          none, "unable to open"},
         {"a file named DataAccess",
          [](const QString& access) {
-             QFile(access).open(QIODevice::WriteOnly);
+             test::WriteBytes(access, "x");
              return access;
          },
          kCreateText, "unable to open"},
