@@ -1,6 +1,9 @@
 #include "common/csv_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -109,6 +112,44 @@ TEST(CsvWriterTest, failuresTellCreateFromOpenAndTheNextLineStartsAfresh) {
                 EXPECT_FALSE(writer.isOpen());
             }
         }
+    }
+}
+
+// Lowers this process's file size limit for its lifetime (a limit that holds for root too);
+// writes past it fail instead of raising SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST(CsvWriterTest, aFileCreatedButNotWrittenReportsTheCreateFailure) {
+    for (const Mode mode : kModes) {
+        SCOPED_TRACE(Name(mode));
+        const QString path = QDir(FreshQDir("csv")).filePath("Log.csv");
+        CsvWriter writer(path, {"Header"}, mode);
+        CsvWriter::Result result;
+        {
+            const FileSizeLimit limit(4);
+            result = writer.writeLine({"line"});
+        }
+        EXPECT_EQ(result.status, Status::CreateFailed);
+        EXPECT_TRUE(result.created);
+        EXPECT_FALSE(writer.isOpen());
+        EXPECT_TRUE(QFile::exists(path));
     }
 }
 
