@@ -1,13 +1,14 @@
-// Cost of recording one telemetry answer: the CSV line (open, append, close) and the
-// prepared insert into the WAL-mode table.
+// Cost of recording one telemetry answer: the CSV line (open, append, close, or appended to
+// a file kept open with a flush per line) and the prepared insert into the WAL-mode table.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "store/telemetry_csv.h"
-#include "store/telemetry_database.h"
+#include "common/csv_writer.h"
+#include "store/sql_table_writer.h"
 #include "telemetry/module_telemetry.h"
+#include "telemetry/telemetry_record_store.h"
 
 namespace {
 
@@ -31,21 +32,38 @@ void BM_CsvAppend(benchmark::State& state) {
     QTemporaryDir dir;
     const auto record = Record();
     const std::string time = qor::telemetry::RecordTimeNow();
+    qor::telemetry::TelemetryCsv csv(qor::telemetry::TelemetryCsvPath(dir.path()));
     for (auto _ : state) {
-        const auto result = qor::store::AppendTelemetryCsv(dir.path(), time, record);
+        const auto result = csv.append(time, record);
         benchmark::DoNotOptimize(result.ok);
         if (!result.ok) state.SkipWithError("CSV append failed");
     }
 }
 BENCHMARK(BM_CsvAppend);
 
+// The same line into a file that stays open (a log kept for a period), flushed every line.
+void BM_CsvKeptOpen(benchmark::State& state) {
+    QTemporaryDir dir;
+    const auto record = Record();
+    const std::string time = qor::telemetry::RecordTimeNow();
+    qor::common::CsvWriter writer(dir.filePath(QStringLiteral("kept.csv")), {},
+                                  qor::common::CsvWriter::Mode::KeepOpen);
+    for (auto _ : state) {
+        const auto result = writer.writeEncodedLine(qor::telemetry::TelemetryCsvLine(time, record));
+        if (!result.ok()) state.SkipWithError("CSV write failed");
+    }
+}
+BENCHMARK(BM_CsvKeptOpen);
+
 void BM_PreparedInsertWal(benchmark::State& state) {
     QTemporaryDir dir;
-    qor::store::TelemetryDatabase db(dir.path());
+    qor::store::SqlTableWriter db(qor::store::DataDbConnection(dir.path()),
+                                  qor::telemetry::NoModuleTable());
     const auto record = Record();
-    if (!db.InsertTelemetryRow(record).isEmpty()) state.SkipWithError("cannot open the database");
+    if (!db.insert(qor::telemetry::NoModuleRow(record)).isEmpty())
+        state.SkipWithError("cannot open the database");
     for (auto _ : state) {
-        const QString error = db.InsertTelemetryRow(record);
+        const QString error = db.insert(qor::telemetry::NoModuleRow(record));
         if (!error.isEmpty()) state.SkipWithError("insert failed");
     }
 }

@@ -9,7 +9,8 @@ CommSettings ReadCommSettings(const QString& iniPath) {
     ini.load();
     CommSettings settings;
     settings.commset = ini.readString(kCommSection, kCommPortKey, settings.commset);
-    settings.baudrate = ini.readInteger(kCommSection, kCommBaudKey, kDefaultBaudRate);
+    settings.baudrate =
+        serial::BaudFromText(ini.readString(kCommSection, kCommBaudKey), serial::BaudText::Stored);
     return settings;
 }
 
@@ -22,10 +23,6 @@ bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView
     if (ini.save()) return true;
     if (error) *error = ini.errorString();
     return false;
-}
-
-qint32 BaudRateFromText(QStringView text) {
-    return common::IntegerOrDefault(text, kDefaultBaudRate);
 }
 
 }  // namespace qor::app

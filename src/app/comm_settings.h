@@ -6,28 +6,27 @@
 #include <QString>
 #include <QStringView>
 
+#include "serial/baud.h"
+
 namespace qor::app {
 
 inline constexpr QStringView kCommSection = u"CommSeting";
 inline constexpr QStringView kCommPortKey = u"commset";
 inline constexpr QStringView kCommBaudKey = u"baudrate";
-inline constexpr qint32 kDefaultBaudRate = 9600;
+inline constexpr qint32 kDefaultBaudRate = serial::kDefaultBaud;
 
 struct CommSettings {
     QString commset = QStringLiteral("COM1");
     qint32 baudrate = kDefaultBaudRate;
 };
 
-// Defaults for a missing or unreadable file or missing keys; a baud text that is not a
-// number gives 9600.
+// Defaults for a missing or unreadable file or missing keys; the baud text is read by the
+// rule serial::BaudText::Stored (a text that is not a number gives 9600).
 CommSettings ReadCommSettings(const QString& iniPath);
 
 // Writes both keys; the baud text is stored exactly as given ("abc" stays "abc"). False with
 // the system's reason in *error when the file cannot be written (it then stays as it was).
 bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText,
                        QString* error = nullptr);
-
-// The dialog's baud text as an integer: 9600 when it is not a number.
-qint32 BaudRateFromText(QStringView text);
 
 }  // namespace qor::app

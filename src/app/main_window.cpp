@@ -26,6 +26,7 @@
 #include "common/ini_file.h"
 #include "editions/about_box.h"
 #include "editions/startup_view.h"
+#include "serial/baud.h"
 #include "serial/comm_form.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
@@ -290,7 +291,8 @@ QWidget* TMainForm::makeExtCommPage() {
     groupLayout->addWidget(reExtInfo_);
     column->addWidget(group);
 
-    sgSerialNum_ = new QTableWidget(serials::kSerialGridRows, serials::kSerialGridColumns, page);
+    sgSerialNum_ =
+        new QTableWidget(serial_numbers::kSerialGridRows, serial_numbers::kSerialGridColumns, page);
     sgSerialNum_->setObjectName(QStringLiteral("SG_SerialNum"));
     column->addWidget(sgSerialNum_);
     return page;
@@ -401,8 +403,8 @@ void TMainForm::formCreate() {
 
     // 4. The serial-number register.
     serialRegister_.loadFile(common::ParaSetingIniPath());
-    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
-        const serials::GridCell cell = serials::SerialSlotCell(slot);
+    for (int slot = 0; slot < serial_numbers::kSerialSlotCount; ++slot) {
+        const serial_numbers::GridCell cell = serial_numbers::SerialSlotCell(slot);
         sgSerialNum_->setItem(cell.row, cell.column,
                               new QTableWidgetItem(serialRegister_.SerialSlot[slot]));
     }
@@ -440,8 +442,8 @@ void TMainForm::FormClose() {
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
     SaveLog(reExtInfo_, common::kExtLogSuffix);
     SaveLog(reCommData_, common::kCommDataLogSuffix);
-    for (int slot = 0; slot < serials::kSerialSlotCount; ++slot) {
-        const serials::GridCell cell = serials::SerialSlotCell(slot);
+    for (int slot = 0; slot < serial_numbers::kSerialSlotCount; ++slot) {
+        const serial_numbers::GridCell cell = serial_numbers::SerialSlotCell(slot);
         const QTableWidgetItem* item = sgSerialNum_->item(cell.row, cell.column);
         serialRegister_.SerialSlot[slot] = item ? item->text() : QString();
     }
@@ -555,7 +557,7 @@ void TMainForm::applyCommForm() {
     }
     const QString baudText = commForm_->baudText();
     const QString portName = commForm_->portText();
-    comm_->setBaudRate(serial::BaudFromText(baudText));
+    comm_->setBaudRate(serial::BaudFromText(baudText, serial::BaudText::Typed));
     comm_->setCommName(portName);
     // The demo's pretend module exists only for this run: its device is never remembered.
     QString error;

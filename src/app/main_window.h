@@ -14,7 +14,7 @@
 #include "common/dated_log.h"
 #include "common/ini_file.h"
 #include "protocol/session.h"
-#include "serials/serial_register.h"
+#include "serial_numbers/serial_register.h"
 #include "widgets/host.h"
 
 class QAction;
@@ -81,7 +81,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void addEditionHook(std::function<void(qint32 edition)> hook) override;
 
     serial::SerialComm& comm() { return *comm_; }
-    serials::SerialRegister& serialRegister() { return serialRegister_; }
+    serial_numbers::SerialRegister& serialRegister() { return serialRegister_; }
     const QString& demoPort() const { return options_.demoPort; }
 
     // ---- pages
@@ -153,7 +153,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     MainFormOptions options_;
     protocol::ProtocolSession session_;
     serial::SerialComm* comm_ = nullptr;
-    serials::SerialRegister serialRegister_;
+    serial_numbers::SerialRegister serialRegister_;
     common::DatedLogSink logSink_;
     qint32 edition_ = 0;
     bool maintenanceView_ = false;

@@ -26,7 +26,7 @@ class TCommForm : public QDialog {
     // Shows the baud rate in TECB_BaudRate (also a rate that is not in the list).
     void setCurrentBaud(int baud);
 
-    // The texts as shown (and possibly typed); use BaudFromText on baudText().
+    // The texts as shown (and possibly typed); use BaudFromText(baudText(), BaudText::Typed).
     QString portText() const;
     QString baudText() const;
 

@@ -32,10 +32,4 @@ QStringList StandardBaudTexts() {
             QStringLiteral("115200")};
 }
 
-int BaudFromText(const QString& text) {
-    bool ok = false;
-    const int baud = text.trimmed().toInt(&ok, 10);
-    return ok && baud > 0 ? baud : 9600;
-}
-
 }  // namespace qor::serial

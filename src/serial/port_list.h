@@ -1,4 +1,4 @@
-// The list of serial ports offered in the port dialog, and the baud-rate texts.
+// The list of serial ports offered in the port dialog, and the baud-rate texts it offers.
 #pragma once
 
 #include <QString>
@@ -13,8 +13,5 @@ QStringList AvailablePortNames(const QStringList& extra = {});
 
 // "2400" ... "115200": the baud rates the port dialog offers.
 QStringList StandardBaudTexts();
-
-// The baud rate a text names; 9600 when the text is not a positive decimal number.
-int BaudFromText(const QString& text);
 
 }  // namespace qor::serial

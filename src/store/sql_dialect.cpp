@@ -1,17 +1,8 @@
 #include "store/sql_dialect.h"
 
-#include "telemetry/telemetry_fields.h"
-
 namespace qor::store {
 
 namespace {
-
-QStringList ValueColumns() {
-    QStringList columns;
-    for (const auto& field : telemetry::TelemetryFields())
-        columns << QString::fromUtf8(field.name.data(), static_cast<qsizetype>(field.name.size()));
-    return columns;
-}
 
 SqlDialect MakeSqlite() {
     SqlDialect d;
@@ -23,28 +14,50 @@ SqlDialect MakeSqlite() {
     // only, which is safe in WAL mode and keeps one insert per second cheap.
     d.setup << QStringLiteral("PRAGMA journal_mode=WAL")
             << QStringLiteral("PRAGMA synchronous=NORMAL");
+    d.fileBased = true;
     // INTEGER holds 64-bit values, so unsigned 32-bit words above 2147483647 stay exact.
-    QStringList columns{
-        QStringLiteral("RecordTime TEXT NOT NULL DEFAULT (datetime('now','localtime'))")};
-    for (const QString& name : ValueColumns()) columns << name + QStringLiteral(" INTEGER");
-    d.createTable = QStringLiteral("CREATE TABLE IF NOT EXISTS NoModule (") +
-                    columns.join(QStringLiteral(", ")) + QStringLiteral(")");
+    d.integerType = QStringLiteral("INTEGER");
+    d.localTimestampType = QStringLiteral("TEXT NOT NULL DEFAULT (datetime('now','localtime'))");
     return d;
 }
 
 }  // namespace
+
+QStringList TableDescription::insertColumns() const {
+    QStringList names;
+    for (const Column& column : columns)
+        if (column.kind != ColumnKind::LocalTimestamp) names << column.name;
+    return names;
+}
+
+QString SqlDialect::createTable(const TableDescription& table) const {
+    QStringList columns;
+    for (const Column& column : table.columns) {
+        const QString& type =
+            column.kind == ColumnKind::LocalTimestamp ? localTimestampType : integerType;
+        columns << column.name + u' ' + type;
+    }
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table.name + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + u')';
+}
 
 const SqlDialect& SqliteDialect() {
     static const SqlDialect dialect = MakeSqlite();
     return dialect;
 }
 
-QString TelemetryInsertStatement() {
-    const QStringList columns = ValueColumns();
+const SqlDialect* DialectFor(const QString& driver) {
+    if (driver == SqliteDialect().driver) return &SqliteDialect();
+    return nullptr;
+}
+
+QString InsertStatement(const TableDescription& table) {
+    const QStringList columns = table.insertColumns();
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO NoModule (") + columns.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    return QStringLiteral("INSERT INTO ") + table.name + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           marks.join(QStringLiteral(", ")) + u')';
 }
 
 }  // namespace qor::store

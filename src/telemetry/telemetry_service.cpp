@@ -3,19 +3,14 @@
 #include <QDateTime>
 
 #include "common/text_codec.h"
-#include "store/telemetry_csv.h"
-#include "store/telemetry_database.h"
 #include "telemetry/telemetry_log.h"
+#include "telemetry/telemetry_record_store.h"
 
 namespace qor::telemetry {
 namespace {
 
 QString LogTimeStamp() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-QString FromView(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
@@ -35,9 +30,11 @@ bool TelemetryService::sendQuery() {
     return session_.SendCommand(kQueryRequest);
 }
 
-store::TelemetryDatabase& TelemetryService::database() {
-    if (!database_) database_ = std::make_unique<store::TelemetryDatabase>(dataDir_);
-    return *database_;
+TelemetryRecorder& TelemetryService::recorder() {
+    if (!recorder_)
+        recorder_ = std::make_unique<TelemetryRecorder>(store::DataDbConnection(dataDir_),
+                                                        TelemetryCsvPath(dataDir_));
+    return *recorder_;
 }
 
 void TelemetryService::reportDatabaseError(const QString& text) {
@@ -56,10 +53,9 @@ void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
     if (listener_.decoded) listener_.decoded(t, recordTime);
 
     // A failing CSV file or database is reported and stops nothing else.
-    const store::CsvAppendResult csv = store::AppendTelemetryCsv(dataDir_, recordTime, t);
-    if (!csv.ok && sinks_.showStatus) sinks_.showStatus(false, FromView(csv.error));
-    const QString dbError = database().InsertTelemetryRow(t);
-    if (!dbError.isEmpty()) reportDatabaseError(dbError);
+    const TelemetryRecorder::Outcome stored = recorder().record(recordTime, t);
+    if (!stored.csvError.isEmpty() && sinks_.showStatus) sinks_.showStatus(false, stored.csvError);
+    if (!stored.dbError.isEmpty()) reportDatabaseError(stored.dbError);
 
     if (listener_.recorded) listener_.recorded(t);
 

@@ -15,11 +15,9 @@
 #include "protocol/session.h"
 #include "telemetry/module_telemetry.h"
 
-namespace qor::store {
-class TelemetryDatabase;
-}
-
 namespace qor::telemetry {
+
+class TelemetryRecorder;
 
 class TelemetryService : public QObject {
     Q_OBJECT
@@ -74,13 +72,13 @@ class TelemetryService : public QObject {
 
   private:
     void reportDatabaseError(const QString& text);
-    store::TelemetryDatabase& database();
+    TelemetryRecorder& recorder();
 
     protocol::ProtocolSession& session_;
     QString dataDir_;
     Sinks sinks_;
     Listener listener_;
-    std::unique_ptr<store::TelemetryDatabase> database_;
+    std::unique_ptr<TelemetryRecorder> recorder_;
     ModuleTelemetry last_;
     SamplingHook voltageHook_;
     SamplingHook currentHook_;

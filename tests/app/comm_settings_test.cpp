@@ -47,12 +47,4 @@ TEST_F(CommSettingsTest, writingKeepsTheSerialNumberSection) {
                          "COMMSET=/dev/ttyUSB0\r\nbaudrate=19200\r\n"));
 }
 
-TEST(BaudRateTextTest, nonNumbersGive9600) {
-    EXPECT_EQ(BaudRateFromText(u"115200"), 115200);
-    EXPECT_EQ(BaudRateFromText(u"2400"), 2400);
-    EXPECT_EQ(BaudRateFromText(u"abc"), 9600);
-    EXPECT_EQ(BaudRateFromText(u""), 9600);
-    EXPECT_EQ(BaudRateFromText(u"4800x"), 9600);
-}
-
 }  // namespace

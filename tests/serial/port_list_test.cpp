@@ -5,18 +5,6 @@
 namespace qor::serial {
 namespace {
 
-TEST(BaudFromText, nonNumbersGive9600) {
-    const struct {
-        const char* text;
-        int baud;
-    } cases[] = {
-        {"abc", 9600},  {"115200", 115200}, {"", 9600},  {"2400", 2400}, {" 19200 ", 19200},
-        {"96OO", 9600}, {"-4800", 9600},    {"0", 9600}, {"12.5", 9600},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(BaudFromText(QString::fromLatin1(c.text)), c.baud) << '"' << c.text << '"';
-}
-
 TEST(BaudTexts, listTheSevenRatesInOrder) {
     EXPECT_EQ(StandardBaudTexts(),
               (QStringList{"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));

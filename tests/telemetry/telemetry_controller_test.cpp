@@ -19,13 +19,13 @@
 
 #include "protocol/frame.h"
 #include "protocol/session.h"
-#include "store/telemetry_csv.h"
-#include "store/telemetry_database.h"
+#include "store/sql_table_writer.h"
 #include "support/test_dirs.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 #include "widgets/gauge.h"
 #include "widgets/lamp_widget.h"
@@ -72,7 +72,7 @@ ModuleTelemetry Record() {
 }
 
 int CsvLines(const QString& dataDir) {
-    QFile f(store::TelemetryCsvPath(dataDir));
+    QFile f(TelemetryCsvPath(dataDir));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     return static_cast<int>(f.readAll().count("\r\n"));
 }
@@ -81,7 +81,7 @@ int DatabaseRows(const QString& dataDir) {
     int rows = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "rows");
-        db.setDatabaseName(store::TelemetryDatabasePath(dataDir));
+        db.setDatabaseName(store::DataDbPath(dataDir));
         if (db.open()) {
             QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM NoModule"), db);
             if (q.next()) rows = q.value(0).toInt();
@@ -179,8 +179,8 @@ TEST_F(TelemetryControllerTest, answerFromAnotherAddressChangesNothing) {
     EXPECT_EQ(page->cellText(4, 18), QString());
     EXPECT_EQ(page->lamp("S_DisStatus")->colour(), QColor(192, 192, 192));
     EXPECT_EQ(service->lastRecord(), ModuleTelemetry{});
-    EXPECT_FALSE(QFile::exists(store::TelemetryCsvPath(dataDir)));
-    EXPECT_FALSE(QFile::exists(store::TelemetryDatabasePath(dataDir)));
+    EXPECT_FALSE(QFile::exists(TelemetryCsvPath(dataDir)));
+    EXPECT_FALSE(QFile::exists(store::DataDbPath(dataDir)));
 }
 
 TEST_F(TelemetryControllerTest, singleQuerySendsTheTelemetryRequest) {
@@ -307,7 +307,7 @@ TEST_F(TelemetryControllerTest, automaticQueryAddsOneColumnPerAnswerAndKeepsCoun
 }
 
 TEST_F(TelemetryControllerTest, databaseFailureIsReportedAndStopsNothingElse) {
-    ASSERT_TRUE(QDir().mkpath(store::TelemetryDatabasePath(dataDir)));  // a folder, not a file
+    ASSERT_TRUE(QDir().mkpath(store::DataDbPath(dataDir)));  // a folder, not a file
     int voltageSamples = 0;
     service->setVoltageSamplingHook([&](const ModuleTelemetry&) { ++voltageSamples; });
     session.state.VoltageSampleRequested = true;
@@ -329,7 +329,7 @@ TEST_F(TelemetryControllerTest, databaseFailureIsReportedAndStopsNothingElse) {
 }
 
 TEST_F(TelemetryControllerTest, csvFailureIsReportedAndTheRowIsStillStored) {
-    ASSERT_TRUE(QDir().mkpath(store::TelemetryCsvPath(dataDir)));  // a folder, not a file
+    ASSERT_TRUE(QDir().mkpath(TelemetryCsvPath(dataDir)));  // a folder, not a file
     receive(TelemetryFrame(0, Record()));
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.back(), std::make_pair(false, QStringLiteral("打开数据记录文件出错！")));

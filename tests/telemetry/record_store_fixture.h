@@ -1,4 +1,4 @@
-// Shared records and paths of the store tests.
+// Shared records and paths of the NoModule.csv and NoModule table tests.
 #pragma once
 
 #include <QByteArray>
@@ -10,12 +10,12 @@
 #include "support/test_dirs.h"
 #include "telemetry/module_telemetry.h"
 
-namespace qor::store::testing {
+namespace qor::telemetry::testing {
 
 // Values at the edges of every field type: negative signed fields, 0xFFFF cells and words
 // with bit 31 set.
-inline telemetry::ModuleTelemetry EdgeRecord() {
-    telemetry::ModuleTelemetry t;
+inline ModuleTelemetry EdgeRecord() {
+    ModuleTelemetry t;
     t.PACK = 52000;
     t.BATT = INT32_MIN;
     for (std::size_t k = 0; k < 16; ++k) t.V[k] = static_cast<std::uint16_t>(3300 + k);
@@ -45,4 +45,4 @@ inline QByteArray ReadAll(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-}  // namespace qor::store::testing
+}  // namespace qor::telemetry::testing

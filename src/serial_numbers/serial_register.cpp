@@ -1,13 +1,13 @@
-#include "serials/serial_register.h"
+#include "serial_numbers/serial_register.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
 
 #include "common/ini_file.h"
 
-Q_LOGGING_CATEGORY(lcSerials, "qor.serials")
+Q_LOGGING_CATEGORY(lcSerialNumbers, "qor.serial_numbers")
 
-namespace qor::serials {
+namespace qor::serial_numbers {
 
 namespace {
 QString NumKey(int number) {
@@ -19,7 +19,7 @@ void SerialRegister::load(const common::IniFile& ini) {
     for (QString& slot : SerialSlot) slot.clear();
     const qint32 stored = ini.readInteger(kSerialSection, kSerialTotalKey, 1);
     const int total = std::clamp<qint32>(stored, 1, kSerialSlotCount);
-    if (total != stored) qCInfo(lcSerials) << "TotalNum" << stored << "taken as" << total;
+    if (total != stored) qCInfo(lcSerialNumbers) << "TotalNum" << stored << "taken as" << total;
     SerialLastIndex = static_cast<quint8>(total - 1);
     for (int i = 1; i <= total; ++i)
         SerialSlot[static_cast<std::size_t>(i - 1)] =
@@ -45,4 +45,4 @@ bool SerialRegister::saveFile(const QString& iniPath) const {
     return ini.save();
 }
 
-}  // namespace qor::serials
+}  // namespace qor::serial_numbers

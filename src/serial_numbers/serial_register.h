@@ -11,7 +11,7 @@ namespace qor::common {
 class IniFile;
 }
 
-namespace qor::serials {
+namespace qor::serial_numbers {
 
 inline constexpr int kSerialSlotCount = 64;
 inline constexpr int kSerialSlotMaxChars = 29;
@@ -55,4 +55,4 @@ struct SerialRegister {
     bool saveFile(const QString& iniPath) const;
 };
 
-}  // namespace qor::serials
+}  // namespace qor::serial_numbers

@@ -1,4 +1,3 @@
-#include "store/telemetry_database.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +11,32 @@
 #include <QVariant>
 #include <vector>
 
-#include "store/store_fixture.h"
-#include "store/telemetry_csv.h"
+#include "store/sql_table_writer.h"
+#include "telemetry/record_store_fixture.h"
 #include "telemetry/telemetry_fields.h"
+#include "telemetry/telemetry_record_store.h"
 
-namespace qor::store {
+namespace qor::telemetry {
 namespace {
 
 using testing::EdgeRecord;
 using testing::FreshDataDir;
 using testing::ReadAll;
+
+// The NoModule table of <dataDir>/DataAccess/Data.db, as the window writes it.
+class NoModuleWriter : public store::SqlTableWriter {
+  public:
+    explicit NoModuleWriter(const QString& dataDir, bool readOnly = false)
+        : SqlTableWriter(store::SqliteFile(store::DataDbPath(dataDir), readOnly), NoModuleTable()) {
+    }
+    QString insertRecord(const ModuleTelemetry& t) { return insert(NoModuleRow(t)); }
+    QString databasePath() const { return connection().database; }
+};
+
+CsvAppendResult AppendTelemetryCsv(const QString& dataDir, std::string_view recordTime,
+                                   const ModuleTelemetry& t) {
+    return TelemetryCsv(TelemetryCsvPath(dataDir)).append(recordTime, t);
+}
 
 // Reads the table through a connection of its own, as another program would.
 class TableReader {
@@ -48,22 +63,22 @@ class TableReader {
     static inline const QString kName = QStringLiteral("test.reader");
 };
 
-telemetry::ModuleTelemetry DecodedEdgeRecord() {
+ModuleTelemetry DecodedEdgeRecord() {
     // The row must equal what the decoder made of the frame, so go through the frame.
     std::array<std::uint8_t, protocol::kRxFrameSize> bytes{};
-    const auto payload = telemetry::EncodeModuleTelemetry(EdgeRecord());
-    const std::size_t size = protocol::BuildFrame(bytes, 0, telemetry::kTelemetryResponse, payload);
-    return telemetry::DecodeModuleTelemetry(
+    const auto payload = EncodeModuleTelemetry(EdgeRecord());
+    const std::size_t size = protocol::BuildFrame(bytes, 0, kTelemetryResponse, payload);
+    return DecodeModuleTelemetry(
         protocol::Frame{std::span<const std::uint8_t, protocol::kRxFrameSize>(bytes), size});
 }
 
-TEST(TelemetryDatabaseTest, rowEqualsTheDecodedRecord) {
+TEST(NoModuleTableTest, rowEqualsTheDecodedRecord) {
     const QString dir = FreshDataDir();
-    const telemetry::ModuleTelemetry record = DecodedEdgeRecord();
+    const ModuleTelemetry record = DecodedEdgeRecord();
     {
-        TelemetryDatabase db(dir);
+        NoModuleWriter db(dir);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-        ASSERT_EQ(db.InsertTelemetryRow(record), QString());
+        ASSERT_EQ(db.insertRecord(record), QString());
 
         TableReader reader(db.databasePath());
         const auto rows = reader.rows();
@@ -71,12 +86,11 @@ TEST(TelemetryDatabaseTest, rowEqualsTheDecodedRecord) {
         const QSqlRecord& row = rows[0];
         ASSERT_EQ(row.count(), 38);
         EXPECT_EQ(row.fieldName(0), QStringLiteral("RecordTime"));
-        const auto fields = telemetry::TelemetryFields();
+        const auto fields = TelemetryFields();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const int column = static_cast<int>(i) + 1;
             EXPECT_EQ(row.fieldName(column).toStdString(), fields[i].name);
-            EXPECT_EQ(row.value(column).toLongLong(), telemetry::TelemetryValue(record, i))
-                << fields[i].name;
+            EXPECT_EQ(row.value(column).toLongLong(), TelemetryValue(record, i)) << fields[i].name;
         }
         EXPECT_EQ(row.value(QStringLiteral("TotalDiscSOC")).toLongLong(), 4294967295LL);
         EXPECT_EQ(row.value(QStringLiteral("I")).toLongLong(), -1500);
@@ -90,11 +104,11 @@ TEST(TelemetryDatabaseTest, rowEqualsTheDecodedRecord) {
     }
 }
 
-TEST(TelemetryDatabaseTest, createsFolderFileAndTableInWalModeAndReusesTheStatement) {
+TEST(NoModuleTableTest, createsFolderFileAndTableInWalModeAndReusesTheStatement) {
     const QString dir = FreshDataDir();
-    TelemetryDatabase db(dir);
+    NoModuleWriter db(dir);
     EXPECT_FALSE(db.isOpen());
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(db.InsertTelemetryRow(EdgeRecord()), QString());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(db.insertRecord(EdgeRecord()), QString());
     EXPECT_TRUE(db.isOpen());
     EXPECT_TRUE(QFile::exists(QDir(dir).filePath(QStringLiteral("DataAccess/Data.db"))));
 
@@ -110,24 +124,24 @@ TEST(TelemetryDatabaseTest, createsFolderFileAndTableInWalModeAndReusesTheStatem
     }
 }
 
-TEST(TelemetryDatabaseTest, twoStoresOnOneFileUseTheirOwnConnections) {
+TEST(NoModuleTableTest, twoStoresOnOneFileUseTheirOwnConnections) {
     const QString dir = FreshDataDir();
-    TelemetryDatabase first(dir);
-    TelemetryDatabase second(dir);
+    NoModuleWriter first(dir);
+    NoModuleWriter second(dir);
     EXPECT_NE(first.connectionName(), second.connectionName());
-    ASSERT_EQ(first.InsertTelemetryRow(EdgeRecord()), QString());
-    ASSERT_EQ(second.InsertTelemetryRow(EdgeRecord()), QString());
+    ASSERT_EQ(first.insertRecord(EdgeRecord()), QString());
+    ASSERT_EQ(second.insertRecord(EdgeRecord()), QString());
     TableReader reader(first.databasePath());
     EXPECT_EQ(reader.rows().size(), 2u);
 }
 
 // The window writes the CSV line first and the row second; a database that refuses the row
 // reports its own text and the CSV keeps growing.
-TEST(TelemetryDatabaseTest, failuresReportTheDatabaseTextAndTheCsvStillGrows) {
+TEST(NoModuleTableTest, failuresReportTheDatabaseTextAndTheCsvStillGrows) {
     struct Case {
         const char* what;
         void (*prepare)(const QString& dir);
-        TelemetryDatabase::Options options;
+        bool readOnly;
         const char* text;  // part of the database's own message
     };
     const Case cases[] = {
@@ -138,28 +152,25 @@ TEST(TelemetryDatabaseTest, failuresReportTheDatabaseTextAndTheCsvStillGrows) {
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              file.write(QByteArray(4096, 'x'));
          },
-         {},
-         "not a database"},
+         false, "not a database"},
         {"a folder in place of the file",
-         [](const QString& dir) { QDir(dir).mkpath(QStringLiteral("DataAccess/Data.db")); },
-         {},
+         [](const QString& dir) { QDir(dir).mkpath(QStringLiteral("DataAccess/Data.db")); }, false,
          "unable to open"},
         {"a database opened read-only",
          [](const QString& dir) {
-             TelemetryDatabase writer(dir);
-             ASSERT_EQ(writer.InsertTelemetryRow(EdgeRecord()), QString());
+             NoModuleWriter writer(dir);
+             ASSERT_EQ(writer.insertRecord(EdgeRecord()), QString());
          },
-         {.readOnly = true},
-         "readonly"},
+         true, "readonly"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString dir = FreshDataDir();
         c.prepare(dir);
-        TelemetryDatabase db(dir, c.options);
+        NoModuleWriter db(dir, c.readOnly);
         for (int record = 0; record < 2; ++record) {
             EXPECT_TRUE(AppendTelemetryCsv(dir, "2014-12-26 13-45-10", EdgeRecord()).ok);
-            const QString error = db.InsertTelemetryRow(EdgeRecord());
+            const QString error = db.insertRecord(EdgeRecord());
             EXPECT_TRUE(error.contains(QLatin1String(c.text), Qt::CaseInsensitive))
                 << error.toStdString();
         }
@@ -167,36 +178,36 @@ TEST(TelemetryDatabaseTest, failuresReportTheDatabaseTextAndTheCsvStillGrows) {
     }
 }
 
-TEST(TelemetryDatabaseTest, lockedDatabaseReportsAndRecoversWhenReleased) {
+TEST(NoModuleTableTest, lockedDatabaseReportsAndRecoversWhenReleased) {
     const QString dir = FreshDataDir();
-    TelemetryDatabase db(dir);
-    ASSERT_EQ(db.InsertTelemetryRow(EdgeRecord()), QString());
+    NoModuleWriter db(dir);
+    ASSERT_EQ(db.insertRecord(EdgeRecord()), QString());
 
     {
         TableReader other(db.databasePath());
         other.rows(QStringLiteral("BEGIN EXCLUSIVE"));
-        const QString error = db.InsertTelemetryRow(EdgeRecord());
+        const QString error = db.insertRecord(EdgeRecord());
         EXPECT_TRUE(error.contains(QLatin1String("locked"))) << error.toStdString();
         other.rows(QStringLiteral("COMMIT"));
     }
-    EXPECT_EQ(db.InsertTelemetryRow(EdgeRecord()), QString());
+    EXPECT_EQ(db.insertRecord(EdgeRecord()), QString());
     TableReader reader(db.databasePath());
     EXPECT_EQ(reader.rows().size(), 2u);
 }
 
-TEST(TelemetryDatabaseTest, insertWorksAgainOnceTheObstacleIsGone) {
+TEST(NoModuleTableTest, insertWorksAgainOnceTheObstacleIsGone) {
     const QString dir = FreshDataDir();
     const QString path = QDir(dir).filePath(QStringLiteral("DataAccess/Data.db"));
     ASSERT_TRUE(QDir().mkpath(path));
-    TelemetryDatabase db(dir);
-    EXPECT_FALSE(db.InsertTelemetryRow(EdgeRecord()).isEmpty());
+    NoModuleWriter db(dir);
+    EXPECT_FALSE(db.insertRecord(EdgeRecord()).isEmpty());
     EXPECT_FALSE(db.isOpen());
 
     ASSERT_TRUE(QDir(path).removeRecursively());
-    EXPECT_EQ(db.InsertTelemetryRow(EdgeRecord()), QString());
+    EXPECT_EQ(db.insertRecord(EdgeRecord()), QString());
     TableReader reader(db.databasePath());
     EXPECT_EQ(reader.rows().size(), 1u);
 }
 
 }  // namespace
-}  // namespace qor::store
+}  // namespace qor::telemetry

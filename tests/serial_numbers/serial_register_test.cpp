@@ -1,4 +1,4 @@
-#include "serials/serial_register.h"
+#include "serial_numbers/serial_register.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include "support/test_dirs.h"
 
 using qor::common::IniFile;
-using namespace qor::serials;
+using namespace qor::serial_numbers;
 
 namespace {
 
 class SerialRegisterTest : public ::testing::Test {
   protected:
-    QString path = QDir(QString::fromStdString(qor::test::FreshDir("serials").string()))
+    QString path = QDir(QString::fromStdString(qor::test::FreshDir("serial_numbers").string()))
                        .filePath("ParaSeting.ini");
 
     void writeFile(const QByteArray& bytes) {

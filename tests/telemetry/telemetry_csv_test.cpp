@@ -1,18 +1,24 @@
-#include "store/telemetry_csv.h"
+#include "telemetry/telemetry_record_store.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "store/store_fixture.h"
+#include "telemetry/record_store_fixture.h"
 
-namespace qor::store {
+namespace qor::telemetry {
 namespace {
 
 using testing::EdgeRecord;
 using testing::FreshDataDir;
 using testing::ReadAll;
+
+// One record appended as the window appends it: the file opened, written and closed.
+CsvAppendResult AppendTelemetryCsv(const QString& dataDir, std::string_view recordTime,
+                                   const ModuleTelemetry& t) {
+    return TelemetryCsv(TelemetryCsvPath(dataDir)).append(recordTime, t);
+}
 
 constexpr char kHeader[] =
     "RecordTime,PACK,BATT,V1,V2,V3,V4,V5,V6,V7,V8,V9,V10,V11,V12,V13,V14,V15,V16,I,T1,T2,T3,T4,"
@@ -90,4 +96,4 @@ TEST(TelemetryCsvTest, failuresGiveTheStatusLineText) {
 }
 
 }  // namespace
-}  // namespace qor::store
+}  // namespace qor::telemetry

@@ -1,0 +1,141 @@
+#include "store/sql_table_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <atomic>
+
+namespace qor::store {
+
+Q_LOGGING_CATEGORY(lcStore, "qor.store")
+
+namespace {
+
+QString ErrorText(const QSqlError& error) {
+    const QString own = error.databaseText().trimmed();
+    if (!own.isEmpty()) return own;
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
+}
+
+QString NextConnectionName(const QString& table) {
+    static std::atomic<unsigned> counter{0};
+    return QStringLiteral("qor.store.%1.%2").arg(table).arg(counter.fetch_add(1));
+}
+
+}  // namespace
+
+Connection SqliteFile(QString path, bool readOnly) {
+    Connection c;
+    c.driver = SqliteDialect().driver;
+    c.database = std::move(path);
+    c.readOnly = readOnly;
+    return c;
+}
+
+QString DataDbPath(const QString& dataDir) {
+    return QDir(dataDir).filePath(QStringLiteral("DataAccess/Data.db"));
+}
+
+Connection DataDbConnection(const QString& dataDir) {
+    return SqliteFile(DataDbPath(dataDir));
+}
+
+SqlTableWriter::SqlTableWriter(Connection connection, TableDescription table)
+    : connection_(std::move(connection)),
+      table_(std::move(table)),
+      valueCount_(table_.insertColumns().size()),
+      connectionName_(NextConnectionName(table_.name)) {}
+
+SqlTableWriter::~SqlTableWriter() {
+    close();
+}
+
+bool SqlTableWriter::isOpen() const {
+    return insert_ != nullptr;
+}
+
+QString SqlTableWriter::open() {
+    const SqlDialect* dialect = DialectFor(connection_.driver);
+    if (!dialect) return QStringLiteral("no SQL dialect for the driver ") + connection_.driver;
+    // A missing folder is made here; whatever still stands in the way (a file named
+    // DataAccess, a folder named Data.db) is reported by the database itself.
+    if (dialect->fileBased) QDir().mkpath(QFileInfo(connection_.database).absolutePath());
+
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driver, connectionName_);
+        db.setDatabaseName(connection_.database);
+        if (!connection_.host.isEmpty()) db.setHostName(connection_.host);
+        if (connection_.port >= 0) db.setPort(connection_.port);
+        if (!connection_.user.isEmpty()) db.setUserName(connection_.user);
+        if (!connection_.password.isEmpty()) db.setPassword(connection_.password);
+        QStringList connectOptions;
+        if (!dialect->connectOptions.isEmpty()) connectOptions << dialect->connectOptions;
+        if (connection_.readOnly && !dialect->readOnlyOption.isEmpty())
+            connectOptions << dialect->readOnlyOption;
+        db.setConnectOptions(connectOptions.join(u';'));
+        if (!db.open()) {
+            error = ErrorText(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            QStringList statements = dialect->setup;
+            statements << dialect->createTable(table_);
+            for (const QString& statement : statements) {
+                if (!query.exec(statement)) {
+                    error = ErrorText(query.lastError());
+                    break;
+                }
+            }
+            if (error.isEmpty()) {
+                insert_ = std::make_unique<QSqlQuery>(db);
+                if (!insert_->prepare(InsertStatement(table_)))
+                    error = ErrorText(insert_->lastError());
+            }
+        }
+    }
+    if (!error.isEmpty()) {
+        qCWarning(lcStore) << "cannot open" << connection_.database << ":" << error;
+        close();
+    }
+    return error;
+}
+
+void SqlTableWriter::close() {
+    insert_.reset();
+    if (!QSqlDatabase::contains(connectionName_)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QString SqlTableWriter::insert(const QVariantList& values) {
+    // A row that does not fit the table is the caller's fault, not the database's: the
+    // connection stays as it is.
+    if (values.size() != valueCount_)
+        return QStringLiteral("a row of %1 values for table %2 with %3 columns")
+            .arg(values.size())
+            .arg(table_.name)
+            .arg(valueCount_);
+    if (!insert_) {
+        const QString error = open();
+        if (!error.isEmpty()) return error;
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        insert_->bindValue(static_cast<int>(i), values[i]);
+    if (insert_->exec()) {
+        insert_->finish();
+        return {};
+    }
+    const QString error = ErrorText(insert_->lastError());
+    qCWarning(lcStore) << "insert into" << table_.name << "of" << connection_.database
+                       << "failed:" << error;
+    close();
+    return error;
+}
+
+}  // namespace qor::store

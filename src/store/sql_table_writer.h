@@ -1,0 +1,64 @@
+// Rows into one table of a database, through QtSql.
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "store/sql_dialect.h"
+
+namespace qor::store {
+
+// Which database to open: the QtSql driver and where its data lives.
+struct Connection {
+    QString driver = QStringLiteral("QSQLITE");
+    QString database;  // the file path for SQLite; the database name on a server
+    QString host;      // a server's host name; empty for SQLite
+    int port = -1;     // -1: the driver's default
+    QString user;
+    QString password;
+    bool readOnly = false;  // open without write access (inserts then fail)
+};
+
+// The SQLite file at `path`.
+Connection SqliteFile(QString path, bool readOnly = false);
+
+// <dataDir>/DataAccess/Data.db, the tool's own database file, and its connection.
+QString DataDbPath(const QString& dataDir);
+Connection DataDbConnection(const QString& dataDir);
+
+// One database connection of its own (a unique connection name per object), opened on the
+// first insert, with the insert statement prepared once and reused. The database file, its
+// folder and the table are created when missing. After a failure the connection is closed,
+// so the next insert starts afresh (the file may have been repaired meanwhile).
+class SqlTableWriter {
+  public:
+    SqlTableWriter(Connection connection, TableDescription table);
+    ~SqlTableWriter();
+
+    SqlTableWriter(const SqlTableWriter&) = delete;
+    SqlTableWriter& operator=(const SqlTableWriter&) = delete;
+
+    // Inserts one row: `values` are bound in the order of table().insertColumns() (columns
+    // the database fills itself are left out). Empty on success, otherwise the database's
+    // own error text.
+    QString insert(const QVariantList& values);
+
+    const Connection& connection() const { return connection_; }
+    const TableDescription& table() const { return table_; }
+    QString connectionName() const { return connectionName_; }
+    bool isOpen() const;
+
+  private:
+    QString open();
+    void close();
+
+    Connection connection_;
+    TableDescription table_;
+    qsizetype valueCount_;
+    QString connectionName_;
+    std::unique_ptr<QSqlQuery> insert_;
+};
+
+}  // namespace qor::store
