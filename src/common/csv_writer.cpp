@@ -1,7 +1,6 @@
 #include "common/csv_writer.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include "common/text_codec.h"
 
@@ -30,56 +29,36 @@ void CsvWriter::close() {
     file_.reset();
 }
 
-CsvWriter::Result CsvWriter::open(QByteArray& prefix) {
-    Result result;
-    auto file = std::make_unique<QFile>(path_);
-    const QFileInfo info(path_);
-    // A dangling link counts as present: appending through it makes its target, as the
-    // file would be made on the first line without a header.
-    if (info.exists() || info.isSymLink()) {
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-            result.status = Status::OpenFailed;
-            return result;
-        }
-    } else {
-        QDir().mkpath(info.absolutePath());
-        if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            result.status = Status::CreateFailed;
-            return result;
-        }
-        result.created = true;
-        prefix = header_;
-    }
-    file_ = std::move(file);
-    return result;
-}
-
 CsvWriter::Result CsvWriter::writeLine(const QStringList& fields) {
     return writeEncodedLine(CsvLine(fields));
 }
 
 CsvWriter::Result CsvWriter::writeEncodedLine(const QByteArray& line) {
-    QByteArray bytes;
     Result result;
+    bool created = false;
     if (!file_) {
-        result = open(bytes);
-        if (!result.ok()) return result;
+        file_ = std::make_unique<LineFile>(path_);
+        const LineAppendResult opened = file_->open();
+        if (!opened.ok) {
+            file_.reset();
+            result.status = opened.created ? Status::CreateFailed : Status::OpenFailed;
+            result.error = opened.error;
+            return result;
+        }
+        created = opened.created;
     }
-    bytes += line;
     // The header and the line go out in one write, so a created file never holds a header
     // without the record that made it.
-    bool written = file_->write(bytes) == bytes.size();
-    if (mode_ == Mode::KeepOpen) {
-        written = file_->flush() && written;
-    } else {
-        file_->close();
-    }
-    if (!written || file_->error() != QFileDevice::NoError) {
+    const LineAppendResult appended = file_->append(created ? header_ + line : line);
+    if (!appended.ok) {
         close();
-        result.status = result.created ? Status::CreateFailed : Status::OpenFailed;
+        if (created) QFile::remove(path_);
+        result.status = created ? Status::CreateFailed : Status::OpenFailed;
+        result.error = appended.error;
         return result;
     }
-    if (mode_ == Mode::AppendPerLine) file_.reset();
+    result.created = created;
+    if (mode_ == Mode::AppendPerLine) close();
     return result;
 }
 

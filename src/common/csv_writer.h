@@ -3,10 +3,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "common/line_file.h"
 
 namespace qor::common {
 
@@ -32,6 +33,7 @@ class CsvWriter {
     struct Result {
         Status status = Status::Ok;
         bool created = false;  // this line created the file, after its header
+        QString error;         // the system's reason when !ok()
         bool ok() const { return status == Status::Ok; }
     };
 
@@ -42,25 +44,25 @@ class CsvWriter {
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
 
-    // Appends one line. A missing file (and its folder) is created with the header first.
-    // After a failure the file is closed, so the next line starts afresh.
+    // Appends one line, whole or not at all (see LineFile: a failed write is cut back, a torn
+    // last line is ended first). A missing file (and its folder) is created with the header
+    // first, in the same write; when that fails no file is left. After a failure the file is
+    // closed, so the next line starts afresh.
     Result writeLine(const QStringList& fields);
     // The same with a line already made by CsvLine (or the same rules).
     Result writeEncodedLine(const QByteArray& line);
 
     // Closes a file held open; the next line opens it again.
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ && file_->isOpen(); }
     const QString& path() const { return path_; }
     Mode mode() const { return mode_; }
 
   private:
-    Result open(QByteArray& prefix);
-
     QString path_;
     QByteArray header_;
     Mode mode_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<LineFile> file_;
 };
 
 }  // namespace qor::common

@@ -38,7 +38,7 @@ LineAppendResult LineFile::fail(qint64 cutBackTo, int systemError) {
     return result;
 }
 
-LineAppendResult LineFile::open(const QByteArray& header, Folder folder) {
+LineAppendResult LineFile::open(Folder folder) {
     LineAppendResult result;
     if (file_.isOpen()) {
         result.ok = true;
@@ -46,6 +46,7 @@ LineAppendResult LineFile::open(const QByteArray& header, Folder folder) {
     }
     file_.setFileName(path_);
     const QFileInfo info(path_);
+    // A dangling link counts as present: appending through it makes its target.
     const bool exists = info.exists() || info.isSymLink();
     if (!exists && folder == Folder::Create) QDir().mkpath(info.absolutePath());
     errno = 0;
@@ -53,16 +54,9 @@ LineAppendResult LineFile::open(const QByteArray& header, Folder folder) {
     // that would stop a failed write from being cut back.
     if (!file_.open(exists ? QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered
                            : QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fail(-1, errno);
-    if (!exists && !header.isEmpty()) {
-        result = append(header);
-        if (!result.ok) {
-            file_.close();
-            QFile::remove(path_);  // no file rather than a file without its header
-            return result;
-        }
-    }
-    result.ok = true;
+        result = fail(-1, errno);
+    else
+        result.ok = true;
     result.created = !exists;
     return result;
 }
@@ -85,10 +79,14 @@ LineAppendResult LineFile::append(const QByteArray& bytes) {
 LineAppendResult AppendLines(const QString& path, const QByteArray& bytes, const QByteArray& header,
                              LineFile::Folder folder) {
     LineFile file(path);
-    LineAppendResult opened = file.open(header, folder);
+    const LineAppendResult opened = file.open(folder);
     if (!opened.ok) return opened;
-    LineAppendResult appended = file.append(bytes);
+    LineAppendResult appended = file.append(opened.created ? header + bytes : bytes);
     appended.created = opened.created;
+    if (!appended.ok && opened.created) {
+        file.close();
+        QFile::remove(path);  // no file rather than an empty one
+    }
     return appended;
 }
 

@@ -12,7 +12,7 @@ namespace qor::common {
 
 struct LineAppendResult {
     bool ok = false;
-    bool created = false;  // the file did not exist; it was created (with the header)
+    bool created = false;  // the file did not exist (and, when ok, was created)
     QString error;         // the system's reason when !ok
 };
 
@@ -23,9 +23,9 @@ class LineFile {
 
     enum class Folder { Create, MustExist };
 
-    // Opens for appending; a missing file is created and `header` written first; its missing
-    // folder too with Folder::Create.
-    LineAppendResult open(const QByteArray& header = {}, Folder folder = Folder::Create);
+    // Opens for appending; a missing file is created, its missing folder too with
+    // Folder::Create.
+    LineAppendResult open(Folder folder = Folder::Create);
     // Appends `bytes` (one or more whole lines, each ending in a line end); flushed to the
     // system before it returns.
     LineAppendResult append(const QByteArray& bytes);
@@ -40,7 +40,8 @@ class LineFile {
     QFile file_;
 };
 
-// Opens, appends whole lines and closes: one record, one log save.
+// Opens, appends whole lines and closes: one record, one log save. A file this creates gets
+// `header` first, in the same write: when that write fails, no file is left.
 LineAppendResult AppendLines(const QString& path, const QByteArray& bytes,
                              const QByteArray& header = {},
                              LineFile::Folder folder = LineFile::Folder::Create);

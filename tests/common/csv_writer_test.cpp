@@ -136,7 +136,9 @@ class FileSizeLimit {
     void (*oldHandler_)(int) = nullptr;
 };
 
-TEST(CsvWriterTest, aFileCreatedButNotWrittenReportsTheCreateFailure) {
+// The write that creates the file fails (the disk is full): no file is left behind, so the
+// next line creates it again with its header instead of appending to a file without one.
+TEST(CsvWriterTest, aFileCreatedButNotWrittenReportsTheCreateFailureAndLeavesNoFile) {
     for (const Mode mode : kModes) {
         SCOPED_TRACE(Name(mode));
         const QString path = QDir(FreshQDir("csv")).filePath("Log.csv");
@@ -147,9 +149,12 @@ TEST(CsvWriterTest, aFileCreatedButNotWrittenReportsTheCreateFailure) {
             result = writer.writeLine({"line"});
         }
         EXPECT_EQ(result.status, Status::CreateFailed);
-        EXPECT_TRUE(result.created);
+        EXPECT_TRUE(result.error.contains("too large", Qt::CaseInsensitive))
+            << result.error.toStdString();
         EXPECT_FALSE(writer.isOpen());
-        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(writer.writeLine({"next"}).created);
+        EXPECT_EQ(ReadBytes(path), QByteArray("Header,\r\nnext,\r\n"));
     }
 }
 

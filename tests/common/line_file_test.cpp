@@ -56,11 +56,11 @@ TEST_F(LineFileTest, aTornLastLineIsEndedBeforeTheNextLine) {
 
 TEST_F(LineFileTest, aFileKeptOpenTakesLineAfterLine) {
     LineFile file(path);
-    ASSERT_TRUE(file.open("h,\r\n").ok);
+    ASSERT_TRUE(file.open().ok);
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(file.append(QByteArray::number(i) + ",\r\n").ok);
         // Flushed at once: a reader (or a crash) sees every line written so far.
-        EXPECT_EQ(ReadBytes(path).count("\r\n"), i + 2);
+        EXPECT_EQ(ReadBytes(path).count("\r\n"), i + 1);
     }
     file.close();
 }
