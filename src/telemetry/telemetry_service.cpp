@@ -37,12 +37,16 @@ TelemetryRecorder& TelemetryService::recorder() {
     return *recorder_;
 }
 
-void TelemetryService::reportDatabaseError(const QString& text) {
-    qCWarning(lcTelemetry) << "NoModule row not stored:" << text;
-    if (sinks_.showStatus) sinks_.showStatus(false, text);
+void TelemetryService::reportStore(bool& failing, const QString& error,
+                                   const QString& recoveredText) {
+    if (error.isEmpty() == !failing) return;  // no change since the last record
+    failing = !error.isEmpty();
+    const QString text = failing ? error : recoveredText;
+    if (failing) qCWarning(lcTelemetry) << "record not stored:" << text;
+    if (sinks_.showStatus) sinks_.showStatus(!failing, text);
     if (sinks_.addResultLine)
         sinks_.addResultLine(QStringLiteral("【%1】  %2").arg(LogTimeStamp(), text),
-                             kResultFailureColour);
+                             failing ? kResultFailureColour : kResultSuccessColour);
 }
 
 void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
@@ -53,9 +57,11 @@ void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
     if (listener_.decoded) listener_.decoded(t, recordTime);
 
     // A failing CSV file or database is reported and stops nothing else.
+    // The CSV line is written before the database row: a process killed between the two
+    // leaves the CSV file one record ahead, never behind.
     const TelemetryRecorder::Outcome stored = recorder().record(recordTime, t);
-    if (!stored.csvError.isEmpty() && sinks_.showStatus) sinks_.showStatus(false, stored.csvError);
-    if (!stored.dbError.isEmpty()) reportDatabaseError(stored.dbError);
+    reportStore(csvFailing_, stored.csvError, kCsvRecoveredText);
+    reportStore(databaseFailing_, stored.dbError, kDatabaseRecoveredText);
 
     if (listener_.recorded) listener_.recorded(t);
 

@@ -70,8 +70,14 @@ class TelemetryService : public QObject {
     void setVoltageSamplingHook(SamplingHook hook) { voltageHook_ = std::move(hook); }
     void setCurrentSamplingHook(SamplingHook hook) { currentHook_ = std::move(hook); }
 
+    // Texts of a store that writes again after a failure.
+    static inline const QString kCsvRecoveredText = QStringLiteral("数据记录文件恢复写入！");
+    static inline const QString kDatabaseRecoveredText = QStringLiteral("数据库恢复写入！");
+
   private:
-    void reportDatabaseError(const QString& text);
+    // A store's failure is told once per episode, on the status line and in the result log,
+    // and its recovery once, in the success colour.
+    void reportStore(bool& failing, const QString& error, const QString& recoveredText);
     TelemetryRecorder& recorder();
 
     protocol::ProtocolSession& session_;
@@ -80,6 +86,8 @@ class TelemetryService : public QObject {
     Listener listener_;
     std::unique_ptr<TelemetryRecorder> recorder_;
     ModuleTelemetry last_;
+    bool csvFailing_ = false;
+    bool databaseFailing_ = false;
     SamplingHook voltageHook_;
     SamplingHook currentHook_;
 };

@@ -337,6 +337,60 @@ TEST_F(TelemetryControllerTest, csvFailureIsReportedAndTheRowIsStillStored) {
     EXPECT_EQ(page->cellText(1, 18), QStringLiteral("-1500"));
 }
 
+// Each store tells its failure once per episode, in both places, and its recovery once in
+// the success colour; the other store's state does not hide it.
+TEST_F(TelemetryControllerTest, eachStoreTellsItsFailureAndRecoveryOncePerEpisode) {
+    const QString csvPath = TelemetryCsvPath(dataDir);
+    const QString dbPath = store::DataDbPath(dataDir);
+    const QColor green(0, 128, 0);
+    const QColor red(255, 106, 106);
+    struct Step {
+        bool csvBroken;
+        bool dbBroken;
+        std::vector<std::pair<QString, QColor>> told;  // result-log texts of this step
+    };
+    const QString csvFailed = QStringLiteral("打开数据记录文件出错！");
+    // An open database stays writable whatever happens to its file, so the database is
+    // broken from the first record on.
+    const std::vector<Step> steps = {
+        {true, true, {{csvFailed, red}, {QString(), red}}},  // both fail: both told
+        {true, true, {}},                                    // the same episode: quiet
+        {false, true, {{TelemetryService::kCsvRecoveredText, green}}},
+        {false, false, {{TelemetryService::kDatabaseRecoveredText, green}}},
+        {false, false, {}},
+        {true, false, {{csvFailed, red}}},  // a new episode is told again
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        // A folder where the file belongs breaks a store; removing it mends the store.
+        if (step.csvBroken) {
+            QFile::remove(csvPath);
+            ASSERT_TRUE(QDir().mkpath(csvPath));
+        } else {
+            QDir(csvPath).removeRecursively();
+        }
+        if (step.dbBroken) {
+            ASSERT_TRUE(QDir().mkpath(dbPath));
+        } else {
+            QDir(dbPath).removeRecursively();
+        }
+        lines.clear();
+        statuses.clear();
+        receive(TelemetryFrame(0, Record()));
+        ASSERT_EQ(lines.size(), step.told.size());
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            EXPECT_TRUE(kStamp.match(lines[k].first).hasMatch()) << lines[k].first.toStdString();
+            if (!step.told[k].first.isEmpty()) {
+                EXPECT_TRUE(lines[k].first.endsWith(step.told[k].first))
+                    << lines[k].first.toStdString();
+            }
+            EXPECT_EQ(lines[k].second, step.told[k].second);
+        }
+        EXPECT_EQ(statuses.size(), step.told.size()) << "the status line tells the same";
+    }
+}
+
 TEST_F(TelemetryControllerTest, samplingHooksRunOnlyWhileTheirFlagIsSet) {
     std::vector<char> calls;
     ModuleTelemetry seen;
