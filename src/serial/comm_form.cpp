@@ -81,12 +81,15 @@ TCommForm::TCommForm(QWidget* parent)
 
 void TCommForm::setPorts(const QStringList& ports, const QString& current) {
     comPort_->clear();
-    comPort_->addItems(ports);
-    const int listed = current.isEmpty() ? -1 : static_cast<int>(ports.indexOf(current));
-    if (listed >= 0)
-        comPort_->setCurrentIndex(listed);
-    else if (!ports.isEmpty())
-        comPort_->setCurrentIndex(static_cast<int>(ports.size()) - 1);
+    QStringList listed = ports;
+    // The remembered port (a pseudo-terminal, a by-id link, a typed path) stays the choice:
+    // showing another one would change the setting without the user choosing it.
+    if (!current.isEmpty() && !listed.contains(current)) listed.prepend(current);
+    comPort_->addItems(listed);
+    if (!current.isEmpty())
+        comPort_->setCurrentIndex(static_cast<int>(listed.indexOf(current)));
+    else if (!listed.isEmpty())
+        comPort_->setCurrentIndex(static_cast<int>(listed.size()) - 1);
     else
         comPort_->setEditText(current);
 }

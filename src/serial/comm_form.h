@@ -18,9 +18,9 @@ class TCommForm : public QDialog {
   public:
     explicit TCommForm(QWidget* parent = nullptr);
 
-    // Fills TECB_ComPort with ports. The port shown is current when it is listed; otherwise the
-    // last one listed; with an empty list, current itself (the box is editable, so any device
-    // path can be typed).
+    // Fills TECB_ComPort with ports and shows current, which is listed first when the list
+    // lacks it; without a current port, the last one listed (the box is editable, so any
+    // device path can be typed).
     void setPorts(const QStringList& ports, const QString& current = QString());
 
     // Shows the baud rate in TECB_BaudRate (also a rate that is not in the list).

@@ -1,6 +1,8 @@
 #include "serial/port_list.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 #include <algorithm>
 
@@ -22,8 +24,24 @@ QStringList AvailablePortNames(const QStringList& extra) {
     std::sort(system.begin(), system.end(), [&collator](const QString& a, const QString& b) {
         return collator.compare(a, b) < 0;
     });
-    names.append(system);
+    names.append(WithStableLinks(system, QString::fromLatin1(kStableLinkFolder)));
     return names;
+}
+
+QStringList WithStableLinks(const QStringList& devices, const QString& linkFolder) {
+    const QFileInfoList links =
+        QDir(linkFolder)
+            .entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList out;
+    for (const QString& device : devices) {
+        out.append(device);
+        const QString target = QFileInfo(device).canonicalFilePath();
+        if (target.isEmpty()) continue;
+        for (const QFileInfo& link : links)
+            if (link.isSymLink() && link.canonicalFilePath() == target)
+                out.append(link.absoluteFilePath());
+    }
+    return out;
 }
 
 QStringList StandardBaudTexts() {

@@ -1,6 +1,7 @@
 #include "serial/serial_comm.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <QMetaObject>
@@ -25,6 +26,16 @@ bool IsLossError(QSerialPort::SerialPortError error) {
 bool HungUp(int fd) {
     pollfd probe{fd, POLLIN, 0};
     return fd >= 0 && ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+// The errno of looking up the device QSerialPort would open for `name` (a bare name means
+// /dev/<name>), or 0 when it is there.
+int DeviceError(const QString& name) {
+    const bool path = name.startsWith(u'/') || name.startsWith(QLatin1String("./")) ||
+                      name.startsWith(QLatin1String("../"));
+    const QByteArray device = (path ? name : QStringLiteral("/dev/") + name).toLocal8Bit();
+    struct stat info {};
+    return ::stat(device.constData(), &info) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -77,6 +88,16 @@ bool SerialComm::StartComm(QString* errorText) {
         // QSerialPort would turn an empty name into "/dev/" and report "Is a directory".
         const QString text = QStringLiteral("Error opening serial port: %1")
                                  .arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+        qCWarning(lcSerial).noquote() << text;
+        if (errorText) *errorText = text;
+        return false;
+    }
+    // The device is looked at first: QSerialPort reports a name it cannot use (too long, a
+    // folder on the way that is a file) as a lock-file permission error, which names the
+    // wrong cause.
+    if (const int missing = DeviceError(commName_); missing != 0) {
+        const QString text = QStringLiteral("Error opening serial port: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(missing)));
         qCWarning(lcSerial).noquote() << text;
         if (errorText) *errorText = text;
         return false;

@@ -89,24 +89,30 @@ TEST(TCommForm, effectButtonAcceptsWithTheShownTexts) {
     EXPECT_EQ(form.baudText(), QStringLiteral("115200"));
 }
 
-TEST(TCommForm, portShownIsTheCurrentWhenListedElseTheLast) {
+// The remembered port is always listed and shown: changing only the baud rate must not
+// replace it with another port.
+TEST(TCommForm, rememberedPortIsAlwaysListedAndShown) {
+    const QStringList system{"/dev/pts/3", "/dev/ttyS0", "/dev/ttyUSB0"};
     const struct {
         QStringList ports;
         const char* current;
+        QStringList items;
         const char* shown;
     } cases[] = {
-        {{"/dev/pts/3", "/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyS0", "/dev/ttyS0"},
-        {{"/dev/pts/3", "/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyUSB9", "/dev/ttyUSB0"},
-        {{"/dev/pts/3", "/dev/ttyS0", "/dev/ttyUSB0"}, "", "/dev/ttyUSB0"},
-        {{}, "/dev/pts/5", "/dev/pts/5"},
-        {{}, "", ""},
+        {system, "/dev/ttyS0", system, "/dev/ttyS0"},
+        {system, "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0",
+         QStringList{"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"} + system,
+         "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"},
+        {system, "", system, "/dev/ttyUSB0"},
+        {{}, "/dev/pts/5", {"/dev/pts/5"}, "/dev/pts/5"},
+        {{}, "", {}, ""},
     };
     TCommForm form;
     auto* box = form.findChild<QComboBox*>(QStringLiteral("TECB_ComPort"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
         form.setPorts(c.ports, QString::fromLatin1(c.current));
-        EXPECT_EQ(Items(box), c.ports);
+        EXPECT_EQ(Items(box), c.items);
         EXPECT_EQ(form.portText(), QString::fromLatin1(c.shown));
     }
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "serial/port_list.h"
+#include "support/test_dirs.h"
 
 namespace qor::serial {
 namespace {
@@ -29,6 +33,31 @@ TEST(AvailablePortNames, aSystemPortNamedAsExtraIsListedOnce) {
     EXPECT_EQ(names.first(), last);
     EXPECT_EQ(names.count(last), 1);
     EXPECT_EQ(names.size(), system.size());
+}
+
+// Stable by-id links are listed right after the device they point to; a link to nothing and
+// a plain file in the link folder are not listed.
+TEST(WithStableLinks, linksFollowTheirDevices) {
+    const QString dir = QString::fromStdString(test::FreshDir("ports").string());
+    const QString byId = dir + "/by-id";
+    ASSERT_TRUE(QDir().mkpath(byId));
+    for (const char* device : {"/ttyUSB0", "/ttyUSB1", "/ttyS0"}) {
+        QFile file(dir + device);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(dir + "/ttyUSB1", byId + "/usb-FTDI_A-if00-port0"));
+    ASSERT_TRUE(QFile::link(dir + "/ttyUSB0", byId + "/usb-Prolific_B-if00-port0"));
+    ASSERT_TRUE(QFile::link(dir + "/ttyUSB0", byId + "/usb-Prolific_A-if00-port0"));
+    ASSERT_TRUE(QFile::link(dir + "/ttyUSB9", byId + "/usb-gone-if00-port0"));
+    QFile plain(byId + "/not-a-link");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+
+    const QStringList devices{dir + "/ttyS0", dir + "/ttyUSB0", dir + "/ttyUSB1"};
+    EXPECT_EQ(WithStableLinks(devices, byId),
+              (QStringList{dir + "/ttyS0", dir + "/ttyUSB0", byId + "/usb-Prolific_A-if00-port0",
+                           byId + "/usb-Prolific_B-if00-port0", dir + "/ttyUSB1",
+                           byId + "/usb-FTDI_A-if00-port0"}));
+    EXPECT_EQ(WithStableLinks(devices, dir + "/no-such-folder"), devices);
 }
 
 }  // namespace

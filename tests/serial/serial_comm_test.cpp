@@ -283,6 +283,9 @@ TEST(SerialCommOpen, failuresNameTheCauseAndLeaveThePortClosed) {
         {dir.string(), "Error opening serial port: Is a directory"},
         {plain.string(), "File handle is not a comm handle: Inappropriate ioctl for device"},
         {"/dev/null", "File handle is not a comm handle: Inappropriate ioctl for device"},
+        // A name the system refuses is told with the system's reason, not as a lock failure.
+        {"/dev/" + std::string(5000, 'x'), "Error opening serial port: File name too long"},
+        {plain.string() + "/ttyUSB0", "Error opening serial port: Not a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
