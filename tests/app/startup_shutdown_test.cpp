@@ -13,6 +13,7 @@
 #include "common/ini_file.h"
 #include "common/text_codec.h"
 #include "serial/serial_comm.h"
+#include "support/test_files.h"
 #include "widgets/log_view.h"
 #include "window_fixture.h"
 
@@ -21,16 +22,8 @@ namespace {
 
 using Kind = ScriptedPrompts::Kind;
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using test::ReadBytes;
+using test::WriteBytes;
 
 class StartupTest : public WindowFixture {};
 
@@ -45,7 +38,7 @@ TEST_F(StartupTest, emptyFoldersAskTwiceCreateFoldersAndWriteTheResetRecord) {
     QByteArray expected(264, '\0');
     expected[256] = 1;
     expected[260] = 1;
-    EXPECT_EQ(ReadAll(recordDir + "/ParaRecord.dat"), expected);
+    EXPECT_EQ(ReadBytes(recordDir + "/ParaRecord.dat"), expected);
     EXPECT_TRUE(QFile::exists(recordDir + "/Version.dat"));
     EXPECT_EQ(QFileInfo(recordDir + "/Version.dat").size(), 0);
     EXPECT_EQ(w.Edition(), app::kEditionDiscrete);
@@ -53,10 +46,10 @@ TEST_F(StartupTest, emptyFoldersAskTwiceCreateFoldersAndWriteTheResetRecord) {
 }
 
 TEST_F(StartupTest, oldSelectionInParaRecordIsReplacedWithoutAMessage) {
-    WriteAll(recordDir + "/ParaRecord.dat", QByteArray(300, '\x7f'));
+    WriteBytes(recordDir + "/ParaRecord.dat", QByteArray(300, '\x7f'));
     start();
     EXPECT_EQ(prompts.texts(Kind::Message), (QStringList{"No Version.dat for read！"}));
-    const QByteArray bytes = ReadAll(recordDir + "/ParaRecord.dat");
+    const QByteArray bytes = ReadBytes(recordDir + "/ParaRecord.dat");
     ASSERT_EQ(bytes.size(), 300);  // written without truncation
     EXPECT_EQ(bytes.left(256), QByteArray(256, '\0'));
     EXPECT_EQ(bytes.mid(256, 8), QByteArray::fromHex("0100000001000000"));
@@ -81,7 +74,7 @@ TEST_F(StartupTest, versionFileChoosesTheEdition) {
     for (const Case& c : cases) {
         window.reset();
         prompts.asked.clear();
-        WriteAll(recordDir + "/Version.dat", c.version);
+        WriteBytes(recordDir + "/Version.dat", c.version);
         app::TMainForm& w = make();
         auto* group = new QGroupBox(w.page("TS_Monitor"));
         group->setObjectName("TeGroupBox34");
@@ -116,7 +109,7 @@ TEST_F(StartupTest, portSettingsComeFromTheDataFolder) {
     for (const Case& c : cases) {
         window.reset();
         QFile::remove(common::ParaSetingIniPath());
-        if (!c.ini.isEmpty()) WriteAll(common::ParaSetingIniPath(), c.ini);
+        if (!c.ini.isEmpty()) WriteBytes(common::ParaSetingIniPath(), c.ini);
         app::MainFormOptions options;
         options.demoPort = QString::fromUtf8(c.demoPort);
         app::TMainForm& w = start(options);
@@ -134,11 +127,11 @@ TEST_F(ShutdownTest, closeSavesTheLogsIntoDatedFiles) {
     w.AddResultLine("注册成功！", true);
     w.close();
 
-    const QString info = common::FromGbk(ReadAll(infoFile(common::kResultLogSuffix)));
+    const QString info = common::FromGbk(ReadBytes(infoFile(common::kResultLogSuffix)));
     EXPECT_TRUE(info.contains("】  注册成功！\r\n")) << info.toStdString();
     EXPECT_TRUE(info.endsWith("\r\n\r\n"));
 
-    const QString ext = common::FromGbk(ReadAll(infoFile(common::kExtLogSuffix)));
+    const QString ext = common::FromGbk(ReadBytes(infoFile(common::kExtLogSuffix)));
     const QStringList lines = ext.split("\r\n");
     ASSERT_EQ(lines.size(), 4) << ext.toStdString();  // two lines, the save's line end, ""
     const QRegularExpression zeroLine("^【\\d\\d:\\d\\d:\\d\\d】  0$");
@@ -157,7 +150,7 @@ TEST_F(ShutdownTest, everyShutdownAppendsTwoMoreZeroLines) {
     start().close();
     window.reset();
     start().close();
-    const QString ext = common::FromGbk(ReadAll(infoFile(common::kExtLogSuffix)));
+    const QString ext = common::FromGbk(ReadBytes(infoFile(common::kExtLogSuffix)));
     EXPECT_EQ(ext.count("】  0\r\n"), 4);
 }
 
@@ -180,7 +173,7 @@ TEST_F(ShutdownTest, serialNumberListIsWrittenBack) {
     };
     for (const Case& c : cases) {
         window.reset();
-        WriteAll(common::ParaSetingIniPath(), c.ini);
+        WriteBytes(common::ParaSetingIniPath(), c.ini);
         start().close();
         common::IniFile ini(common::ParaSetingIniPath());
         ASSERT_TRUE(ini.load());

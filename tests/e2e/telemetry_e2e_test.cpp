@@ -21,6 +21,7 @@
 #include "module_window_fixture.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
+#include "support/records.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_page.h"
@@ -70,9 +71,8 @@ class TelemetryE2eTest : public ModuleWindowFixture {
 
     // Data lines of NoModule.csv (the header excluded); -1 when the file does not exist.
     int csvDataLines() const {
-        QFile file(dataDir + "/DataAccess/NoModule.csv");
-        if (!file.open(QIODevice::ReadOnly)) return -1;
-        return static_cast<int>(file.readAll().count("\r\n")) - 1;
+        const int lines = test::CsvLineCount(dataDir + "/DataAccess/NoModule.csv");
+        return lines < 0 ? -1 : lines - 1;
     }
     QStringList csvLines() const {
         QFile file(dataDir + "/DataAccess/NoModule.csv");

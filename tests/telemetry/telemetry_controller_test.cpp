@@ -20,6 +20,7 @@
 #include "protocol/frame.h"
 #include "protocol/session.h"
 #include "store/sql_table_writer.h"
+#include "support/records.h"
 #include "support/test_dirs.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
@@ -33,24 +34,9 @@
 namespace qor::telemetry {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes BuildResponse(std::uint8_t address, std::uint8_t code, const Bytes& payload) {
-    Bytes out(payload.size() + 16);
-    out.resize(protocol::BuildFrame(out, address, code, payload));
-    return out;
-}
-
-Bytes TelemetryFrame(std::uint8_t address, const ModuleTelemetry& t) {
-    const auto payload = EncodeModuleTelemetry(t);
-    return BuildResponse(address, 0x83, Bytes(payload.begin(), payload.end()));
-}
-
-Bytes MessageFrame(std::uint8_t address, const QByteArray& text) {
-    Bytes payload{0};
-    payload.insert(payload.end(), text.begin(), text.end());
-    return BuildResponse(address, 0x94, payload);
-}
+using test::Bytes;
+using test::MessageFrame;
+using test::TelemetryFrame;
 
 ModuleTelemetry Record() {
     ModuleTelemetry t;
@@ -72,23 +58,11 @@ ModuleTelemetry Record() {
 }
 
 int CsvLines(const QString& dataDir) {
-    QFile f(TelemetryCsvPath(dataDir));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return static_cast<int>(f.readAll().count("\r\n"));
+    return test::CsvLineCount(TelemetryCsvPath(dataDir));
 }
 
 int DatabaseRows(const QString& dataDir) {
-    int rows = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "rows");
-        db.setDatabaseName(store::DataDbPath(dataDir));
-        if (db.open()) {
-            QSqlQuery q(QStringLiteral("SELECT COUNT(*) FROM NoModule"), db);
-            if (q.next()) rows = q.value(0).toInt();
-        }
-    }
-    QSqlDatabase::removeDatabase("rows");
-    return rows;
+    return test::TableRowCount(store::DataDbPath(dataDir), QStringLiteral("NoModule"));
 }
 
 const QRegularExpression kStamp(QStringLiteral("^【\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d】"));

@@ -1,0 +1,30 @@
+// Response frames as a module sends them, for tests that feed the receive path.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "protocol/frame.h"
+
+namespace qor::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A whole frame: address, length, board type, code, marker, payload, checksum.
+inline Bytes ResponseFrame(std::uint8_t address, std::uint8_t code,
+                           std::span<const std::uint8_t> payload) {
+    Bytes out(payload.size() + 16);
+    out.resize(protocol::BuildFrame(out, address, code, payload));
+    return out;
+}
+
+// A 0x94 text message: status 0, then the text bytes as given.
+template <typename Text>
+Bytes MessageFrame(std::uint8_t address, const Text& text) {
+    Bytes payload{0};
+    payload.insert(payload.end(), text.begin(), text.end());
+    return ResponseFrame(address, 0x94, payload);
+}
+
+}  // namespace qor::test
