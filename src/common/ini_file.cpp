@@ -128,7 +128,9 @@ bool IniFile::loadBytes(const QByteArray& bytes) {
     while (start < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', start);
         const qsizetype end = lf < 0 ? bytes.size() : lf;
-        const qsizetype contentEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        // CR LF ends a line; a CR before the end of the file without LF belongs to the line.
+        const qsizetype contentEnd =
+            lf >= 0 && end > start && bytes[end - 1] == '\r' ? end - 1 : end;
         Line line = parseLine(FromGbk(QByteArrayView(bytes).sliced(start, contentEnd - start)));
         line.raw = bytes.sliced(start, contentEnd - start);
         line.eol = lf < 0 ? QByteArray() : bytes.sliced(contentEnd, lf + 1 - contentEnd);
