@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::protocol {
 namespace {
 
-constexpr std::uint8_t kLoginCode = 0x01;
-constexpr std::uint8_t kLogoutCode = 0x02;
-constexpr std::uint8_t kLoginAck = 0x81;
-constexpr std::uint8_t kLogoutAck = 0x82;
-constexpr std::uint8_t kTelemetryAck = 0x83;
-constexpr std::uint8_t kModuleMessage = 0x94;
-constexpr std::uint8_t kParameters = 0x95;
-// LastCommandCode while a module's own 0x94 message is dispatched.
-constexpr std::uint8_t kMessageInDispatch = 0x14;
+using code::kLoginAck;
+using code::kLogoutAck;
+using code::kMessageInDispatch;
+using code::kModuleMessage;
 constexpr std::uint8_t kFrameCountLimit = 200;
 constexpr std::uint8_t kChunkTooLong = 255;
 constexpr std::int32_t kReceiveEventWrap = 200;
@@ -30,8 +26,8 @@ std::uint16_t LengthField(const std::uint8_t* frame) noexcept {
 }
 
 bool AllowedBeforeLogin(std::uint8_t code) noexcept {
-    return code == kLoginAck || code == kLogoutAck || code == kTelemetryAck ||
-           code == kModuleMessage || code == kParameters;
+    return code == kLoginAck || code == kLogoutAck || code == code::kTelemetryAck ||
+           code == kModuleMessage || code == code::kParametersAck;
 }
 
 bool LengthAccepted(const ResponseLengths& lengths, std::uint16_t length) noexcept {
@@ -97,7 +93,7 @@ LoginAction ProtocolSession::ToggleLogin() {
         return LoginAction::PortClosed;
     }
     const bool logout = state.LoggedIn;
-    const std::uint8_t code = logout ? kLogoutCode : kLoginCode;
+    const std::uint8_t code = logout ? code::kLogout : code::kLogin;
     state.LastCommandCode = code;
     state.SelectedAddress = 0;
     write(BuildCommand(state.TxFrame, 0, code));
@@ -202,12 +198,12 @@ std::uint8_t ProtocolSession::ResponseValidator(const std::uint8_t* frame, std::
     const ResponseLengths lengths = LookupResponseLengths(code);
     if (lengths.rule == LengthRule::Refused) return result::kCommandNumber;
     // The side flags follow the layout the module announces, whether or not L is accepted.
-    if (code == 0x87) {
-        if (length == 71) state.KbFormatLong = 1;
-        if (length == 63) state.KbFormatLong = 0;
-    } else if (code == 0x99 || code == 0xAD) {
-        if (length == 433) state.HistoryLongForm = 1;
-        if (length == 413) state.HistoryLongForm = 0;
+    if (code == code::kKbAck) {
+        if (length == length::kKbLong) state.KbFormatLong = 1;
+        if (length == length::kKbShort) state.KbFormatLong = 0;
+    } else if (code == code::kHistoryAck || code == code::kRecentHistoryAck) {
+        if (length == length::kHistoryLong) state.HistoryLongForm = 1;
+        if (length == length::kHistoryShort) state.HistoryLongForm = 0;
     }
     if (!LengthAccepted(lengths, length)) return result::kCommandLength;
 
@@ -234,8 +230,8 @@ void ProtocolSession::DispatchResponse() {
     state.LastCommandCode = code == kModuleMessage ? kMessageInDispatch : code;
     LastCodeReset reset(state.LastCommandCode);
 
-    const std::uint8_t effective = code | 0x80;
-    if (address != 0 && effective != kParameters) return;
+    const std::uint8_t effective = code::Effective(code);
+    if (address != 0 && effective != code::kParametersAck) return;
     if (address == 0) {
         if (effective == kLoginAck) setLoggedIn(true);
         if (effective == kLogoutAck) setLoggedIn(false);

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "protocol/codes.h"
 #include "sim/module_state.h"
 #include "sim/request_reader.h"
 #include "sim/telemetry_model.h"
@@ -84,7 +85,7 @@ void RegisterRecordResponders(ResponderTable& table);
 // Helpers for responders.
 Reply Single(std::uint8_t code, std::vector<std::uint8_t> payload = {});
 inline std::uint8_t ResponseCode(const Request& r) {
-    return static_cast<std::uint8_t>(r.code | 0x80);
+    return protocol::code::Response(r.code);
 }
 
 class PayloadWriter {

@@ -8,6 +8,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 // The short calibration block drops the small-current segment (bytes 42..49 of the long one).
@@ -88,16 +90,16 @@ Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterBmsResponders(ResponderTable& table) {
-    table.add(0x07, {4}, ReadKb);
-    table.add(0x08, {4 + kKbBlockLongSize, 4 + kKbBlockShortSize}, WriteKb);
-    table.add(0x09, {4 + kParameterBlockSize}, WriteParameters);
-    table.add(0x0F, {20}, WriteRunHistory);
-    table.add(0x13, {20}, WriteLife);
-    table.add(0x15, {4}, ReadParameters);
-    table.add(0x25, {4}, ReadDelays);
-    table.add(0x26, {12}, WriteDelays);
-    table.add(0x32, {8}, WriteCapacity);
-    table.add(0x33, {4}, ReadCapacity);
+    table.add(code::kReadKb, {4}, ReadKb);
+    table.add(code::kWriteKb, {4 + kKbBlockLongSize, 4 + kKbBlockShortSize}, WriteKb);
+    table.add(code::kWriteParameters, {4 + kParameterBlockSize}, WriteParameters);
+    table.add(code::kWriteRunHistory, {20}, WriteRunHistory);
+    table.add(code::kWriteLife, {20}, WriteLife);
+    table.add(code::kReadParameters, {4}, ReadParameters);
+    table.add(code::kReadDelays, {4}, ReadDelays);
+    table.add(code::kWriteDelays, {12}, WriteDelays);
+    table.add(code::kWriteRatedCapacity, {8}, WriteCapacity);
+    table.add(code::kReadRatedCapacity, {4}, ReadCapacity);
 }
 
 }  // namespace qor::sim

@@ -5,6 +5,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 Reply Version(ResponderContext& ctx, const Request& r) {
@@ -19,28 +21,28 @@ Reply Version(ResponderContext& ctx, const Request& r) {
 Reply Switch(ResponderContext& ctx, const Request& r) {
     ModuleState& s = ctx.state;
     switch (r.code) {
-        case 0x0A:
+        case code::kChargeOn:
             s.chargeSwitchOn = true;
             break;
-        case 0x0B:
+        case code::kChargeOff:
             s.chargeSwitchOn = false;
             break;
-        case 0x0C:
+        case code::kDischargeOn:
             s.dischargeSwitchOn = true;
             break;
-        case 0x0D:
+        case code::kDischargeOff:
             s.dischargeSwitchOn = false;
             break;
-        case 0x23:
+        case code::kBuzzerOn:
             s.buzzerOn = true;
             break;
-        case 0x24:
+        case code::kBuzzerOff:
             s.buzzerOn = false;
             break;
-        case 0x27:
+        case code::kCurrentLimitOn:
             s.currentLimitOn = true;
             break;
-        case 0x28:
+        case code::kCurrentLimitOff:
             s.currentLimitOn = false;
             break;
         default:
@@ -63,11 +65,13 @@ Reply SetClock(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterDeviceResponders(ResponderTable& table) {
-    table.add(0x06, {4}, Version);
-    for (std::uint8_t code : {0x0A, 0x0B, 0x0C, 0x0D, 0x23, 0x24, 0x27, 0x28})
-        table.add(code, {4}, Switch);
-    table.add(0x20, {12}, SetClock);
-    table.add(0x29, {4}, ReadClock);
+    table.add(code::kVersion, {4}, Version);
+    for (std::uint8_t c :
+         {code::kChargeOn, code::kChargeOff, code::kDischargeOn, code::kDischargeOff,
+          code::kBuzzerOn, code::kBuzzerOff, code::kCurrentLimitOn, code::kCurrentLimitOff})
+        table.add(c, {4}, Switch);
+    table.add(code::kSetClock, {12}, SetClock);
+    table.add(code::kReadClock, {4}, ReadClock);
 }
 
 }  // namespace qor::sim

@@ -10,6 +10,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 constexpr std::size_t kRecordsPerFrame = 5;
@@ -160,12 +162,12 @@ Reply ExitHistory(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterRecordResponders(ResponderTable& table) {
-    table.add(0x0E, {4}, ExitHistory);
-    table.add(0x19, {4}, AllHistory);
-    table.add(0x1A, {4}, EraseHistory);
-    table.add(0x21, {4}, AutoRecords);
-    table.add(0x22, {4}, EraseAutoRecords);
-    table.add(0x2D, {5}, RecentHistory);
+    table.add(code::kExitHistory, {4}, ExitHistory);
+    table.add(code::kReadHistory, {4}, AllHistory);
+    table.add(code::kEraseHistory, {4}, EraseHistory);
+    table.add(code::kReadAutoRecords, {4}, AutoRecords);
+    table.add(code::kEraseAutoRecords, {4}, EraseAutoRecords);
+    table.add(code::kReadRecentHistory, {5}, RecentHistory);
 }
 
 }  // namespace qor::sim

@@ -6,6 +6,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 Reply Telemetry(ResponderContext& ctx, const Request& r) {
@@ -27,8 +29,8 @@ Reply Adc(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterTelemetryResponders(ResponderTable& table) {
-    table.add(0x03, {4}, Telemetry);
-    table.add(0x04, {4}, Adc);
+    table.add(code::kTelemetry, {4}, Telemetry);
+    table.add(code::kAdc, {4}, Adc);
 }
 
 }  // namespace qor::sim

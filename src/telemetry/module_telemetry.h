@@ -10,13 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/codes.h"
 #include "protocol/frame.h"
+#include "protocol/tables.h"
 
 namespace qor::telemetry {
 
-inline constexpr std::uint8_t kTelemetryResponse = 0x83;
-inline constexpr std::uint16_t kTelemetryLength = 101;  // L; the frame is 105 bytes
-inline constexpr std::uint8_t kModuleMessageResponse = 0x94;
+inline constexpr std::uint8_t kTelemetryResponse = protocol::code::kTelemetryAck;
+inline constexpr std::uint16_t kTelemetryLength = protocol::length::kTelemetry;  // frame: 105
+inline constexpr std::uint8_t kModuleMessageResponse = protocol::code::kModuleMessage;
 
 struct ModuleTelemetry {
     std::int32_t PACK = 0;              // mV
