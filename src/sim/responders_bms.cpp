@@ -59,7 +59,8 @@ Reply ReadDelays(ResponderContext& ctx, const Request& r) {
 }
 
 Reply WriteDelays(ResponderContext& ctx, const Request& r) {
-    for (std::size_t i = 0; i < 4; ++i) ctx.state.overCurrentDelays[i] = ReadU16(r.payload, 2 * i);
+    protocol::FrameReader in = PayloadOf(r);
+    for (std::size_t i = 0; i < 4; ++i) ctx.state.overCurrentDelays[i] = in.u16(2 * i);
     return Single(ResponseCode(r));
 }
 
@@ -68,22 +69,23 @@ Reply ReadCapacity(ResponderContext& ctx, const Request& r) {
 }
 
 Reply WriteCapacity(ResponderContext& ctx, const Request& r) {
-    ctx.state.ratedCapacityMah = static_cast<std::int32_t>(ReadU32(r.payload, 0));
+    ctx.state.ratedCapacityMah = PayloadOf(r).i32(0);
     return Single(ResponseCode(r));
 }
 
 // Remaining capacity (int16, then two padding bytes), capacity retention, discharges and
 // total discharged capacity (int32 each).
 Reply WriteLife(ResponderContext& ctx, const Request& r) {
-    const auto soc = static_cast<std::int16_t>(ReadU16(r.payload, 0));
-    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), ReadU32(r.payload, 4),
-                      ReadU32(r.payload, 8), ReadU32(r.payload, 12));
+    protocol::FrameReader in = PayloadOf(r);
+    const std::int16_t soc = in.i16(0);
+    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), in.u32(4), in.u32(8),
+                      in.u32(12));
     return Single(ResponseCode(r));
 }
 
 Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
-    for (std::size_t i = 0; i < 4; ++i)
-        ctx.state.runHistory[i] = static_cast<std::int32_t>(ReadU32(r.payload, 4 * i));
+    protocol::FrameReader in = PayloadOf(r);
+    for (std::size_t i = 0; i < 4; ++i) ctx.state.runHistory[i] = in.i32(4 * i);
     return Single(ResponseCode(r));
 }
 

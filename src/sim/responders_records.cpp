@@ -132,7 +132,8 @@ Reply AllHistory(ResponderContext& ctx, const Request& r) {
 
 // N travels in one byte; a host asking for 256 sends 0.
 Reply RecentHistory(ResponderContext& ctx, const Request& r) {
-    const std::size_t n = r.payload.empty() || r.payload[0] == 0 ? 256 : r.payload[0];
+    const std::uint8_t asked = PayloadOf(r).u8(0);
+    const std::size_t n = asked == 0 ? 256 : asked;
     return HistoryRecords(ctx, ResponseCode(r), n);
 }
 
