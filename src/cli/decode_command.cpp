@@ -252,8 +252,7 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
         f.name = protocol::CommandName(f.code, session.state.VoltageSampleRequested,
                                        session.state.CurrentSampleRequested);
         if (result == protocol::result::kSuccess) {
-            f.dispatched = f.address == 0 ||
-                           protocol::code::Effective(f.code) == protocol::code::kParametersAck;
+            f.dispatched = protocol::ProtocolSession::Dispatches(f.address, f.code);
             DecodeFields(frame, f.fields);
         }
         if (options.json)

@@ -70,8 +70,11 @@ bool ProtocolSession::RequireLogin() {
 }
 
 bool ProtocolSession::SendCommand(std::uint8_t code) {
-    if (!RequireLogin()) return false;
-    state.LastCommandCode = code;
+    const CommandInfo* row = FindCommand(code);
+    const bool checkLogin = row == nullptr || row->loginCheck;
+    const bool setLastCode = row == nullptr || row->setsLastCode;
+    if (checkLogin && !RequireLogin()) return false;
+    if (setLastCode) state.LastCommandCode = code;
     write(BuildCommand(state.TxFrame, state.SelectedAddress, code));
     return true;
 }
@@ -93,10 +96,9 @@ LoginAction ProtocolSession::ToggleLogin() {
         return LoginAction::PortClosed;
     }
     const bool logout = state.LoggedIn;
-    const std::uint8_t code = logout ? code::kLogout : code::kLogin;
-    state.LastCommandCode = code;
+    // Their table rows pass no login gate and set LastCommandCode.
     state.SelectedAddress = 0;
-    write(BuildCommand(state.TxFrame, 0, code));
+    SendCommand(logout ? code::kLogout : code::kLogin);
     return logout ? LoginAction::LogoutSent : LoginAction::LoginSent;
 }
 
@@ -224,14 +226,18 @@ void ProtocolSession::ShowCommandResult(std::uint8_t lastCode, std::uint8_t resu
     result_(line);
 }
 
+bool ProtocolSession::Dispatches(std::uint8_t address, std::uint8_t code) noexcept {
+    return address == 0 || code::Effective(code) == code::kParametersAck;
+}
+
 void ProtocolSession::DispatchResponse() {
     const std::uint8_t code = state.RxFrame[4];
     const std::uint8_t address = state.RxFrame[0];
     state.LastCommandCode = code == kModuleMessage ? kMessageInDispatch : code;
     LastCodeReset reset(state.LastCommandCode);
 
+    if (!Dispatches(address, code)) return;
     const std::uint8_t effective = code::Effective(code);
-    if (address != 0 && effective != code::kParametersAck) return;
     if (address == 0) {
         if (effective == kLoginAck) setLoggedIn(true);
         if (effective == kLogoutAck) setLoggedIn(false);
