@@ -72,6 +72,15 @@ constexpr auto Element() noexcept {
         [](Record& r, std::int64_t v) noexcept { (r.*A)[K] = static_cast<Value>(v); }};
 }
 
+// Element K of a record that is itself an array: Index<Values, 3>().
+template <typename Array, std::size_t K>
+constexpr FieldAccess<Array> Index() noexcept {
+    using Value = typename Array::value_type;
+    return FieldAccess<Array>{
+        [](const Array& r) noexcept -> std::int64_t { return r[K]; },
+        [](Array& r, std::int64_t v) noexcept { r[K] = static_cast<Value>(v); }};
+}
+
 // A member of a struct member: Nested<&Record::start, &Clock::year>().
 template <auto Outer, auto Inner>
 constexpr auto Nested() noexcept {

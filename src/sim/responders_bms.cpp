@@ -1,7 +1,5 @@
 // Parameters, calibration block, over-current delays, rated capacity and the life and
 // run-history counters. Writes are stored and acknowledged with a status-only frame.
-#include <algorithm>
-#include <span>
 
 #include "sim/responders.h"
 #include "sim/virtual_module.h"
@@ -12,43 +10,25 @@ namespace code = protocol::code;
 
 namespace {
 
-// The short calibration block drops the small-current segment (bytes 42..49 of the long one).
-constexpr std::size_t kKbCommonBytes = 42;
-constexpr std::size_t kKbSegmentBytes = 8;
-
 Reply ReadKb(ResponderContext& ctx, const Request& r) {
-    const auto& kb = ctx.state.kbBlock;
-    PayloadWriter w(kKbBlockLongSize);
-    if (ctx.options.kbLong) {
-        w.bytes(kb);
-    } else {
-        w.bytes(std::span(kb).first(kKbCommonBytes));
-        w.bytes(std::span(kb).subspan(kKbCommonBytes + kKbSegmentBytes));
-    }
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeKbBlock(ctx.state.kbBlock, ctx.options.kbLong));
 }
 
 Reply WriteKb(ResponderContext& ctx, const Request& r) {
-    auto& kb = ctx.state.kbBlock;
-    const auto& p = r.payload;
-    if (p.size() == kKbBlockLongSize) {
-        std::copy(p.begin(), p.end(), kb.begin());
-    } else if (p.size() == kKbBlockShortSize) {
-        std::copy(p.begin(), p.begin() + kKbCommonBytes, kb.begin());
-        std::copy(p.begin() + kKbCommonBytes, p.end(),
-                  kb.begin() + kKbCommonBytes + kKbSegmentBytes);
-    }
+    // The accepted request lengths leave only the two block sizes.
+    bms::MergeKbBlock(r.payload, ctx.state.kbBlock);
     return Single(ResponseCode(r));
 }
 
 Reply ReadParameters(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(kParameterBlockSize);
-    w.bytes(EncodeParameters(ctx.state.parameters));
+    PayloadWriter w(bms::kParameterBlockSize);
+    w.bytes(bms::EncodeParameters(ctx.state.parameters));
     return Single(ResponseCode(r), w.take());
 }
 
 Reply WriteParameters(ResponderContext& ctx, const Request& r) {
-    ctx.state.parameters = DecodeParameters(r.payload.data());
+    // The accepted request length holds the whole block.
+    ctx.state.parameters = bms::DecodeParameters(r.payload).value;
     return Single(ResponseCode(r));
 }
 
@@ -93,8 +73,8 @@ Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
 
 void RegisterBmsResponders(ResponderTable& table) {
     table.add(code::kReadKb, {4}, ReadKb);
-    table.add(code::kWriteKb, {4 + kKbBlockLongSize, 4 + kKbBlockShortSize}, WriteKb);
-    table.add(code::kWriteParameters, {4 + kParameterBlockSize}, WriteParameters);
+    table.add(code::kWriteKb, {4 + bms::kKbBlockLongSize, 4 + bms::kKbBlockShortSize}, WriteKb);
+    table.add(code::kWriteParameters, {4 + bms::kParameterBlockSize}, WriteParameters);
     table.add(code::kWriteRunHistory, {20}, WriteRunHistory);
     table.add(code::kWriteLife, {20}, WriteLife);
     table.add(code::kReadParameters, {4}, ReadParameters);

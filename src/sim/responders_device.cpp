@@ -53,12 +53,14 @@ Reply Switch(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadClock(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r),
-                  PayloadWriter(8).bytes(EncodeClockBlock(ctx.state.clock.now())).take());
+    return Single(ResponseCode(r), PayloadWriter(bms::kClockBlockSize)
+                                       .bytes(bms::EncodeClockBlock(ctx.state.clock.now()))
+                                       .take());
 }
 
 Reply SetClock(ResponderContext& ctx, const Request& r) {
-    ctx.state.clock.set(DecodeClockBlock(r.payload.data()));
+    // The accepted request length holds the whole block.
+    ctx.state.clock.set(bms::DecodeClockBlock(r.payload).value);
     return Single(ResponseCode(r));
 }
 

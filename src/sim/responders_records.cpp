@@ -27,7 +27,7 @@ std::array<std::uint8_t, 8> StampBefore(const ModuleState& s, std::int64_t minut
     // A clock set to a value that is no calendar time cannot count backwards; records then
     // carry it as it is.
     if (!ymd.ok() || now.hour > 23 || now.minute > 59 || now.second > 59)
-        return EncodeClockBlock(now);
+        return bms::EncodeClockBlock(now);
     const std::chrono::sys_seconds at = std::chrono::sys_days{ymd} + std::chrono::hours{now.hour} +
                                         std::chrono::minutes{now.minute - minutesBefore} +
                                         std::chrono::seconds{now.second};
@@ -42,7 +42,7 @@ std::array<std::uint8_t, 8> StampBefore(const ModuleState& s, std::int64_t minut
     b.hour = static_cast<std::uint8_t>(hms.hours().count());
     b.minute = static_cast<std::uint8_t>(hms.minutes().count());
     b.second = static_cast<std::uint8_t>(hms.seconds().count());
-    return EncodeClockBlock(b);
+    return bms::EncodeClockBlock(b);
 }
 
 constexpr std::uint32_t kModes[4] = {1, 2, 0, 4};
