@@ -26,8 +26,23 @@ struct ClockBlock {
     friend bool operator==(const ClockBlock&, const ClockBlock&) = default;
 };
 
-// The layout, offsets from the block's first byte.
-std::span<const protocol::Field<ClockBlock>> ClockBlockFields() noexcept;
+namespace detail {
+inline constexpr protocol::Field<ClockBlock> kClockRows[] = {
+    {"year", 0, protocol::FieldType::U16, protocol::Member<&ClockBlock::year>()},
+    {"month", 2, protocol::FieldType::U8, protocol::Member<&ClockBlock::month>()},
+    {"weekday", 3, protocol::FieldType::U8, protocol::Member<&ClockBlock::weekday>()},
+    {"day", 4, protocol::FieldType::U8, protocol::Member<&ClockBlock::day>()},
+    {"hour", 5, protocol::FieldType::U8, protocol::Member<&ClockBlock::hour>()},
+    {"minute", 6, protocol::FieldType::U8, protocol::Member<&ClockBlock::minute>()},
+    {"second", 7, protocol::FieldType::U8, protocol::Member<&ClockBlock::second>()},
+};
+}  // namespace detail
+
+// The layout, offsets from the block's first byte. Usable at compile time, so layouts that
+// carry a clock stamp build their rows from it.
+constexpr std::span<const protocol::Field<ClockBlock>> ClockBlockFields() noexcept {
+    return detail::kClockRows;
+}
 
 std::array<std::uint8_t, kClockBlockSize> EncodeClockBlock(const ClockBlock& c) noexcept;
 // The block at `at` of `bytes`; not complete() when the bytes end before it does.
