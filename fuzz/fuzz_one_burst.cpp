@@ -90,7 +90,7 @@ BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
                 const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
                 Require(ctx->state.LastCommandCode == expected, "LastCommandCode during dispatch");
                 ctx->fields.clear();
-                if (cli::DecodeFields(frame, ctx->fields)) ++ctx->report.decoded;
+                if (cli::ToolDecoders().decode(frame, ctx->fields)) ++ctx->report.decoded;
             });
     }
 

@@ -3,8 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-#include <array>
 
+#include "protocol/codes.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -27,29 +27,40 @@ void ModuleMessageFields(const protocol::Frame& frame, std::vector<DecodedField>
     out.push_back({"message", text.toStdString()});
 }
 
-struct Decoder {
-    std::uint8_t effectiveCode;
-    void (*decode)(const protocol::Frame&, std::vector<DecodedField>&);
-};
-
-// One row per response that has a decoder; a frame whose code lacks bit 7 is decoded as
-// the response it stands for, as the dispatch does.
-constexpr std::array<Decoder, 2> kDecoders{{
-    {telemetry::kTelemetryResponse, TelemetryFields},
-    {telemetry::kModuleMessageResponse, ModuleMessageFields},
-}};
-
 }  // namespace
 
+void FieldDecoderRegistry::add(std::uint8_t effectiveCode, FieldDecoder decoder) noexcept {
+    decoders_[effectiveCode & 0x7F] = decoder;
+}
+
+FieldDecoder FieldDecoderRegistry::find(std::uint8_t code) const noexcept {
+    return decoders_[protocol::code::Effective(code) & 0x7F];
+}
+
+bool FieldDecoderRegistry::decode(const protocol::Frame& frame,
+                                  std::vector<DecodedField>& out) const {
+    const FieldDecoder decoder = find(frame.code());
+    if (decoder == nullptr) return false;
+    decoder(frame, out);
+    return true;
+}
+
+void RegisterTelemetryDecoders(FieldDecoderRegistry& registry) {
+    registry.add(telemetry::kTelemetryResponse, TelemetryFields);
+    registry.add(telemetry::kModuleMessageResponse, ModuleMessageFields);
+}
+
+const FieldDecoderRegistry& ToolDecoders() {
+    static const FieldDecoderRegistry registry = [] {
+        FieldDecoderRegistry r;
+        RegisterTelemetryDecoders(r);
+        return r;
+    }();
+    return registry;
+}
+
 bool DecodeFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const std::uint8_t effective = frame.code() | 0x80;
-    for (const Decoder& d : kDecoders) {
-        if (d.effectiveCode == effective) {
-            d.decode(frame, out);
-            return true;
-        }
-    }
-    return false;
+    return ToolDecoders().decode(frame, out);
 }
 
 }  // namespace qor::cli
