@@ -41,6 +41,17 @@ std::uint8_t LastCodeFor(unsigned choice, const std::uint8_t* bytes, std::size_t
     }
 }
 
+// Every decoder of the tool, including the rows `decode` does not print yet.
+const cli::FieldDecoderRegistry& FuzzDecoders() {
+    static const cli::FieldDecoderRegistry registry = [] {
+        cli::FieldDecoderRegistry r = cli::ToolDecoders();
+        cli::RegisterBmsDecoders(r);
+        cli::RegisterRecordDecoders(r);
+        return r;
+    }();
+    return registry;
+}
+
 bool ZeroPast(const protocol::Frame& frame) {
     static const std::array<std::uint8_t, protocol::kRxFrameSize> kZeros{};
     return std::memcmp(frame.bytes.data() + frame.size, kZeros.data(),
@@ -93,7 +104,7 @@ BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
                                                   : frame.code();
                 Require(ctx->state.LastCommandCode == expected, "LastCommandCode during dispatch");
                 ctx->fields.clear();
-                if (cli::ToolDecoders().decode(frame, ctx->fields)) ++ctx->report.decoded;
+                if (FuzzDecoders().decode(frame, ctx->fields)) ++ctx->report.decoded;
             });
     }
 

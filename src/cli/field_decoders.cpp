@@ -4,7 +4,15 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <string_view>
+
+#include "bms/clock_block.h"
+#include "bms/parameter_block.h"
 #include "protocol/codes.h"
+#include "protocol/tables.h"
+#include "records/record_batch.h"
+#include "records/record_layouts.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -25,6 +33,51 @@ void ModuleMessageFields(const protocol::Frame& frame, std::vector<DecodedField>
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     out.push_back({"message", text.toStdString()});
+}
+
+// Every row of a field table read from the frame at `at`, named `prefix` + row name.
+template <typename Record>
+Record AppendTable(std::span<const protocol::Field<Record>> rows, const protocol::Frame& frame,
+                   std::size_t at, std::string_view prefix, std::vector<DecodedField>& out) {
+    const Record r = protocol::DecodeFields(rows, protocol::FrameReader(frame), at).value;
+    for (const protocol::Field<Record>& f : rows)
+        out.push_back({std::string(prefix) + std::string(f.name), f.access.get(r)});
+    return r;
+}
+
+// Payload offset of a response's first byte after the status byte.
+constexpr std::size_t kAfterStatus = protocol::kStatusOffset + 1;
+
+void ParameterFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable<bms::ParameterValues>(bms::ParameterFields(), frame, kAfterStatus, "", out);
+}
+
+void ClockFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable(bms::ClockBlockFields(), frame, kAfterStatus, "", out);
+}
+
+// The header, then the records the header says this frame holds (at most five).
+template <typename Record>
+void BatchFields(std::span<const protocol::Field<Record>> rows, std::size_t slotSize,
+                 const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    const records::BatchHeader header =
+        AppendTable(records::BatchHeaderFields(), frame, kAfterStatus, "", out);
+    const std::size_t count = std::min<std::size_t>(header.count, records::kRecordsPerFrame);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string prefix = "r" + std::to_string(i + 1) + ".";
+        AppendTable(rows, frame, kAfterStatus + records::SlotOffset(i, slotSize), prefix, out);
+    }
+}
+
+void HistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    const records::HistoryForm form = frame.length() == protocol::length::kHistoryShort
+                                          ? records::HistoryForm::Short
+                                          : records::HistoryForm::Long;
+    BatchFields(records::HistoryRecordFields(form), records::HistoryRecordSize(form), frame, out);
+}
+
+void AutoRecordFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    BatchFields(records::AutoRecordFields(), records::kAutoRecordSize, frame, out);
 }
 
 }  // namespace
@@ -48,6 +101,17 @@ bool FieldDecoderRegistry::decode(const protocol::Frame& frame,
 void RegisterTelemetryDecoders(FieldDecoderRegistry& registry) {
     registry.add(telemetry::kTelemetryResponse, TelemetryFields);
     registry.add(telemetry::kModuleMessageResponse, ModuleMessageFields);
+}
+
+void RegisterBmsDecoders(FieldDecoderRegistry& registry) {
+    registry.add(protocol::code::kParametersAck, ParameterFields);
+    registry.add(protocol::code::Response(protocol::code::kReadClock), ClockFields);
+}
+
+void RegisterRecordDecoders(FieldDecoderRegistry& registry) {
+    registry.add(protocol::code::kHistoryAck, HistoryFields);
+    registry.add(protocol::code::kRecentHistoryAck, HistoryFields);
+    registry.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);
 }
 
 const FieldDecoderRegistry& ToolDecoders() {

@@ -37,7 +37,13 @@ class FieldDecoderRegistry {
 // The telemetry record (0x83) and the module's text message (0x94).
 void RegisterTelemetryDecoders(FieldDecoderRegistry& registry);
 
-// Every feature's rows.
+// The parameter block (0x95, P1..P48) and the module clock (0xA9).
+void RegisterBmsDecoders(FieldDecoderRegistry& registry);
+// Record batches (0x99, 0xAD, 0xA1): T, D, n, then each record in the frame as "r1.V1" ...
+void RegisterRecordDecoders(FieldDecoderRegistry& registry);
+
+// The rows `qorbms decode` prints: the telemetry rows. The bms and record rows are not in it
+// yet (decode prints no fields for those codes); the fuzz target adds them.
 const FieldDecoderRegistry& ToolDecoders();
 
 // ToolDecoders().decode(frame, out).

@@ -4,6 +4,10 @@
 
 #include <array>
 
+#include "bms/clock_block.h"
+#include "bms/parameter_block.h"
+#include "records/record_batch.h"
+#include "records/record_layouts.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::cli {
@@ -69,6 +73,69 @@ TEST(FieldDecoderRegistry, eachFeatureFillsItsRowsAndALaterRowReplacesAnEarlierO
     EXPECT_TRUE(registry.decode(copy.frame(), out));
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].name, "two");
+}
+
+FrameCopy Response(std::uint8_t code, const std::vector<std::uint8_t>& afterStatus) {
+    std::vector<std::uint8_t> payload{0};
+    payload.insert(payload.end(), afterStatus.begin(), afterStatus.end());
+    FrameCopy copy;
+    copy.size = protocol::BuildFrame(copy.bytes, 0, code, payload);
+    return copy;
+}
+
+std::int64_t Value(const std::vector<DecodedField>& fields, const std::string& name) {
+    for (const DecodedField& f : fields)
+        if (f.name == name) return std::get<std::int64_t>(f.value);
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+// The rows decode does not print yet read the bms and record layouts at the right place.
+TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusByte) {
+    FieldDecoderRegistry registry;
+    RegisterBmsDecoders(registry);
+    RegisterRecordDecoders(registry);
+    EXPECT_EQ(ToolDecoders().find(0x95), nullptr) << "decode's output stays as it is";
+
+    bms::ParameterValues values{};
+    values[0] = -70000;
+    values[47] = -5;
+    const auto block = bms::EncodeParameters(values);
+    std::vector<DecodedField> out;
+    ASSERT_TRUE(registry.decode(Response(0x95, {block.begin(), block.end()}).frame(), out));
+    ASSERT_EQ(out.size(), bms::kParameterCount);
+    EXPECT_EQ(Value(out, "P1"), -70000);
+    EXPECT_EQ(Value(out, "P48"), -5);
+
+    out.clear();
+    const auto clock = bms::EncodeClockBlock({2026, 12, 7, 13, 19, 5, 0});
+    ASSERT_TRUE(registry.decode(Response(0xA9, {clock.begin(), clock.end()}).frame(), out));
+    EXPECT_EQ(Value(out, "year"), 2026);
+    EXPECT_EQ(Value(out, "hour"), 19);
+
+    for (const records::HistoryForm form :
+         {records::HistoryForm::Long, records::HistoryForm::Short}) {
+        const std::size_t slot = records::HistoryRecordSize(form);
+        std::vector<std::uint8_t> batch(records::BatchSize(slot));
+        records::EncodeBatchHeader({7, 7, 2}, batch);
+        records::HistoryRecord second;
+        second.cells[15] = 3333;
+        second.fault = 0x200;
+        records::EncodeHistoryRecord(second, form, batch, records::SlotOffset(1, slot));
+        out.clear();
+        ASSERT_TRUE(registry.decode(Response(0xAD, batch).frame(), out));
+        EXPECT_EQ(Value(out, "T"), 7);
+        EXPECT_EQ(Value(out, "n"), 2);
+        EXPECT_EQ(Value(out, "r2.V16"), 3333)
+            << "short form: " << (form == records::HistoryForm::Short);
+        if (form == records::HistoryForm::Long) {
+            EXPECT_EQ(Value(out, "r2.fault"), 0x200);
+        } else {
+            EXPECT_EQ(Value(out, "r2.protectionFault"), 0x200 << 19) << "the shared word as sent";
+        }
+        for (const DecodedField& f : out)
+            EXPECT_NE(f.name.substr(0, 3), "r3.") << "two records only";
+    }
 }
 
 }  // namespace
