@@ -30,7 +30,7 @@ constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengt
     One(length::kStatusOnly),                          // 0x81 login acknowledged
     One(length::kStatusOnly),                          // 0x82 logout acknowledged
     One(length::kTelemetry),                           // 0x83 telemetry
-    One(59),                                           // 0x84 ADC values
+    One(length::kAdc),                                 // 0x84 ADC values
     Refused(),                                         // 0x85
     Two(length::kVersionLong, length::kVersionShort),  // 0x86 version, long or short
     Two(length::kKbLong, length::kKbShort),            // 0x87 calibration values, long or short
@@ -40,7 +40,7 @@ constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengt
     One(length::kStatusOnly),                          // 0x8B charge switch off
     One(length::kStatusOnly),                          // 0x8C discharge switch on
     One(length::kStatusOnly),                          // 0x8D discharge switch off
-    One(21),                                           // 0x8E exit history
+    One(length::kRunHistory),                          // 0x8E exit history
     One(length::kStatusOnly),                          // 0x8F history counters written
     One(25),                                           // 0x90 serial number
     One(length::kStatusOnly),                          // 0x91 serial number written
@@ -63,24 +63,24 @@ constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengt
     AtLeast(length::kStatusOnly),                      // 0xA2 auto-saved telemetry records erased
     One(length::kStatusOnly),                          // 0xA3 buzzer on
     One(length::kStatusOnly),                          // 0xA4 buzzer off
-    One(13),                                           // 0xA5 over-current delays
+    One(length::kOverCurrentDelays),                   // 0xA5 over-current delays
     One(length::kStatusOnly),                          // 0xA6 over-current delays written
     One(length::kStatusOnly),                          // 0xA7 current-limit loop on
     One(length::kStatusOnly),                          // 0xA8 current-limit loop off
-    One(13),                                           // 0xA9 module clock
+    One(length::kClock),                               // 0xA9 module clock
     One(6),                                            // 0xAA auto-query state
     One(length::kStatusOnly),                          // 0xAB auto-query stop
     One(length::kStatusOnly),                          // 0xAC auto-query start
     Two(length::kHistoryLong,
-        length::kHistoryShort),  // 0xAD recent history alarm records, long or short
-    One(25),                     // 0xAE protection-disable state
-    One(length::kStatusOnly),    // 0xAF protection disable written
-    Refused(),                   // 0xB0
-    Refused(),                   // 0xB1
-    One(length::kStatusOnly),    // 0xB2 rated capacity written
-    One(9),                      // 0xB3 rated capacity
-    Refused(),                   // 0xB4
-    One(7),                      // 0xB5 current-limit level written
+        length::kHistoryShort),   // 0xAD recent history alarm records, long or short
+    One(25),                      // 0xAE protection-disable state
+    One(length::kStatusOnly),     // 0xAF protection disable written
+    Refused(),                    // 0xB0
+    Refused(),                    // 0xB1
+    One(length::kStatusOnly),     // 0xB2 rated capacity written
+    One(length::kRatedCapacity),  // 0xB3 rated capacity
+    Refused(),                    // 0xB4
+    One(7),                       // 0xB5 current-limit level written
 }};
 
 // Names by response code 0x80..0xB5; codes past the table have no name.

@@ -117,8 +117,8 @@ ModuleState::ModuleState() : parameters(kFactoryParameters) {
     for (int i = 0; i < 8; ++i, at += 2) WriteLe(&kbBlock[at], 10000, 2);
 
     CopyText(serialNumber, "QOR3U48100-0001");
-    CopyText(hardwareVersion, "QOR-BMS-HW-V2.1");
-    CopyText(functionVersion, "16S LFP 100Ah standard 3U");
+    CopyText(version.hardware, "QOR-BMS-HW-V2.1");
+    CopyText(version.function, "16S LFP 100Ah standard 3U");
 }
 
 }  // namespace qor::sim

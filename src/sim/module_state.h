@@ -9,8 +9,10 @@
 #include <cstdint>
 
 #include "bms/clock_block.h"
+#include "bms/device_blocks.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "records/run_history.h"
 
 namespace qor::sim {
 
@@ -51,22 +53,15 @@ struct ModuleState {
     ModuleClock clock;
 
     // Over-current delays in units of 100 ms: 1C charge, 2C charge, 1C discharge, 2C discharge.
-    std::array<std::uint16_t, 4> overCurrentDelays{20, 10, 20, 10};
+    bms::OverCurrentDelays overCurrentDelays{20, 10, 20, 10};
     std::int32_t ratedCapacityMah = 100000;
 
     // Run history: accumulated running minutes, minutes of this run, number of runs, reason
     // code of the last exit.
-    std::array<std::int32_t, 4> runHistory{5230, 17, 42, 2};
+    records::RunHistory runHistory{5230, 17, 42, 2};
 
-    // Firmware version.
-    std::uint16_t versionMain = 1;
-    std::uint16_t versionMinor = 0;
-    std::uint16_t versionRevision = 2;
-    std::uint16_t buildYear = 2024;
-    std::uint8_t buildMonth = 5;
-    std::uint8_t buildDay = 20;
-    std::array<std::uint8_t, 30> hardwareVersion{};
-    std::array<std::uint8_t, 40> functionVersion{};
+    // Firmware version 1.0.2 of 20 May 2024 and its texts.
+    bms::VersionBlock version{1, 0, 2, 2024, 5, 20, {}, {}};
 
     // Record logs kept in flash; erasing sets the count to 0.
     std::uint16_t historyCount = 0;

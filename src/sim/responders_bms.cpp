@@ -33,39 +33,34 @@ Reply WriteParameters(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadDelays(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(8);
-    for (std::uint16_t d : ctx.state.overCurrentDelays) w.u16(d);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeOverCurrentDelays(ctx.state.overCurrentDelays));
 }
 
 Reply WriteDelays(ResponderContext& ctx, const Request& r) {
-    protocol::FrameReader in = PayloadOf(r);
-    for (std::size_t i = 0; i < 4; ++i) ctx.state.overCurrentDelays[i] = in.u16(2 * i);
+    ctx.state.overCurrentDelays = bms::DecodeOverCurrentDelays(r.payload).value;
     return Single(ResponseCode(r));
 }
 
 Reply ReadCapacity(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), PayloadWriter(4).i32(ctx.state.ratedCapacityMah).take());
+    return Single(ResponseCode(r), bms::EncodeRatedCapacity({ctx.state.ratedCapacityMah}));
 }
 
 Reply WriteCapacity(ResponderContext& ctx, const Request& r) {
-    ctx.state.ratedCapacityMah = PayloadOf(r).i32(0);
+    ctx.state.ratedCapacityMah = bms::DecodeRatedCapacity(r.payload).value.mah;
     return Single(ResponseCode(r));
 }
 
-// Remaining capacity (int16, then two padding bytes), capacity retention, discharges and
-// total discharged capacity (int32 each).
+// A negative remaining capacity counts as 0.
 Reply WriteLife(ResponderContext& ctx, const Request& r) {
-    protocol::FrameReader in = PayloadOf(r);
-    const std::int16_t soc = in.i16(0);
-    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), in.u32(4), in.u32(8),
-                      in.u32(12));
+    const bms::LifeCounters life = bms::DecodeLifeCounters(r.payload).value;
+    const std::int16_t soc = life.remainingCapacity;
+    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), life.retention,
+                      life.discharges, life.totalDischarged);
     return Single(ResponseCode(r));
 }
 
 Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
-    protocol::FrameReader in = PayloadOf(r);
-    for (std::size_t i = 0; i < 4; ++i) ctx.state.runHistory[i] = in.i32(4 * i);
+    ctx.state.runHistory = records::DecodeRunHistory(r.payload).value;
     return Single(ResponseCode(r));
 }
 
@@ -75,8 +70,8 @@ void RegisterBmsResponders(ResponderTable& table) {
     table.add(code::kReadKb, {4}, ReadKb);
     table.add(code::kWriteKb, {4 + bms::kKbBlockLongSize, 4 + bms::kKbBlockShortSize}, WriteKb);
     table.add(code::kWriteParameters, {4 + bms::kParameterBlockSize}, WriteParameters);
-    table.add(code::kWriteRunHistory, {20}, WriteRunHistory);
-    table.add(code::kWriteLife, {20}, WriteLife);
+    table.add(code::kWriteRunHistory, {4 + records::kRunHistorySize}, WriteRunHistory);
+    table.add(code::kWriteLife, {4 + bms::kLifeCountersSize}, WriteLife);
     table.add(code::kReadParameters, {4}, ReadParameters);
     table.add(code::kReadDelays, {4}, ReadDelays);
     table.add(code::kWriteDelays, {12}, WriteDelays);

@@ -10,12 +10,7 @@ namespace code = protocol::code;
 namespace {
 
 Reply Version(ResponderContext& ctx, const Request& r) {
-    const ModuleState& s = ctx.state;
-    PayloadWriter w(80);
-    w.u16(s.versionMain).u16(s.versionMinor).u16(s.versionRevision).u16(s.buildYear);
-    w.u8(s.buildMonth).u8(s.buildDay);
-    if (ctx.options.versionLong) w.bytes(s.hardwareVersion).bytes(s.functionVersion);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeVersion(ctx.state.version, ctx.options.versionLong));
 }
 
 Reply Switch(ResponderContext& ctx, const Request& r) {

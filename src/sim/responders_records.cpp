@@ -6,6 +6,7 @@
 
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
+#include "records/run_history.h"
 #include "sim/responders.h"
 #include "sim/virtual_module.h"
 
@@ -159,9 +160,7 @@ Reply EraseAutoRecords(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ExitHistory(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(16);
-    for (std::int32_t v : ctx.state.runHistory) w.i32(v);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), records::EncodeRunHistory(ctx.state.runHistory));
 }
 
 }  // namespace

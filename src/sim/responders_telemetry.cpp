@@ -2,6 +2,7 @@
 // values (0x04 -> 0x84, 27 unsigned 16-bit counts).
 #include <iterator>
 
+#include "bms/device_blocks.h"
 #include "sim/responders.h"
 
 namespace qor::sim {
@@ -21,9 +22,7 @@ Reply Telemetry(ResponderContext& ctx, const Request& r) {
 }
 
 Reply Adc(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(54);
-    for (std::uint16_t count : ctx.model.adcCounts()) w.u16(count);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeAdc(ctx.model.adcCounts()));
 }
 
 }  // namespace
