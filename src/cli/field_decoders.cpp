@@ -8,11 +8,13 @@
 #include <string_view>
 
 #include "bms/clock_block.h"
+#include "bms/device_blocks.h"
 #include "bms/parameter_block.h"
 #include "protocol/codes.h"
 #include "protocol/tables.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
+#include "records/run_history.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -27,12 +29,23 @@ void TelemetryFields(const protocol::Frame& frame, std::vector<DecodedField>& ou
         out.push_back({std::string(fields[i].name), telemetry::TelemetryValue(t, i)});
 }
 
-// The module sends its message in GBK; printed as UTF-8.
-void ModuleMessageFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const std::string bytes = telemetry::ModuleMessageBytes(frame);
+// GBK text as UTF-8.
+std::string FromGbk(const std::string& bytes) {
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    out.push_back({"message", text.toStdString()});
+    return text.toStdString();
+}
+
+// The module sends its message in GBK; printed as UTF-8.
+void ModuleMessageFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    out.push_back({"message", FromGbk(telemetry::ModuleMessageBytes(frame))});
+}
+
+// A zero-padded GBK text field, up to its first zero byte.
+template <std::size_t N>
+std::string TextField(const std::array<std::uint8_t, N>& field) {
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    return FromGbk(std::string(field.begin(), end));
 }
 
 // Every row of a field table read from the frame at `at`, named `prefix` + row name.
@@ -54,6 +67,31 @@ void ParameterFields(const protocol::Frame& frame, std::vector<DecodedField>& ou
 
 void ClockFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
     AppendTable(bms::ClockBlockFields(), frame, kAfterStatus, "", out);
+}
+
+// The numbers, and in the long form the two texts.
+void VersionFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable(bms::VersionFields(), frame, kAfterStatus, "", out);
+    if (frame.length() != protocol::length::kVersionLong) return;
+    const auto v = bms::DecodeVersion(frame.bytes.first(frame.size), true, kAfterStatus).value;
+    out.push_back({"hardware", TextField(v.hardware)});
+    out.push_back({"function", TextField(v.function)});
+}
+
+void AdcFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable<bms::AdcCounts>(bms::AdcFields(), frame, kAfterStatus, "", out);
+}
+
+void DelayFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable(bms::OverCurrentDelayFields(), frame, kAfterStatus, "", out);
+}
+
+void CapacityFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable(bms::RatedCapacityFields(), frame, kAfterStatus, "", out);
+}
+
+void RunHistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendTable(records::RunHistoryFields(), frame, kAfterStatus, "", out);
 }
 
 // The header, then the records the header says this frame holds (at most five).
@@ -104,11 +142,17 @@ void RegisterTelemetryDecoders(FieldDecoderRegistry& registry) {
 }
 
 void RegisterBmsDecoders(FieldDecoderRegistry& registry) {
+    using protocol::code::Response;
+    registry.add(Response(protocol::code::kAdc), AdcFields);
+    registry.add(Response(protocol::code::kVersion), VersionFields);
     registry.add(protocol::code::kParametersAck, ParameterFields);
-    registry.add(protocol::code::Response(protocol::code::kReadClock), ClockFields);
+    registry.add(Response(protocol::code::kReadDelays), DelayFields);
+    registry.add(Response(protocol::code::kReadClock), ClockFields);
+    registry.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
 }
 
 void RegisterRecordDecoders(FieldDecoderRegistry& registry) {
+    registry.add(protocol::code::Response(protocol::code::kExitHistory), RunHistoryFields);
     registry.add(protocol::code::kHistoryAck, HistoryFields);
     registry.add(protocol::code::kRecentHistoryAck, HistoryFields);
     registry.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);

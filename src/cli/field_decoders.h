@@ -37,9 +37,11 @@ class FieldDecoderRegistry {
 // The telemetry record (0x83) and the module's text message (0x94).
 void RegisterTelemetryDecoders(FieldDecoderRegistry& registry);
 
-// The parameter block (0x95, P1..P48) and the module clock (0xA9).
+// ADC values (0x84), version (0x86, with its texts in the long form), parameters (0x95,
+// P1..P48), over-current delays (0xA5), module clock (0xA9), rated capacity (0xB3).
 void RegisterBmsDecoders(FieldDecoderRegistry& registry);
-// Record batches (0x99, 0xAD, 0xA1): T, D, n, then each record in the frame as "r1.V1" ...
+// Run history (0x8E) and record batches (0x99, 0xAD, 0xA1): T, D, n, then each record in
+// the frame as "r1.V1" ...
 void RegisterRecordDecoders(FieldDecoderRegistry& registry);
 
 // The rows `qorbms decode` prints: the telemetry rows. The bms and record rows are not in it

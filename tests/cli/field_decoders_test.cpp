@@ -5,9 +5,11 @@
 #include <array>
 
 #include "bms/clock_block.h"
+#include "bms/device_blocks.h"
 #include "bms/parameter_block.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
+#include "records/run_history.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::cli {
@@ -112,6 +114,28 @@ TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusB
     ASSERT_TRUE(registry.decode(Response(0xA9, {clock.begin(), clock.end()}).frame(), out));
     EXPECT_EQ(Value(out, "year"), 2026);
     EXPECT_EQ(Value(out, "hour"), 19);
+
+    // The version's texts are GBK in the long form and absent in the short one.
+    bms::VersionBlock version{1, 0, 2, 2024, 5, 20, {}, {}};
+    const char hardware[] = "HW \xB5\xE7";  // "HW 电" in GBK
+    std::copy(hardware, hardware + sizeof hardware - 1, version.hardware.begin());
+    for (const bool longForm : {true, false}) {
+        out.clear();
+        ASSERT_TRUE(
+            registry.decode(Response(0x86, bms::EncodeVersion(version, longForm)).frame(), out));
+        EXPECT_EQ(Value(out, "revision"), 2);
+        EXPECT_EQ(out.size(), longForm ? 8u : 6u);
+        if (longForm) {
+            EXPECT_EQ(out[6].name, "hardware");
+            EXPECT_EQ(std::get<std::string>(out[6].value), "HW 电");
+            EXPECT_EQ(std::get<std::string>(out[7].value), "");
+        }
+    }
+
+    out.clear();
+    ASSERT_TRUE(registry.decode(
+        Response(0x8E, records::EncodeRunHistory({5230, 17, 42, -1})).frame(), out));
+    EXPECT_EQ(Value(out, "lastExitReason"), -1);
 
     for (const records::HistoryForm form :
          {records::HistoryForm::Long, records::HistoryForm::Short}) {
