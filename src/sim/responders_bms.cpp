@@ -21,9 +21,8 @@ Reply WriteKb(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadParameters(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(bms::kParameterBlockSize);
-    w.bytes(bms::EncodeParameters(ctx.state.parameters));
-    return Single(ResponseCode(r), w.take());
+    const auto block = bms::EncodeParameters(ctx.state.parameters);
+    return Single(ResponseCode(r), {block.begin(), block.end()});
 }
 
 Reply WriteParameters(ResponderContext& ctx, const Request& r) {

@@ -48,9 +48,8 @@ Reply Switch(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadClock(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), PayloadWriter(bms::kClockBlockSize)
-                                       .bytes(bms::EncodeClockBlock(ctx.state.clock.now()))
-                                       .take());
+    const auto block = bms::EncodeClockBlock(ctx.state.clock.now());
+    return Single(ResponseCode(r), {block.begin(), block.end()});
 }
 
 Reply SetClock(ResponderContext& ctx, const Request& r) {
