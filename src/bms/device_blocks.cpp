@@ -46,12 +46,14 @@ constexpr std::array<std::string_view, 4> kDelayNames{"charge1C", "charge2C", "d
                                                       "discharge2C"};
 constexpr auto kDelayRows =
     U16Rows<OverCurrentDelays>(kDelayNames, std::make_index_sequence<kDelayNames.size()>());
-static_assert(protocol::length::kOverCurrentDelays == 5 + 2 * kDelayRows.size());
+static_assert(protocol::LayoutSize<OverCurrentDelays>(kDelayRows) == kOverCurrentDelaysSize);
+static_assert(protocol::length::kOverCurrentDelays == 5 + kOverCurrentDelaysSize);
 
 constexpr Field<RatedCapacity> kCapacityRows[] = {
     {"ratedCapacity", 0, FieldType::I32, Member<&RatedCapacity::mah>()},
 };
-static_assert(protocol::length::kRatedCapacity == 5 + 4);
+static_assert(protocol::LayoutSize<RatedCapacity>(kCapacityRows) == kRatedCapacitySize);
+static_assert(protocol::length::kRatedCapacity == 5 + kRatedCapacitySize);
 
 constexpr Field<LifeCounters> kLifeRows[] = {
     {"remainingCapacity", 0, FieldType::I16, Member<&LifeCounters::remainingCapacity>()},

@@ -55,11 +55,13 @@ protocol::Decoded<AdcCounts> DecodeAdc(std::span<const std::uint8_t> bytes,
                                        std::size_t at = 0) noexcept;
 
 using OverCurrentDelays = std::array<std::uint16_t, 4>;
+inline constexpr std::size_t kOverCurrentDelaysSize = 8;
 std::span<const protocol::Field<OverCurrentDelays>> OverCurrentDelayFields() noexcept;
 std::vector<std::uint8_t> EncodeOverCurrentDelays(const OverCurrentDelays& delays);
 protocol::Decoded<OverCurrentDelays> DecodeOverCurrentDelays(std::span<const std::uint8_t> bytes,
                                                              std::size_t at = 0) noexcept;
 
+inline constexpr std::size_t kRatedCapacitySize = 4;
 struct RatedCapacity {
     std::int32_t mah = 0;
 };

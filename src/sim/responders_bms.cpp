@@ -73,8 +73,8 @@ void RegisterBmsResponders(ResponderTable& table) {
     table.add(code::kWriteLife, {4 + bms::kLifeCountersSize}, WriteLife);
     table.add(code::kReadParameters, {4}, ReadParameters);
     table.add(code::kReadDelays, {4}, ReadDelays);
-    table.add(code::kWriteDelays, {12}, WriteDelays);
-    table.add(code::kWriteRatedCapacity, {8}, WriteCapacity);
+    table.add(code::kWriteDelays, {4 + bms::kOverCurrentDelaysSize}, WriteDelays);
+    table.add(code::kWriteRatedCapacity, {4 + bms::kRatedCapacitySize}, WriteCapacity);
     table.add(code::kReadRatedCapacity, {4}, ReadCapacity);
 }
 

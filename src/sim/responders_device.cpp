@@ -66,7 +66,7 @@ void RegisterDeviceResponders(ResponderTable& table) {
          {code::kChargeOn, code::kChargeOff, code::kDischargeOn, code::kDischargeOff,
           code::kBuzzerOn, code::kBuzzerOff, code::kCurrentLimitOn, code::kCurrentLimitOff})
         table.add(c, {4}, Switch);
-    table.add(code::kSetClock, {12}, SetClock);
+    table.add(code::kSetClock, {4 + bms::kClockBlockSize}, SetClock);
     table.add(code::kReadClock, {4}, ReadClock);
 }
 

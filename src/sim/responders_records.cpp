@@ -171,7 +171,7 @@ void RegisterRecordResponders(ResponderTable& table) {
     table.add(code::kEraseHistory, {4}, EraseHistory);
     table.add(code::kReadAutoRecords, {4}, AutoRecords);
     table.add(code::kEraseAutoRecords, {4}, EraseAutoRecords);
-    table.add(code::kReadRecentHistory, {5}, RecentHistory);
+    table.add(code::kReadRecentHistory, {4 + 1}, RecentHistory);  // N in one byte
 }
 
 }  // namespace qor::sim
