@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/field_decoders.h"
+#include "protocol/codes.h"
 #include "protocol/session.h"
 
 namespace qor::fuzz {
@@ -23,21 +24,32 @@ void Require(bool condition, const char* what) {
 std::uint8_t LastCodeFor(unsigned choice, const std::uint8_t* bytes, std::size_t size) {
     switch (choice) {
         case 1:
-            return 0x03;
+            return protocol::code::kTelemetry;
         case 2: {
             // The request that the first marker's frame would answer.
             for (std::size_t i = 5; i + 1 < size; ++i) {
-                if (bytes[i] == 0x55 && bytes[i + 1] == 0xAA) {
-                    return static_cast<std::uint8_t>(bytes[i - 1] & 0x7F);
+                if (bytes[i] == protocol::kMarkerHigh && bytes[i + 1] == protocol::kMarkerLow) {
+                    return protocol::code::RequestOf(bytes[i - 1]);
                 }
             }
-            return 0x01;
+            return protocol::code::kLogin;
         }
         case 3:
-            return 0x14;
+            return protocol::code::kMessageInDispatch;
         default:
             return 0x00;
     }
+}
+
+// Every decoder of the tool, including the rows `decode` does not print yet.
+const cli::FieldDecoderRegistry& FuzzDecoders() {
+    static const cli::FieldDecoderRegistry registry = [] {
+        cli::FieldDecoderRegistry r = cli::ToolDecoders();
+        cli::RegisterBmsDecoders(r);
+        cli::RegisterRecordDecoders(r);
+        return r;
+    }();
+    return registry;
 }
 
 bool ZeroPast(const protocol::Frame& frame) {
@@ -87,10 +99,12 @@ BurstReport RunOneBurst(const std::uint8_t* data, std::size_t size) {
                 Require(frame.size >= 8 && frame.size <= protocol::kRxFrameSize,
                         "dispatched frame size out of range");
                 Require(ZeroPast(frame), "RxFrame not zero past the frame");
-                const std::uint8_t expected = frame.code() == 0x94 ? 0x14 : frame.code();
+                const std::uint8_t expected = frame.code() == protocol::code::kModuleMessage
+                                                  ? protocol::code::kMessageInDispatch
+                                                  : frame.code();
                 Require(ctx->state.LastCommandCode == expected, "LastCommandCode during dispatch");
                 ctx->fields.clear();
-                if (cli::DecodeFields(frame, ctx->fields)) ++ctx->report.decoded;
+                if (FuzzDecoders().decode(frame, ctx->fields)) ++ctx->report.decoded;
             });
     }
 

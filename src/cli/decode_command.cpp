@@ -13,16 +13,13 @@
 
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
+#include "protocol/codes.h"
 #include "protocol/session.h"
 #include "protocol/tables.h"
 
 namespace qor::cli {
 
 namespace {
-
-constexpr std::uint8_t kModuleMessage = 0x94;
-constexpr std::uint8_t kMessageInDispatch = 0x14;  // LastCommandCode while 0x94 is handled
-constexpr std::uint8_t kParameters = 0x95;         // dispatched from any address
 
 constexpr std::string_view kDecodeUsage =
     "usage: qorbms decode [--json] [--address N] [--last-code X] [--logged-out] [HEX...]\n"
@@ -238,9 +235,9 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
         // Each frame is checked as the answer to its own request.
         observer.found = [&session](std::size_t) {
             const std::uint8_t code = session.state.RxFrame[4];
-            session.state.LastCommandCode = code == kModuleMessage
-                                                ? kMessageInDispatch
-                                                : static_cast<std::uint8_t>(code & 0x7F);
+            session.state.LastCommandCode = code == protocol::code::kModuleMessage
+                                                ? protocol::code::kMessageInDispatch
+                                                : protocol::code::RequestOf(code);
         };
     }
     observer.checked = [&](std::size_t start, std::uint8_t result) {
@@ -255,7 +252,7 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
         f.name = protocol::CommandName(f.code, session.state.VoltageSampleRequested,
                                        session.state.CurrentSampleRequested);
         if (result == protocol::result::kSuccess) {
-            f.dispatched = f.address == 0 || (f.code | 0x80) == kParameters;
+            f.dispatched = protocol::ProtocolSession::Dispatches(f.address, f.code);
             DecodeFields(frame, f.fields);
         }
         if (options.json)

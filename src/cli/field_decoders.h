@@ -1,7 +1,8 @@
-// Decoded fields of a received frame, by response code: one entry point over every
-// decoder of the tool, used by `qorbms decode` and by the fuzz target.
+// Decoded fields of a received frame, by response code: a registry that each feature fills
+// with its rows, used by `qorbms decode` and by the fuzz target.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -16,7 +17,38 @@ struct DecodedField {
     std::variant<std::int64_t, std::string> value;  // strings are UTF-8
 };
 
-// Appends the fields of `frame` when a decoder exists for its code; false when none.
+// Appends the named fields of a frame.
+using FieldDecoder = void (*)(const protocol::Frame&, std::vector<DecodedField>&);
+
+// One decoder per effective code (bit 7 set); a frame whose code lacks bit 7 is decoded as
+// the response it stands for, as the dispatch does.
+class FieldDecoderRegistry {
+  public:
+    // Registers `decoder` for this effective code; registering again replaces it.
+    void add(std::uint8_t effectiveCode, FieldDecoder decoder) noexcept;
+    FieldDecoder find(std::uint8_t code) const noexcept;
+    // Appends the fields of `frame` when a decoder exists for its code; false when none.
+    bool decode(const protocol::Frame& frame, std::vector<DecodedField>& out) const;
+
+  private:
+    std::array<FieldDecoder, 128> decoders_{};  // by effective code - 0x80
+};
+
+// The telemetry record (0x83) and the module's text message (0x94).
+void RegisterTelemetryDecoders(FieldDecoderRegistry& registry);
+
+// ADC values (0x84), version (0x86, with its texts in the long form), parameters (0x95,
+// P1..P48), over-current delays (0xA5), module clock (0xA9), rated capacity (0xB3).
+void RegisterBmsDecoders(FieldDecoderRegistry& registry);
+// Run history (0x8E) and record batches (0x99, 0xAD, 0xA1): T, D, n, then each record in
+// the frame as "r1.V1" ...
+void RegisterRecordDecoders(FieldDecoderRegistry& registry);
+
+// The rows `qorbms decode` prints: the telemetry rows. The bms and record rows are not in it
+// yet (decode prints no fields for those codes); the fuzz target adds them.
+const FieldDecoderRegistry& ToolDecoders();
+
+// ToolDecoders().decode(frame, out).
 bool DecodeFields(const protocol::Frame& frame, std::vector<DecodedField>& out);
 
 }  // namespace qor::cli

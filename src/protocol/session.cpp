@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::protocol {
 namespace {
 
-constexpr std::uint8_t kLoginCode = 0x01;
-constexpr std::uint8_t kLogoutCode = 0x02;
-constexpr std::uint8_t kLoginAck = 0x81;
-constexpr std::uint8_t kLogoutAck = 0x82;
-constexpr std::uint8_t kTelemetryAck = 0x83;
-constexpr std::uint8_t kModuleMessage = 0x94;
-constexpr std::uint8_t kParameters = 0x95;
-// LastCommandCode while a module's own 0x94 message is dispatched.
-constexpr std::uint8_t kMessageInDispatch = 0x14;
+using code::kLoginAck;
+using code::kLogoutAck;
+using code::kMessageInDispatch;
+using code::kModuleMessage;
 constexpr std::uint8_t kFrameCountLimit = 200;
 constexpr std::uint8_t kChunkTooLong = 255;
 constexpr std::int32_t kReceiveEventWrap = 200;
@@ -30,8 +26,8 @@ std::uint16_t LengthField(const std::uint8_t* frame) noexcept {
 }
 
 bool AllowedBeforeLogin(std::uint8_t code) noexcept {
-    return code == kLoginAck || code == kLogoutAck || code == kTelemetryAck ||
-           code == kModuleMessage || code == kParameters;
+    return code == kLoginAck || code == kLogoutAck || code == code::kTelemetryAck ||
+           code == kModuleMessage || code == code::kParametersAck;
 }
 
 bool LengthAccepted(const ResponseLengths& lengths, std::uint16_t length) noexcept {
@@ -74,8 +70,11 @@ bool ProtocolSession::RequireLogin() {
 }
 
 bool ProtocolSession::SendCommand(std::uint8_t code) {
-    if (!RequireLogin()) return false;
-    state.LastCommandCode = code;
+    const CommandInfo* row = FindCommand(code);
+    const bool checkLogin = row == nullptr || row->loginCheck;
+    const bool setLastCode = row == nullptr || row->setsLastCode;
+    if (checkLogin && !RequireLogin()) return false;
+    if (setLastCode) state.LastCommandCode = code;
     write(BuildCommand(state.TxFrame, state.SelectedAddress, code));
     return true;
 }
@@ -97,10 +96,9 @@ LoginAction ProtocolSession::ToggleLogin() {
         return LoginAction::PortClosed;
     }
     const bool logout = state.LoggedIn;
-    const std::uint8_t code = logout ? kLogoutCode : kLoginCode;
-    state.LastCommandCode = code;
+    // Their table rows pass no login gate and set LastCommandCode.
     state.SelectedAddress = 0;
-    write(BuildCommand(state.TxFrame, 0, code));
+    SendCommand(logout ? code::kLogout : code::kLogin);
     return logout ? LoginAction::LogoutSent : LoginAction::LoginSent;
 }
 
@@ -202,12 +200,12 @@ std::uint8_t ProtocolSession::ResponseValidator(const std::uint8_t* frame, std::
     const ResponseLengths lengths = LookupResponseLengths(code);
     if (lengths.rule == LengthRule::Refused) return result::kCommandNumber;
     // The side flags follow the layout the module announces, whether or not L is accepted.
-    if (code == 0x87) {
-        if (length == 71) state.KbFormatLong = 1;
-        if (length == 63) state.KbFormatLong = 0;
-    } else if (code == 0x99 || code == 0xAD) {
-        if (length == 433) state.HistoryLongForm = 1;
-        if (length == 413) state.HistoryLongForm = 0;
+    if (code == code::kKbAck) {
+        if (length == length::kKbLong) state.KbFormatLong = 1;
+        if (length == length::kKbShort) state.KbFormatLong = 0;
+    } else if (code == code::kHistoryAck || code == code::kRecentHistoryAck) {
+        if (length == length::kHistoryLong) state.HistoryLongForm = 1;
+        if (length == length::kHistoryShort) state.HistoryLongForm = 0;
     }
     if (!LengthAccepted(lengths, length)) return result::kCommandLength;
 
@@ -228,14 +226,18 @@ void ProtocolSession::ShowCommandResult(std::uint8_t lastCode, std::uint8_t resu
     result_(line);
 }
 
+bool ProtocolSession::Dispatches(std::uint8_t address, std::uint8_t code) noexcept {
+    return address == 0 || code::Effective(code) == code::kParametersAck;
+}
+
 void ProtocolSession::DispatchResponse() {
     const std::uint8_t code = state.RxFrame[4];
     const std::uint8_t address = state.RxFrame[0];
     state.LastCommandCode = code == kModuleMessage ? kMessageInDispatch : code;
     LastCodeReset reset(state.LastCommandCode);
 
-    const std::uint8_t effective = code | 0x80;
-    if (address != 0 && effective != kParameters) return;
+    if (!Dispatches(address, code)) return;
+    const std::uint8_t effective = code::Effective(code);
     if (address == 0) {
         if (effective == kLoginAck) setLoggedIn(true);
         if (effective == kLogoutAck) setLoggedIn(false);

@@ -87,11 +87,14 @@ class ProtocolSession {
     // True when logged in; otherwise the failure status "尚未注册，请先注册后通讯..." and false.
     bool RequireLogin();
 
-    // The fixed 8-byte command through the login gate: LastCommandCode = code, built into
-    // TxFrame for the selected address, one write. False when refused.
+    // The fixed 8-byte command for the selected address, built into TxFrame, one write. The
+    // command table row of `code` says whether it passes the login gate first and whether it
+    // sets LastCommandCode (CommandInfo::loginCheck, setsLastCode); a code without a row
+    // does both. False when refused.
     bool SendCommand(std::uint8_t code);
 
-    // A request with payload built in TxFrame (see SendOptions). False when refused or when
+    // A request with payload built in TxFrame; the caller chooses gate, last code and
+    // address (see SendOptions), whatever the command table says. False when refused or when
     // the payload does not fit.
     bool SendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
                      const SendOptions& options = {});
@@ -130,6 +133,10 @@ class ProtocolSession {
 
     // Result line for the frame in RxFrame (nothing while lastCode is 0x14).
     void ShowCommandResult(std::uint8_t lastCode, std::uint8_t resultCode);
+
+    // Whether a valid frame from `address` with this code reaches a handler: every frame
+    // from address 0, and the parameters (effective code 0x95) from any address.
+    static bool Dispatches(std::uint8_t address, std::uint8_t code) noexcept;
 
     // Routes the valid frame in RxFrame; LastCommandCode is 0 afterwards.
     void DispatchResponse();

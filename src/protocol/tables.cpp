@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "protocol/codes.h"
+
 namespace qor::protocol {
 namespace {
 
-constexpr std::uint8_t kFirstResponse = 0x81;
+constexpr std::uint8_t kFirstResponse = code::kLoginAck;
 constexpr std::uint8_t kLastResponse = 0xB5;
 
 constexpr ResponseLengths Refused() {
@@ -25,63 +27,64 @@ constexpr ResponseLengths AtLeast(std::uint16_t l) {
 // length the module does not fix, so any L that holds a status byte is taken; the over-current
 // delay write (0xA6) and the rated-capacity write (0xB2) answer with the status byte alone.
 constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengths{{
-    One(5),         // 0x81 login acknowledged
-    One(5),         // 0x82 logout acknowledged
-    One(101),       // 0x83 telemetry
-    One(59),        // 0x84 ADC values
-    Refused(),      // 0x85
-    Two(85, 15),    // 0x86 version, long or short
-    Two(71, 63),    // 0x87 calibration values, long or short
-    One(5),         // 0x88 calibration values written
-    One(5),         // 0x89 parameters written
-    One(5),         // 0x8A charge switch on
-    One(5),         // 0x8B charge switch off
-    One(5),         // 0x8C discharge switch on
-    One(5),         // 0x8D discharge switch off
-    One(21),        // 0x8E exit history
-    One(5),         // 0x8F history counters written
-    One(25),        // 0x90 serial number
-    One(5),         // 0x91 serial number written
-    One(121),       // 0x92 telemetry by serial number
-    One(5),         // 0x93 capacity and life counters written
-    AtLeast(0),     // 0x94 text message, any length
-    One(145),       // 0x95 BMS parameters
-    Refused(),      // 0x96
-    One(6),         // 0x97 program kind
-    AtLeast(0),     // 0x98 program kind written, any length
-    Two(433, 413),  // 0x99 history alarm records, long or short
-    AtLeast(5),     // 0x9A history alarm records erased
-    Refused(),      // 0x9B
-    Refused(),      // 0x9C
-    Refused(),      // 0x9D
-    Refused(),      // 0x9E
-    Refused(),      // 0x9F
-    One(5),         // 0xA0 module clock written
-    One(393),       // 0xA1 auto-saved telemetry records
-    AtLeast(5),     // 0xA2 auto-saved telemetry records erased
-    One(5),         // 0xA3 buzzer on
-    One(5),         // 0xA4 buzzer off
-    One(13),        // 0xA5 over-current delays
-    One(5),         // 0xA6 over-current delays written
-    One(5),         // 0xA7 current-limit loop on
-    One(5),         // 0xA8 current-limit loop off
-    One(13),        // 0xA9 module clock
-    One(6),         // 0xAA auto-query state
-    One(5),         // 0xAB auto-query stop
-    One(5),         // 0xAC auto-query start
-    Two(433, 413),  // 0xAD recent history alarm records, long or short
-    One(25),        // 0xAE protection-disable state
-    One(5),         // 0xAF protection disable written
-    Refused(),      // 0xB0
-    Refused(),      // 0xB1
-    One(5),         // 0xB2 rated capacity written
-    One(9),         // 0xB3 rated capacity
-    Refused(),      // 0xB4
-    One(7),         // 0xB5 current-limit level written
+    One(length::kStatusOnly),                          // 0x81 login acknowledged
+    One(length::kStatusOnly),                          // 0x82 logout acknowledged
+    One(length::kTelemetry),                           // 0x83 telemetry
+    One(length::kAdc),                                 // 0x84 ADC values
+    Refused(),                                         // 0x85
+    Two(length::kVersionLong, length::kVersionShort),  // 0x86 version, long or short
+    Two(length::kKbLong, length::kKbShort),            // 0x87 calibration values, long or short
+    One(length::kStatusOnly),                          // 0x88 calibration values written
+    One(length::kStatusOnly),                          // 0x89 parameters written
+    One(length::kStatusOnly),                          // 0x8A charge switch on
+    One(length::kStatusOnly),                          // 0x8B charge switch off
+    One(length::kStatusOnly),                          // 0x8C discharge switch on
+    One(length::kStatusOnly),                          // 0x8D discharge switch off
+    One(length::kRunHistory),                          // 0x8E exit history
+    One(length::kStatusOnly),                          // 0x8F history counters written
+    One(25),                                           // 0x90 serial number
+    One(length::kStatusOnly),                          // 0x91 serial number written
+    One(121),                                          // 0x92 telemetry by serial number
+    One(length::kStatusOnly),                          // 0x93 capacity and life counters written
+    AtLeast(0),                                        // 0x94 text message, any length
+    One(length::kParameters),                          // 0x95 BMS parameters
+    Refused(),                                         // 0x96
+    One(6),                                            // 0x97 program kind
+    AtLeast(0),                                        // 0x98 program kind written, any length
+    Two(length::kHistoryLong, length::kHistoryShort),  // 0x99 history alarm records, long or short
+    AtLeast(length::kStatusOnly),                      // 0x9A history alarm records erased
+    Refused(),                                         // 0x9B
+    Refused(),                                         // 0x9C
+    Refused(),                                         // 0x9D
+    Refused(),                                         // 0x9E
+    Refused(),                                         // 0x9F
+    One(length::kStatusOnly),                          // 0xA0 module clock written
+    One(length::kAutoRecords),                         // 0xA1 auto-saved telemetry records
+    AtLeast(length::kStatusOnly),                      // 0xA2 auto-saved telemetry records erased
+    One(length::kStatusOnly),                          // 0xA3 buzzer on
+    One(length::kStatusOnly),                          // 0xA4 buzzer off
+    One(length::kOverCurrentDelays),                   // 0xA5 over-current delays
+    One(length::kStatusOnly),                          // 0xA6 over-current delays written
+    One(length::kStatusOnly),                          // 0xA7 current-limit loop on
+    One(length::kStatusOnly),                          // 0xA8 current-limit loop off
+    One(length::kClock),                               // 0xA9 module clock
+    One(6),                                            // 0xAA auto-query state
+    One(length::kStatusOnly),                          // 0xAB auto-query stop
+    One(length::kStatusOnly),                          // 0xAC auto-query start
+    Two(length::kHistoryLong,
+        length::kHistoryShort),   // 0xAD recent history alarm records, long or short
+    One(25),                      // 0xAE protection-disable state
+    One(length::kStatusOnly),     // 0xAF protection disable written
+    Refused(),                    // 0xB0
+    Refused(),                    // 0xB1
+    One(length::kStatusOnly),     // 0xB2 rated capacity written
+    One(length::kRatedCapacity),  // 0xB3 rated capacity
+    Refused(),                    // 0xB4
+    One(7),                       // 0xB5 current-limit level written
 }};
 
 // Names by response code 0x80..0xB5; codes past the table have no name.
-constexpr std::uint8_t kFirstNamed = 0x80;
+constexpr std::uint8_t kFirstNamed = code::kAutoSent;
 constexpr std::array<std::string_view, 0xB5 - kFirstNamed + 1> kNames{{
     "自动上发数据[]",                 // 0x80: nothing between the brackets
     "注册",                           // 0x81
@@ -154,40 +157,40 @@ constexpr std::array<std::string_view, 10> kResultTexts{{
 
 // requestLength 0: the calibration write sends L = 70 or 62 by block layout.
 constexpr CommandInfo kCommands[] = {
-    {0x01, 4, false, true, "log in to the bus (address 0)"},
-    {0x02, 4, false, true, "log out (address 0)"},
-    {0x03, 4, true, true, "telemetry query"},
-    {0x04, 4, true, true, "ADC values"},
-    {0x06, 4, true, true, "firmware version"},
-    {0x07, 4, true, true, "read calibration values"},
-    {0x08, 0, true, true, "write calibration values"},
-    {0x0A, 4, true, true, "charge switch on"},
-    {0x0B, 4, true, true, "charge switch off"},
-    {0x0C, 4, true, true, "discharge switch on"},
-    {0x0D, 4, true, true, "discharge switch off"},
-    {0x0E, 4, true, true, "exit history"},
-    {0x0F, 20, true, true, "write history counters"},
-    {0x10, 4, true, true, "read serial number"},
-    {0x11, 24, true, true, "write serial number"},
-    {0x13, 20, true, true, "write capacity and life counters"},
-    {0x15, 4, true, true, "read BMS parameters"},
-    {0x19, 4, true, true, "read all history alarm records"},
-    {0x1A, 4, true, true, "erase history alarm records"},
-    {0x20, 12, true, true, "set module clock"},
-    {0x21, 4, true, true, "read auto-saved telemetry records"},
-    {0x22, 4, true, true, "erase auto-saved telemetry records"},
-    {0x23, 4, true, true, "buzzer on"},
-    {0x24, 4, true, true, "buzzer off"},
-    {0x25, 4, true, true, "read over-current protection delays"},
-    {0x26, 12, true, true, "write over-current protection delays"},
-    {0x27, 4, true, true, "charge current-limit loop on"},
-    {0x28, 4, true, true, "charge current-limit loop off"},
-    {0x29, 4, true, true, "read module clock"},
+    {code::kLogin, 4, false, true, "log in to the bus (address 0)"},
+    {code::kLogout, 4, false, true, "log out (address 0)"},
+    {code::kTelemetry, 4, true, true, "telemetry query"},
+    {code::kAdc, 4, true, true, "ADC values"},
+    {code::kVersion, 4, true, true, "firmware version"},
+    {code::kReadKb, 4, true, true, "read calibration values"},
+    {code::kWriteKb, 0, true, true, "write calibration values"},
+    {code::kChargeOn, 4, true, true, "charge switch on"},
+    {code::kChargeOff, 4, true, true, "charge switch off"},
+    {code::kDischargeOn, 4, true, true, "discharge switch on"},
+    {code::kDischargeOff, 4, true, true, "discharge switch off"},
+    {code::kExitHistory, 4, true, true, "exit history"},
+    {code::kWriteRunHistory, 20, true, true, "write history counters"},
+    {code::kReadSerial, 4, true, true, "read serial number"},
+    {code::kWriteSerial, 24, true, true, "write serial number"},
+    {code::kWriteLife, 20, true, true, "write capacity and life counters"},
+    {code::kReadParameters, 4, true, true, "read BMS parameters"},
+    {code::kReadHistory, 4, true, true, "read all history alarm records"},
+    {code::kEraseHistory, 4, true, true, "erase history alarm records"},
+    {code::kSetClock, 12, true, true, "set module clock"},
+    {code::kReadAutoRecords, 4, true, true, "read auto-saved telemetry records"},
+    {code::kEraseAutoRecords, 4, true, true, "erase auto-saved telemetry records"},
+    {code::kBuzzerOn, 4, true, true, "buzzer on"},
+    {code::kBuzzerOff, 4, true, true, "buzzer off"},
+    {code::kReadDelays, 4, true, true, "read over-current protection delays"},
+    {code::kWriteDelays, 12, true, true, "write over-current protection delays"},
+    {code::kCurrentLimitOn, 4, true, true, "charge current-limit loop on"},
+    {code::kCurrentLimitOff, 4, true, true, "charge current-limit loop off"},
+    {code::kReadClock, 4, true, true, "read module clock"},
     // Sent by the history-count dialog, always to address 0, after its own login check.
-    {0x2D, 5, false, false, "read the most recent N history alarm records"},
+    {code::kReadRecentHistory, 5, false, false, "read the most recent N history alarm records"},
     // The rated-capacity write changes the module, so it passes the login gate too.
-    {0x32, 8, true, true, "write rated capacity"},
-    {0x33, 4, true, true, "read rated capacity"},
+    {code::kWriteRatedCapacity, 8, true, true, "write rated capacity"},
+    {code::kReadRatedCapacity, 4, true, true, "read rated capacity"},
 };
 
 }  // namespace
@@ -199,7 +202,7 @@ ResponseLengths LookupResponseLengths(std::uint8_t responseCode) noexcept {
 
 std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleRequested,
                              bool currentSampleRequested) noexcept {
-    if (responseCode == 0x83) {
+    if (responseCode == code::kTelemetryAck) {
         if (voltageSampleRequested) return "采样电压";
         if (currentSampleRequested) return "采样电流";
     }

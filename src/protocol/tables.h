@@ -16,6 +16,26 @@ enum class LengthRule : std::uint8_t {
     AtLeast,  // L must be >= accepted[0] (0 = any length)
 };
 
+// Response lengths L that more than one place needs: the validator keeps the layout flags
+// by them, the feature cores size their blocks by them.
+namespace length {
+inline constexpr std::uint16_t kStatusOnly = 5;  // the status byte alone
+inline constexpr std::uint16_t kTelemetry = 101;
+inline constexpr std::uint16_t kAdc = 59;
+inline constexpr std::uint16_t kVersionLong = 85;
+inline constexpr std::uint16_t kVersionShort = 15;
+inline constexpr std::uint16_t kKbLong = 71;
+inline constexpr std::uint16_t kKbShort = 63;
+inline constexpr std::uint16_t kParameters = 145;
+inline constexpr std::uint16_t kHistoryLong = 433;
+inline constexpr std::uint16_t kHistoryShort = 413;
+inline constexpr std::uint16_t kAutoRecords = 393;
+inline constexpr std::uint16_t kRunHistory = 21;
+inline constexpr std::uint16_t kOverCurrentDelays = 13;
+inline constexpr std::uint16_t kRatedCapacity = 9;
+inline constexpr std::uint16_t kClock = 13;
+}  // namespace length
+
 struct ResponseLengths {
     LengthRule rule = LengthRule::Refused;
     std::uint8_t count = 0;

@@ -1,5 +1,6 @@
 #include "sim/module_state.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -48,12 +49,6 @@ void WriteLe(std::uint8_t* out, std::uint32_t value, std::size_t width) {
     for (std::size_t b = 0; b < width; ++b) out[b] = static_cast<std::uint8_t>(value >> (8 * b));
 }
 
-std::uint32_t ReadLe(const std::uint8_t* in, std::size_t width) {
-    std::uint32_t value = 0;
-    for (std::size_t b = 0; b < width; ++b) value |= static_cast<std::uint32_t>(in[b]) << (8 * b);
-    return value;
-}
-
 template <std::size_t N>
 void CopyText(std::array<std::uint8_t, N>& field, const char* text) {
     field.fill(0);
@@ -62,7 +57,7 @@ void CopyText(std::array<std::uint8_t, N>& field, const char* text) {
 
 // Factory protection set of a 16-cell LFP module: pack and battery voltages in mV, cell
 // voltages in mV, currents in mA (discharge negative), temperatures in degrees Celsius.
-constexpr std::array<std::int32_t, kParameterCount> kFactoryParameters{
+constexpr bms::ParameterValues kFactoryParameters{
     // 1..12: int32
     56000, 54000, 44800, 46400, 57600, 56000, 58400, 56800, 56000, 54400, 57600, 55200,
     // 13..16: uint16 cell over-voltage alarm/protection and recovery
@@ -77,29 +72,6 @@ constexpr std::array<std::int32_t, kParameterCount> kFactoryParameters{
     55, 50, 60, 55, 60, 55, 65, 60, 5, 8, 0, 5, -10, -5, -20, -15, 3, 10};
 
 }  // namespace
-
-std::array<std::uint8_t, 8> EncodeClockBlock(const ClockBlock& c) noexcept {
-    return {static_cast<std::uint8_t>(c.year & 0xFF),
-            static_cast<std::uint8_t>(c.year >> 8),
-            c.month,
-            c.weekday,
-            c.day,
-            c.hour,
-            c.minute,
-            c.second};
-}
-
-ClockBlock DecodeClockBlock(const std::uint8_t* bytes) noexcept {
-    ClockBlock c;
-    c.year = static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
-    c.month = bytes[2];
-    c.weekday = bytes[3];
-    c.day = bytes[4];
-    c.hour = bytes[5];
-    c.minute = bytes[6];
-    c.second = bytes[7];
-    return c;
-}
 
 ModuleClock::ModuleClock() {
     const std::time_t now = std::time(nullptr);
@@ -132,44 +104,6 @@ ClockBlock ModuleClock::now() const {
     return FromSeconds(baseSeconds_ + elapsed);
 }
 
-ParameterWidth ParameterWidthOf(std::size_t index) noexcept {
-    if (index < 12) return {4, true};
-    if (index < 16) return {2, false};
-    if (index < 20) return {4, true};
-    if (index < 24) return {2, false};
-    if (index < 30) return {4, true};
-    return {2, true};
-}
-
-std::array<std::uint8_t, kParameterBlockSize> EncodeParameters(
-    const std::array<std::int32_t, kParameterCount>& values) noexcept {
-    std::array<std::uint8_t, kParameterBlockSize> block{};
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < kParameterCount; ++i) {
-        const ParameterWidth w = ParameterWidthOf(i);
-        WriteLe(block.data() + at, static_cast<std::uint32_t>(values[i]), w.bytes);
-        at += w.bytes;
-    }
-    return block;
-}
-
-std::array<std::int32_t, kParameterCount> DecodeParameters(const std::uint8_t* block) noexcept {
-    std::array<std::int32_t, kParameterCount> values{};
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < kParameterCount; ++i) {
-        const ParameterWidth w = ParameterWidthOf(i);
-        const std::uint32_t raw = ReadLe(block + at, w.bytes);
-        if (w.bytes == 4)
-            values[i] = static_cast<std::int32_t>(raw);
-        else if (w.isSigned)
-            values[i] = static_cast<std::int16_t>(raw);
-        else
-            values[i] = static_cast<std::int32_t>(raw);
-        at += w.bytes;
-    }
-    return values;
-}
-
 ModuleState::ModuleState() : parameters(kFactoryParameters) {
     // Calibration: voltage K near 10000 (gain 1.0), current K near 1000 with small offsets,
     // temperature K 10000.
@@ -183,8 +117,8 @@ ModuleState::ModuleState() : parameters(kFactoryParameters) {
     for (int i = 0; i < 8; ++i, at += 2) WriteLe(&kbBlock[at], 10000, 2);
 
     CopyText(serialNumber, "QOR3U48100-0001");
-    CopyText(hardwareVersion, "QOR-BMS-HW-V2.1");
-    CopyText(functionVersion, "16S LFP 100Ah standard 3U");
+    CopyText(version.hardware, "QOR-BMS-HW-V2.1");
+    CopyText(version.function, "16S LFP 100Ah standard 3U");
 }
 
 }  // namespace qor::sim

@@ -19,6 +19,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "protocol/codes.h"
+#include "protocol/frame.h"
+#include "protocol/payload.h"
 #include "sim/module_state.h"
 #include "sim/request_reader.h"
 #include "sim/telemetry_model.h"
@@ -84,31 +87,15 @@ void RegisterRecordResponders(ResponderTable& table);
 // Helpers for responders.
 Reply Single(std::uint8_t code, std::vector<std::uint8_t> payload = {});
 inline std::uint8_t ResponseCode(const Request& r) {
-    return static_cast<std::uint8_t>(r.code | 0x80);
+    return protocol::code::Response(r.code);
 }
 
-class PayloadWriter {
-  public:
-    explicit PayloadWriter(std::size_t reserve = 0) { bytes_.reserve(reserve); }
-    PayloadWriter& u8(std::uint8_t v);
-    PayloadWriter& u16(std::uint16_t v);
-    PayloadWriter& u32(std::uint32_t v);
-    PayloadWriter& i16(std::int16_t v) { return u16(static_cast<std::uint16_t>(v)); }
-    PayloadWriter& i32(std::int32_t v) { return u32(static_cast<std::uint32_t>(v)); }
-    template <typename Range>
-    PayloadWriter& bytes(const Range& r) {
-        bytes_.insert(bytes_.end(), std::begin(r), std::end(r));
-        return *this;
-    }
-    PayloadWriter& zeros(std::size_t n);
-    std::vector<std::uint8_t> take() { return std::move(bytes_); }
-    std::size_t size() const noexcept { return bytes_.size(); }
+using protocol::PayloadWriter;
 
-  private:
-    std::vector<std::uint8_t> bytes_;
-};
-
-std::uint16_t ReadU16(const std::vector<std::uint8_t>& p, std::size_t at) noexcept;
-std::uint32_t ReadU32(const std::vector<std::uint8_t>& p, std::size_t at) noexcept;
+// The request's payload through the bounds-checked reader. Only requests whose L the
+// responder accepts reach it, so its reads stay inside; one outside would read 0.
+inline protocol::FrameReader PayloadOf(const Request& r) {
+    return protocol::FrameReader(r.payload, r.payload.size());
+}
 
 }  // namespace qor::sim

@@ -1,103 +1,81 @@
 // Parameters, calibration block, over-current delays, rated capacity and the life and
 // run-history counters. Writes are stored and acknowledged with a status-only frame.
-#include <algorithm>
-#include <span>
 
 #include "sim/responders.h"
 #include "sim/virtual_module.h"
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
-// The short calibration block drops the small-current segment (bytes 42..49 of the long one).
-constexpr std::size_t kKbCommonBytes = 42;
-constexpr std::size_t kKbSegmentBytes = 8;
-
 Reply ReadKb(ResponderContext& ctx, const Request& r) {
-    const auto& kb = ctx.state.kbBlock;
-    PayloadWriter w(kKbBlockLongSize);
-    if (ctx.options.kbLong) {
-        w.bytes(kb);
-    } else {
-        w.bytes(std::span(kb).first(kKbCommonBytes));
-        w.bytes(std::span(kb).subspan(kKbCommonBytes + kKbSegmentBytes));
-    }
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeKbBlock(ctx.state.kbBlock, ctx.options.kbLong));
 }
 
 Reply WriteKb(ResponderContext& ctx, const Request& r) {
-    auto& kb = ctx.state.kbBlock;
-    const auto& p = r.payload;
-    if (p.size() == kKbBlockLongSize) {
-        std::copy(p.begin(), p.end(), kb.begin());
-    } else if (p.size() == kKbBlockShortSize) {
-        std::copy(p.begin(), p.begin() + kKbCommonBytes, kb.begin());
-        std::copy(p.begin() + kKbCommonBytes, p.end(),
-                  kb.begin() + kKbCommonBytes + kKbSegmentBytes);
-    }
+    // The accepted request lengths leave only the two block sizes.
+    bms::MergeKbBlock(r.payload, ctx.state.kbBlock);
     return Single(ResponseCode(r));
 }
 
 Reply ReadParameters(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(kParameterBlockSize);
-    w.bytes(EncodeParameters(ctx.state.parameters));
-    return Single(ResponseCode(r), w.take());
+    const auto block = bms::EncodeParameters(ctx.state.parameters);
+    return Single(ResponseCode(r), {block.begin(), block.end()});
 }
 
 Reply WriteParameters(ResponderContext& ctx, const Request& r) {
-    ctx.state.parameters = DecodeParameters(r.payload.data());
+    // The accepted request length holds the whole block.
+    ctx.state.parameters = bms::DecodeParameters(r.payload).value;
     return Single(ResponseCode(r));
 }
 
 Reply ReadDelays(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(8);
-    for (std::uint16_t d : ctx.state.overCurrentDelays) w.u16(d);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeOverCurrentDelays(ctx.state.overCurrentDelays));
 }
 
 Reply WriteDelays(ResponderContext& ctx, const Request& r) {
-    for (std::size_t i = 0; i < 4; ++i) ctx.state.overCurrentDelays[i] = ReadU16(r.payload, 2 * i);
+    ctx.state.overCurrentDelays = bms::DecodeOverCurrentDelays(r.payload).value;
     return Single(ResponseCode(r));
 }
 
 Reply ReadCapacity(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), PayloadWriter(4).i32(ctx.state.ratedCapacityMah).take());
+    return Single(ResponseCode(r), bms::EncodeRatedCapacity({ctx.state.ratedCapacityMah}));
 }
 
 Reply WriteCapacity(ResponderContext& ctx, const Request& r) {
-    ctx.state.ratedCapacityMah = static_cast<std::int32_t>(ReadU32(r.payload, 0));
+    ctx.state.ratedCapacityMah = bms::DecodeRatedCapacity(r.payload).value.mah;
     return Single(ResponseCode(r));
 }
 
-// Remaining capacity (int16, then two padding bytes), capacity retention, discharges and
-// total discharged capacity (int32 each).
+// A negative remaining capacity counts as 0.
 Reply WriteLife(ResponderContext& ctx, const Request& r) {
-    const auto soc = static_cast<std::int16_t>(ReadU16(r.payload, 0));
-    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), ReadU32(r.payload, 4),
-                      ReadU32(r.payload, 8), ReadU32(r.payload, 12));
+    const bms::LifeCounters life = bms::DecodeLifeCounters(r.payload).value;
+    const std::int16_t soc = life.remainingCapacity;
+    ctx.model.setLife(static_cast<std::uint16_t>(soc < 0 ? 0 : soc), life.retention,
+                      life.discharges, life.totalDischarged);
     return Single(ResponseCode(r));
 }
 
 Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
-    for (std::size_t i = 0; i < 4; ++i)
-        ctx.state.runHistory[i] = static_cast<std::int32_t>(ReadU32(r.payload, 4 * i));
+    ctx.state.runHistory = records::DecodeRunHistory(r.payload).value;
     return Single(ResponseCode(r));
 }
 
 }  // namespace
 
 void RegisterBmsResponders(ResponderTable& table) {
-    table.add(0x07, {4}, ReadKb);
-    table.add(0x08, {4 + kKbBlockLongSize, 4 + kKbBlockShortSize}, WriteKb);
-    table.add(0x09, {4 + kParameterBlockSize}, WriteParameters);
-    table.add(0x0F, {20}, WriteRunHistory);
-    table.add(0x13, {20}, WriteLife);
-    table.add(0x15, {4}, ReadParameters);
-    table.add(0x25, {4}, ReadDelays);
-    table.add(0x26, {12}, WriteDelays);
-    table.add(0x32, {8}, WriteCapacity);
-    table.add(0x33, {4}, ReadCapacity);
+    table.add(code::kReadKb, {4}, ReadKb);
+    table.add(code::kWriteKb, {4 + bms::kKbBlockLongSize, 4 + bms::kKbBlockShortSize}, WriteKb);
+    table.add(code::kWriteParameters, {4 + bms::kParameterBlockSize}, WriteParameters);
+    table.add(code::kWriteRunHistory, {4 + records::kRunHistorySize}, WriteRunHistory);
+    table.add(code::kWriteLife, {4 + bms::kLifeCountersSize}, WriteLife);
+    table.add(code::kReadParameters, {4}, ReadParameters);
+    table.add(code::kReadDelays, {4}, ReadDelays);
+    table.add(code::kWriteDelays, {4 + bms::kOverCurrentDelaysSize}, WriteDelays);
+    table.add(code::kWriteRatedCapacity, {4 + bms::kRatedCapacitySize}, WriteCapacity);
+    table.add(code::kReadRatedCapacity, {4}, ReadCapacity);
 }
 
 }  // namespace qor::sim

@@ -5,42 +5,39 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 Reply Version(ResponderContext& ctx, const Request& r) {
-    const ModuleState& s = ctx.state;
-    PayloadWriter w(80);
-    w.u16(s.versionMain).u16(s.versionMinor).u16(s.versionRevision).u16(s.buildYear);
-    w.u8(s.buildMonth).u8(s.buildDay);
-    if (ctx.options.versionLong) w.bytes(s.hardwareVersion).bytes(s.functionVersion);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeVersion(ctx.state.version, ctx.options.versionLong));
 }
 
 Reply Switch(ResponderContext& ctx, const Request& r) {
     ModuleState& s = ctx.state;
     switch (r.code) {
-        case 0x0A:
+        case code::kChargeOn:
             s.chargeSwitchOn = true;
             break;
-        case 0x0B:
+        case code::kChargeOff:
             s.chargeSwitchOn = false;
             break;
-        case 0x0C:
+        case code::kDischargeOn:
             s.dischargeSwitchOn = true;
             break;
-        case 0x0D:
+        case code::kDischargeOff:
             s.dischargeSwitchOn = false;
             break;
-        case 0x23:
+        case code::kBuzzerOn:
             s.buzzerOn = true;
             break;
-        case 0x24:
+        case code::kBuzzerOff:
             s.buzzerOn = false;
             break;
-        case 0x27:
+        case code::kCurrentLimitOn:
             s.currentLimitOn = true;
             break;
-        case 0x28:
+        case code::kCurrentLimitOff:
             s.currentLimitOn = false;
             break;
         default:
@@ -51,23 +48,26 @@ Reply Switch(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadClock(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r),
-                  PayloadWriter(8).bytes(EncodeClockBlock(ctx.state.clock.now())).take());
+    const auto block = bms::EncodeClockBlock(ctx.state.clock.now());
+    return Single(ResponseCode(r), {block.begin(), block.end()});
 }
 
 Reply SetClock(ResponderContext& ctx, const Request& r) {
-    ctx.state.clock.set(DecodeClockBlock(r.payload.data()));
+    // The accepted request length holds the whole block.
+    ctx.state.clock.set(bms::DecodeClockBlock(r.payload).value);
     return Single(ResponseCode(r));
 }
 
 }  // namespace
 
 void RegisterDeviceResponders(ResponderTable& table) {
-    table.add(0x06, {4}, Version);
-    for (std::uint8_t code : {0x0A, 0x0B, 0x0C, 0x0D, 0x23, 0x24, 0x27, 0x28})
-        table.add(code, {4}, Switch);
-    table.add(0x20, {12}, SetClock);
-    table.add(0x29, {4}, ReadClock);
+    table.add(code::kVersion, {4}, Version);
+    for (std::uint8_t c :
+         {code::kChargeOn, code::kChargeOff, code::kDischargeOn, code::kDischargeOff,
+          code::kBuzzerOn, code::kBuzzerOff, code::kCurrentLimitOn, code::kCurrentLimitOff})
+        table.add(c, {4}, Switch);
+    table.add(code::kSetClock, {4 + bms::kClockBlockSize}, SetClock);
+    table.add(code::kReadClock, {4}, ReadClock);
 }
 
 }  // namespace qor::sim

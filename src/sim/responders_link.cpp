@@ -4,6 +4,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 Reply Login(ResponderContext& ctx, const Request& r) {
@@ -19,8 +21,8 @@ Reply Logout(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterLinkResponders(ResponderTable& table) {
-    table.add(0x01, {4}, Login);
-    table.add(0x02, {4}, Logout);
+    table.add(code::kLogin, {4}, Login);
+    table.add(code::kLogout, {4}, Logout);
 }
 
 }  // namespace qor::sim

@@ -5,6 +5,8 @@
 
 namespace qor::sim {
 
+namespace code = protocol::code;
+
 namespace {
 
 Reply ReadSerial(ResponderContext& ctx, const Request& r) {
@@ -20,8 +22,8 @@ Reply WriteSerial(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterSerialResponders(ResponderTable& table) {
-    table.add(0x10, {4}, ReadSerial);
-    table.add(0x11, {4 + kSerialNumberSize}, WriteSerial);
+    table.add(code::kReadSerial, {4}, ReadSerial);
+    table.add(code::kWriteSerial, {4 + kSerialNumberSize}, WriteSerial);
 }
 
 }  // namespace qor::sim

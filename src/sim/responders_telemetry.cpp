@@ -2,9 +2,12 @@
 // values (0x04 -> 0x84, 27 unsigned 16-bit counts).
 #include <iterator>
 
+#include "bms/device_blocks.h"
 #include "sim/responders.h"
 
 namespace qor::sim {
+
+namespace code = protocol::code;
 
 namespace {
 
@@ -19,16 +22,14 @@ Reply Telemetry(ResponderContext& ctx, const Request& r) {
 }
 
 Reply Adc(ResponderContext& ctx, const Request& r) {
-    PayloadWriter w(54);
-    for (std::uint16_t count : ctx.model.adcCounts()) w.u16(count);
-    return Single(ResponseCode(r), w.take());
+    return Single(ResponseCode(r), bms::EncodeAdc(ctx.model.adcCounts()));
 }
 
 }  // namespace
 
 void RegisterTelemetryResponders(ResponderTable& table) {
-    table.add(0x03, {4}, Telemetry);
-    table.add(0x04, {4}, Adc);
+    table.add(code::kTelemetry, {4}, Telemetry);
+    table.add(code::kAdc, {4}, Adc);
 }
 
 }  // namespace qor::sim

@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "protocol/codes.h"
 #include "protocol/frame.h"
 #include "sim/request_reader.h"
 #include "sim/responders.h"
@@ -44,8 +45,6 @@ std::string ErrnoText(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-constexpr std::uint8_t kModuleMessageCode = 0x94;
-
 // A frame the module sends by itself.
 struct RawFrame {
     std::uint8_t address;
@@ -59,7 +58,7 @@ RawFrame ModuleMessage(std::uint8_t address, const std::string& text) {
     payload.reserve(text.size() + 1);
     payload.push_back(0);
     payload.insert(payload.end(), text.begin(), text.end());
-    return {address, kModuleMessageCode, std::move(payload)};
+    return {address, protocol::code::kModuleMessage, std::move(payload)};
 }
 
 struct Segment {
@@ -193,7 +192,8 @@ void VirtualModule::Impl::answer(const Request& request) {
         ++counters.requestsRejected;
         return;
     }
-    const bool link = request.code == 0x01 || request.code == 0x02;
+    const bool link =
+        request.code == protocol::code::kLogin || request.code == protocol::code::kLogout;
     const bool forUs = request.address == options.address || (link && request.address == 0);
     if (!forUs) {
         ++counters.requestsIgnored;

@@ -7,45 +7,22 @@
 
 namespace qor::telemetry {
 
+protocol::Decoded<ModuleTelemetry> DecodeModuleTelemetryChecked(
+    const protocol::Frame& frame) noexcept {
+    return protocol::DecodeFields<ModuleTelemetry>(TelemetryWireFields(),
+                                                   protocol::FrameReader(frame));
+}
+
 ModuleTelemetry DecodeModuleTelemetry(const protocol::Frame& frame) noexcept {
-    ModuleTelemetry t;
-    protocol::FrameReader reader(frame);
-    const auto fields = TelemetryFields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TelemetryField& f = fields[i];
-        std::int64_t value = 0;
-        switch (f.type) {
-            case FieldType::I16:
-                value = reader.i16(f.offset);
-                break;
-            case FieldType::U16:
-                value = reader.u16(f.offset);
-                break;
-            case FieldType::I32:
-                value = reader.i32(f.offset);
-                break;
-            case FieldType::U32:
-                value = reader.u32(f.offset);
-                break;
-        }
-        SetTelemetryValue(t, i, value);
-    }
-    return t;
+    return DecodeModuleTelemetryChecked(frame).value;
 }
 
 std::array<std::uint8_t, 97> EncodeModuleTelemetry(const ModuleTelemetry& t) noexcept {
-    // Payload index = frame offset - 7: index 0 is the status byte.
+    // The frame up to the checksum, then its payload from the status byte (index 0) on.
+    std::array<std::uint8_t, protocol::kStatusOffset + 97> image{};
+    protocol::EncodeFields<ModuleTelemetry>(TelemetryWireFields(), t, image);
     std::array<std::uint8_t, 97> payload{};
-    const auto fields = TelemetryFields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const TelemetryField& f = fields[i];
-        const auto value = static_cast<std::uint32_t>(TelemetryValue(t, i));
-        const std::size_t at = f.offset - protocol::kStatusOffset;
-        const std::size_t width = FieldWidth(f.type);
-        if (at + width > payload.size()) continue;
-        for (std::size_t b = 0; b < width; ++b)
-            payload[at + b] = static_cast<std::uint8_t>(value >> (8 * b));
-    }
+    std::copy(image.begin() + protocol::kStatusOffset, image.end(), payload.begin());
     return payload;
 }
 

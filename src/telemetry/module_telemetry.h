@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/codes.h"
+#include "protocol/field_table.h"
 #include "protocol/frame.h"
+#include "protocol/tables.h"
 
 namespace qor::telemetry {
 
-inline constexpr std::uint8_t kTelemetryResponse = 0x83;
-inline constexpr std::uint16_t kTelemetryLength = 101;  // L; the frame is 105 bytes
-inline constexpr std::uint8_t kModuleMessageResponse = 0x94;
+inline constexpr std::uint8_t kTelemetryResponse = protocol::code::kTelemetryAck;
+inline constexpr std::uint16_t kTelemetryLength = protocol::length::kTelemetry;  // frame: 105
+inline constexpr std::uint8_t kModuleMessageResponse = protocol::code::kModuleMessage;
 
 struct ModuleTelemetry {
     std::int32_t PACK = 0;              // mV
@@ -41,6 +44,10 @@ struct ModuleTelemetry {
 // Reads offsets 8..103 of a 0x83 frame (fields of a short frame read as the zeros of the
 // zero-filled copy).
 ModuleTelemetry DecodeModuleTelemetry(const protocol::Frame& frame) noexcept;
+// The same record with the read report: inFrame is false when the frame ends before the
+// record does (the missing fields are the zeros above).
+protocol::Decoded<ModuleTelemetry> DecodeModuleTelemetryChecked(
+    const protocol::Frame& frame) noexcept;
 
 // The payload of a 0x83 response (status byte 0 first, 97 bytes), for the virtual module
 // and tests.

@@ -1,35 +1,15 @@
 #include "telemetry/telemetry_fields.h"
 
-#include <type_traits>
-
 namespace qor::telemetry {
 
 namespace {
 
-// How a table row reaches its member of ModuleTelemetry.
-struct Access {
-    std::int64_t (*get)(const ModuleTelemetry&) noexcept;
-    void (*set)(ModuleTelemetry&, std::int64_t) noexcept;
-};
-
-template <auto M>
-constexpr Access Member() {
-    using Value = std::remove_cvref_t<decltype(std::declval<ModuleTelemetry&>().*M)>;
-    return {[](const ModuleTelemetry& t) noexcept -> std::int64_t { return t.*M; },
-            [](ModuleTelemetry& t, std::int64_t v) noexcept { t.*M = static_cast<Value>(v); }};
-}
-
-template <auto A, std::size_t K>
-constexpr Access Element() {
-    using Value =
-        typename std::remove_cvref_t<decltype(std::declval<ModuleTelemetry&>().*A)>::value_type;
-    return {[](const ModuleTelemetry& t) noexcept -> std::int64_t { return (t.*A)[K]; },
-            [](ModuleTelemetry& t, std::int64_t v) noexcept { (t.*A)[K] = static_cast<Value>(v); }};
-}
+using protocol::Element;
+using protocol::Member;
 
 struct Row {
     TelemetryField field;
-    Access access;
+    protocol::FieldAccess<ModuleTelemetry> access;
 };
 
 // The 0x83 record, in column order.
@@ -82,6 +62,14 @@ constexpr std::array<TelemetryField, kTelemetryValueCount> kFields = [] {
     return fields;
 }();
 
+constexpr std::array<protocol::Field<ModuleTelemetry>, kTelemetryValueCount> kWire = [] {
+    std::array<protocol::Field<ModuleTelemetry>, kTelemetryValueCount> wire{};
+    for (std::size_t i = 0; i < kRows.size(); ++i)
+        wire[i] = {kRows[i].field.name, kRows[i].field.offset, kRows[i].field.type,
+                   kRows[i].access};
+    return wire;
+}();
+
 constexpr bool FieldsFitTheFrame() {
     for (const Row& row : kRows)
         if (row.field.offset < 8 || row.field.offset + FieldWidth(row.field.type) > 104)
@@ -94,6 +82,11 @@ static_assert(FieldsFitTheFrame(), "every field lies between the status byte and
 
 std::span<const TelemetryField, kTelemetryValueCount> TelemetryFields() noexcept {
     return kFields;
+}
+
+std::span<const protocol::Field<ModuleTelemetry>, kTelemetryValueCount>
+TelemetryWireFields() noexcept {
+    return kWire;
 }
 
 std::size_t FindTelemetryField(std::string_view name) noexcept {

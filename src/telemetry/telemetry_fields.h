@@ -1,5 +1,6 @@
 // The one table of the 0x83 record's fields: name, caption, unit text, frame offset and
-// type. The decoder, the encoder, the text forms and the grids all walk this table.
+// type. The decoder, the encoder, the text forms and the grids all walk this table; its
+// wire rows (name, offset, type, member) are a protocol field table.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +8,13 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/field_table.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::telemetry {
 
-enum class FieldType : std::uint8_t { I16, U16, I32, U32 };
-
-constexpr std::size_t FieldWidth(FieldType type) noexcept {
-    return (type == FieldType::I16 || type == FieldType::U16) ? 2 : 4;
-}
+using protocol::FieldType;
+using protocol::FieldWidth;
 
 struct TelemetryField {
     std::string_view name;     // column name: "PACK", "V1", "TotalDiscSOC", ...
@@ -27,6 +26,10 @@ struct TelemetryField {
 
 // The 37 fields in column order (the order of ModuleTelemetry and of the NoModule columns).
 std::span<const TelemetryField, kTelemetryValueCount> TelemetryFields() noexcept;
+
+// The same rows as a field table over ModuleTelemetry, offsets counted from the frame start.
+std::span<const protocol::Field<ModuleTelemetry>, kTelemetryValueCount>
+TelemetryWireFields() noexcept;
 
 // Index of the field with this name, or kTelemetryValueCount when none.
 std::size_t FindTelemetryField(std::string_view name) noexcept;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "protocol/frame.h"
+#include "protocol/payload.h"
 #include "protocol_fixture.h"
 
 namespace qor::protocol {
@@ -129,6 +130,26 @@ TEST(FrameReader, readsPastTheFrameButInsideTheCopyAreMarked) {
     EXPECT_TRUE(reader.pastFrame());
     EXPECT_TRUE(reader.ok());
     EXPECT_EQ(reader.u32(kRxFrameSize - 2), 0u);
+    EXPECT_FALSE(reader.ok());
+}
+
+TEST(PayloadWriter, writesLittleEndianValuesThatTheReaderReadsBack) {
+    PayloadWriter w;
+    w.u8(0xA5).u16(0x1234).u32(0xDEADBEEF).i16(-2).i32(-70000);
+    w.bytes(std::array<std::uint8_t, 2>{7, 8}).zeros(3);
+    const Bytes bytes = w.take();
+    ASSERT_EQ(bytes.size(), 1u + 2 + 4 + 2 + 4 + 2 + 3);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 3), (Bytes{0xA5, 0x34, 0x12}));
+    FrameReader reader(bytes, bytes.size());
+    EXPECT_EQ(reader.u8(0), 0xA5);
+    EXPECT_EQ(reader.u16(1), 0x1234);
+    EXPECT_EQ(reader.u32(3), 0xDEADBEEFu);
+    EXPECT_EQ(reader.i16(7), -2);
+    EXPECT_EQ(reader.i32(9), -70000);
+    EXPECT_EQ(reader.u16(13), 0x0807);
+    EXPECT_EQ(reader.u32(14), 0x00000008u);  // 8, then three zeros
+    EXPECT_TRUE(reader.ok());
+    EXPECT_EQ(reader.u8(bytes.size()), 0);
     EXPECT_FALSE(reader.ok());
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
+#include "protocol/tables.h"
 #include "protocol_fixture.h"
 
 namespace qor::protocol {
@@ -50,6 +52,39 @@ TEST(SendCommand, writesTheEightBytesForTheSelectedAddressOnceAndRecordsTheCode)
     EXPECT_TRUE(
         std::equal(r.writes[0].begin(), r.writes[0].end(), r.session.state.TxFrame.begin()));
     EXPECT_TRUE(r.statuses.empty());
+}
+
+// Every fixed command of the table, logged out: the row's login gate decides whether it
+// goes out and its last-code flag whether LastCommandCode follows; a code without a row
+// passes the gate and sets the code.
+TEST(SendCommand, gateAndLastCodeFollowTheCommandTableRow) {
+    struct Expected {
+        std::uint8_t code;
+        bool loginCheck;
+        bool setsLastCode;
+    };
+    std::vector<Expected> cases;
+    for (const CommandInfo& row : CommandTable())
+        cases.push_back({row.request, row.loginCheck, row.setsLastCode});
+    cases.push_back({0x05, true, true});  // no row
+    ASSERT_GT(cases.size(), 1u);
+    for (const Expected& c : cases) {
+        for (const bool loggedIn : {false, true}) {
+            RecordingSession r;
+            r.session.state.LoggedIn = loggedIn;
+            r.session.state.SelectedAddress = 9;
+            r.session.state.LastCommandCode = 0x42;
+            const bool sent = loggedIn || !c.loginCheck;
+            EXPECT_EQ(r.session.SendCommand(c.code), sent) << std::hex << int(c.code);
+            ASSERT_EQ(r.writes.size(), sent ? 1u : 0u) << std::hex << int(c.code);
+            if (sent) {
+                EXPECT_EQ(r.writes[0], Command(9, c.code));
+            }
+            EXPECT_EQ(r.session.state.LastCommandCode, sent && c.setsLastCode ? c.code : 0x42)
+                << std::hex << int(c.code) << (loggedIn ? " logged in" : " logged out");
+            EXPECT_EQ(r.statuses.size(), sent ? 0u : 1u);
+        }
+    }
 }
 
 TEST(RequireLogin, answersByTheLoginFlagAlone) {
@@ -208,6 +243,7 @@ TEST(DispatchResponse, routesByEffectiveCodeAndAddress) {
         r.session.state.LastCommandCode = 0x42;
         Dispatch(r, MakeResponse(c.address, c.code, 4));
         EXPECT_EQ(r.session.state.LastCommandCode, 0) << c.what;
+        EXPECT_EQ(ProtocolSession::Dispatches(c.address, c.code), c.routedTo >= 0) << c.what;
         if (c.routedTo < 0) {
             EXPECT_TRUE(r.dispatched.empty()) << c.what;
             continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::protocol {
@@ -190,6 +191,17 @@ TEST(CommandTable, gatesAndLastCodeFollowTheSenders) {
         EXPECT_EQ(row->loginCheck, c.loginCheck) << std::hex << int(c.request);
         EXPECT_EQ(row->setsLastCode, c.setsLastCode) << std::hex << int(c.request);
         EXPECT_FALSE(row->purpose.empty());
+    }
+}
+
+TEST(CommandTable, everyRequestHasAResponseTheHostAccepts) {
+    for (const CommandInfo& row : CommandTable()) {
+        const std::uint8_t response = code::Response(row.request);
+        EXPECT_EQ(response, row.request | 0x80);
+        EXPECT_EQ(code::RequestOf(response), row.request);
+        EXPECT_EQ(code::Effective(row.request), response) << "an echo stands for its response";
+        EXPECT_NE(LookupResponseLengths(response).rule, LengthRule::Refused)
+            << std::hex << int(row.request);
     }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "line_client.h"
+#include "records/record_batch.h"
+#include "records/record_layouts.h"
 #include "sim/virtual_module.h"
 
 namespace qor::sim::test {
@@ -118,6 +122,71 @@ TEST(RecordLogs, mostRecentRecordsAreTheNewestOfTheLog) {
         // The same record may straddle a minute boundary between the two transfers.
         EXPECT_EQ(Bytes(recent[i].begin(), recent[i].begin() + 5),
                   Bytes(all[9 + i].begin(), all[9 + i].begin() + 5));
+    }
+}
+
+// What the module streams reads back whole through the records core: each used slot a
+// complete record that ends after it starts, with cell voltages of a resting LFP cell, and
+// every unused slot zeros.
+TEST(RecordLogs, streamedRecordsDecodeWithTheRecordLayouts) {
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        bool historyLong;
+    };
+    for (const Case c : {Case{"history long", 0x19, true}, Case{"history short", 0x19, false},
+                         Case{"auto-saved", 0x21, true}}) {
+        SimOptions o = FastOptions();
+        o.historyCount = 7;
+        o.autoRecords = 7;
+        o.historyLong = c.historyLong;
+        VirtualModule module(o);
+        ASSERT_TRUE(module.start());
+        LineClient client(module.devicePath());
+        client.sendCommand(0, c.code);
+        const records::HistoryForm form =
+            c.historyLong ? records::HistoryForm::Long : records::HistoryForm::Short;
+        const std::size_t slot =
+            c.code == 0x21 ? records::kAutoRecordSize : records::HistoryRecordSize(form);
+        std::size_t records = 0;
+        for (const Burst& b : client.readBursts(milliseconds(500))) {
+            for (const SeenFrame& f : FramesIn(b.bytes)) {
+                const std::span<const std::uint8_t> batch(f.bytes.data() + 8, f.bytes.size() - 9);
+                ASSERT_EQ(batch.size(), records::BatchSize(slot)) << c.name;
+                const auto header = records::DecodeBatchHeader(batch);
+                ASSERT_TRUE(header.complete()) << c.name;
+                for (std::size_t i = 0; i < records::kRecordsPerFrame; ++i) {
+                    const std::size_t at = records::SlotOffset(i, slot);
+                    if (i >= header.value.count) {
+                        const auto used = batch.subspan(at, slot);
+                        EXPECT_TRUE(std::all_of(used.begin(), used.end(),
+                                                [](std::uint8_t v) { return v == 0; }))
+                            << c.name << ", slot " << i;
+                        continue;
+                    }
+                    ++records;
+                    std::array<std::uint16_t, records::kRecordCellCount> cells{};
+                    if (c.code == 0x21) {
+                        const auto r = records::DecodeAutoRecord(batch, at);
+                        ASSERT_TRUE(r.complete()) << c.name;
+                        cells = r.value.cells;
+                    } else {
+                        const auto r = records::DecodeHistoryRecord(batch, form, at);
+                        ASSERT_TRUE(r.complete()) << c.name;
+                        const auto key = [](const bms::ClockBlock& k) {
+                            return std::tuple(k.year, k.month, k.day, k.hour, k.minute, k.second);
+                        };
+                        EXPECT_LT(key(r.value.start), key(r.value.end)) << c.name;
+                        cells = r.value.cells;
+                    }
+                    for (const std::uint16_t mv : cells) {
+                        EXPECT_GE(mv, 3250) << c.name;
+                        EXPECT_LT(mv, 3310) << c.name;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(records, 7u) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,12 @@
 #include <numeric>
 #include <thread>
 
+#include "bms/kb_block.h"
+#include "bms/parameter_block.h"
 #include "line_client.h"
+#include "protocol/codes.h"
 #include "protocol/session.h"
+#include "protocol/tables.h"
 #include "support/test_dirs.h"
 #include "telemetry/module_telemetry.h"
 
@@ -134,6 +139,49 @@ void PrintTo(const LengthCase& c, std::ostream* os) {
     *os << "code " << int(c.code) << " L " << c.length;
 }
 
+// Whether the host takes an answer of this L for this response code.
+bool HostAccepts(std::uint8_t response, std::uint16_t length) {
+    const protocol::ResponseLengths host = protocol::LookupResponseLengths(response);
+    switch (host.rule) {
+        case protocol::LengthRule::Refused:
+            return false;
+        case protocol::LengthRule::AtLeast:
+            return length >= host.accepted[0];
+        case protocol::LengthRule::OneOf:
+            break;
+    }
+    return std::find(host.accepted.begin(), host.accepted.begin() + host.count, length) !=
+           host.accepted.begin() + host.count;
+}
+
+// Every request of the host's command table, each request form, each answer form, with the
+// L the host expects: the long form's first, the short form's second, the status byte alone
+// where the host takes any length (the erasures).
+std::vector<LengthCase> CommandTableCases() {
+    std::vector<LengthCase> cases;
+    const auto add = [&cases](std::uint8_t request, std::size_t payload) {
+        const protocol::ResponseLengths host =
+            protocol::LookupResponseLengths(protocol::code::Response(request));
+        if (host.rule == protocol::LengthRule::AtLeast) {
+            cases.push_back({request, payload, protocol::length::kStatusOnly});
+            return;
+        }
+        cases.push_back({request, payload, host.accepted[0]});
+        if (host.count == 2) cases.push_back({request, payload, host.accepted[1], false});
+    };
+    for (const protocol::CommandInfo& row : protocol::CommandTable()) {
+        if (row.request == protocol::code::kWriteKb) {
+            add(row.request, bms::kKbBlockLongSize);
+            add(row.request, bms::kKbBlockShortSize);
+        } else {
+            add(row.request, row.requestLength - 4u);
+        }
+    }
+    // The module also takes the parameter write, which the host's table does not list yet.
+    add(protocol::code::kWriteParameters, bms::kParameterBlockSize);
+    return cases;
+}
+
 class AnswerLengths : public ModuleOnLine, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(AnswerLengths, everyCommandIsAnsweredWithItsCodeAndLength) {
@@ -146,31 +194,17 @@ TEST_P(AnswerLengths, everyCommandIsAnsweredWithItsCodeAndLength) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].code, c.code | 0x80);
     EXPECT_EQ(frames[0].length, c.length);
+    EXPECT_TRUE(HostAccepts(frames[0].code, frames[0].length));
     EXPECT_EQ(frames[0].status, 0);
     EXPECT_TRUE(frames[0].checksumOk);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CommandTable, AnswerLengths,
-    ::testing::Values(LengthCase{0x01, 0, 5}, LengthCase{0x02, 0, 5}, LengthCase{0x03, 0, 101},
-                      LengthCase{0x04, 0, 59}, LengthCase{0x06, 0, 85},
-                      LengthCase{0x06, 0, 15, false}, LengthCase{0x07, 0, 71},
-                      LengthCase{0x07, 0, 63, false}, LengthCase{0x08, 66, 5},
-                      LengthCase{0x08, 58, 5}, LengthCase{0x09, 140, 5}, LengthCase{0x0A, 0, 5},
-                      LengthCase{0x0B, 0, 5}, LengthCase{0x0C, 0, 5}, LengthCase{0x0D, 0, 5},
-                      LengthCase{0x0E, 0, 21}, LengthCase{0x0F, 16, 5}, LengthCase{0x10, 0, 25},
-                      LengthCase{0x11, 20, 5}, LengthCase{0x13, 16, 5}, LengthCase{0x15, 0, 145},
-                      LengthCase{0x19, 0, 433}, LengthCase{0x19, 0, 413, false},
-                      LengthCase{0x1A, 0, 5}, LengthCase{0x20, 8, 5}, LengthCase{0x21, 0, 393},
-                      LengthCase{0x22, 0, 5}, LengthCase{0x23, 0, 5}, LengthCase{0x24, 0, 5},
-                      LengthCase{0x25, 0, 13}, LengthCase{0x26, 8, 5}, LengthCase{0x27, 0, 5},
-                      LengthCase{0x28, 0, 5}, LengthCase{0x29, 0, 13}, LengthCase{0x2D, 1, 433},
-                      LengthCase{0x2D, 1, 413, false}, LengthCase{0x32, 4, 5},
-                      LengthCase{0x33, 0, 9}),
-    [](const auto& tpi) {
+    CommandTable, AnswerLengths, ::testing::ValuesIn(CommandTableCases()), [](const auto& tpi) {
         char name[32];
         std::snprintf(name, sizeof name, "code%02X_L%u", tpi.param.code, tpi.param.length);
-        return std::string(name) + (tpi.param.payload == 58 ? "_shortBlock" : "");
+        return std::string(name) +
+               (tpi.param.payload == bms::kKbBlockShortSize ? "_shortBlock" : "");
     });
 
 TEST_F(ModuleOnLine, requestTrickledByteByByteIsAnswered) {

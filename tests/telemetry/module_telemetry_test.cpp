@@ -120,6 +120,28 @@ TEST(ModuleTelemetryTest, shortFrameReadsZerosPastItsEnd) {
     EXPECT_EQ(decoded.SOC, 0);
 }
 
+TEST(ModuleTelemetryTest, checkedDecodeReportsAFrameShorterThanTheRecord) {
+    ModuleTelemetry t;
+    t.PACK = 48000;
+    t.TotalDiscSOC = 77;
+    const FrameCopy whole = TelemetryFrame(t);
+    struct Case {
+        std::size_t size;
+        bool inFrame;
+    };
+    // The record ends at offset 103; byte 104 is the checksum.
+    for (const Case c : {Case{105, true}, Case{104, true}, Case{103, false}, Case{8, false}}) {
+        FrameCopy copy = whole;
+        std::fill(copy.bytes.begin() + static_cast<std::ptrdiff_t>(c.size), copy.bytes.end(),
+                  std::uint8_t{0});
+        copy.size = c.size;
+        const auto checked = DecodeModuleTelemetryChecked(copy.frame());
+        EXPECT_TRUE(checked.ok) << c.size << ": the zero-filled copy holds every offset";
+        EXPECT_EQ(checked.inFrame, c.inFrame) << c.size;
+        EXPECT_EQ(checked.value, DecodeModuleTelemetry(copy.frame())) << c.size;
+    }
+}
+
 TEST(ModuleTelemetryTest, fieldNamesFollowTheColumnOrder) {
     std::vector<std::string> expected{"PACK", "BATT"};
     for (int k = 1; k <= 16; ++k) expected.push_back("V" + std::to_string(k));

@@ -1,0 +1,25 @@
+// The module's run history: accumulated running minutes, minutes of this run, number of runs
+// and the reason code of the last exit, int32 each. The 0x8E answer carries it after the
+// status byte; the 0x0F write sends it as its payload.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "protocol/field_table.h"
+
+namespace qor::records {
+
+inline constexpr std::size_t kRunHistorySize = 16;
+
+using RunHistory = std::array<std::int32_t, 4>;
+
+std::span<const protocol::Field<RunHistory>> RunHistoryFields() noexcept;
+std::vector<std::uint8_t> EncodeRunHistory(const RunHistory& history);
+protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> bytes,
+                                               std::size_t at = 0) noexcept;
+
+}  // namespace qor::records

@@ -1,0 +1,166 @@
+#include "cli/field_decoders.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "bms/clock_block.h"
+#include "bms/device_blocks.h"
+#include "bms/parameter_block.h"
+#include "records/record_batch.h"
+#include "records/record_layouts.h"
+#include "records/run_history.h"
+#include "telemetry/module_telemetry.h"
+
+namespace qor::cli {
+namespace {
+
+struct FrameCopy {
+    std::array<std::uint8_t, protocol::kRxFrameSize> bytes{};
+    std::size_t size = 0;
+    protocol::Frame frame() const {
+        return {std::span<const std::uint8_t, protocol::kRxFrameSize>(bytes), size};
+    }
+};
+
+FrameCopy Telemetry(std::uint8_t code) {
+    telemetry::ModuleTelemetry t;
+    t.PACK = 51000;
+    FrameCopy copy;
+    copy.size = protocol::BuildFrame(copy.bytes, 0, code, telemetry::EncodeModuleTelemetry(t));
+    return copy;
+}
+
+TEST(FieldDecoderRegistry, aCodeWithoutBit7IsDecodedAsItsResponseAndUnknownCodesAddNothing) {
+    std::vector<DecodedField> response;
+    ASSERT_TRUE(ToolDecoders().decode(Telemetry(0x83).frame(), response));
+    ASSERT_EQ(response.size(), telemetry::kTelemetryValueCount);
+    EXPECT_EQ(response[0].name, "PACK");
+    EXPECT_EQ(std::get<std::int64_t>(response[0].value), 51000);
+
+    std::vector<DecodedField> echo;
+    ASSERT_TRUE(ToolDecoders().decode(Telemetry(0x03).frame(), echo));
+    ASSERT_EQ(echo.size(), response.size());
+    for (std::size_t i = 0; i < echo.size(); ++i) {
+        EXPECT_EQ(echo[i].name, response[i].name);
+        EXPECT_EQ(echo[i].value, response[i].value) << echo[i].name;
+    }
+
+    std::vector<DecodedField> none{{"kept", std::int64_t{1}}};
+    EXPECT_FALSE(ToolDecoders().decode(Telemetry(0x95).frame(), none));
+    EXPECT_EQ(none.size(), 1u) << "nothing appended for a code without a decoder";
+}
+
+void One(const protocol::Frame&, std::vector<DecodedField>& out) {
+    out.push_back({"one", std::int64_t{1}});
+}
+void Two(const protocol::Frame&, std::vector<DecodedField>& out) {
+    out.push_back({"two", std::int64_t{2}});
+}
+
+TEST(FieldDecoderRegistry, eachFeatureFillsItsRowsAndALaterRowReplacesAnEarlierOne) {
+    FieldDecoderRegistry registry;
+    EXPECT_EQ(registry.find(0x83), nullptr);
+    RegisterTelemetryDecoders(registry);
+    EXPECT_NE(registry.find(0x83), nullptr);
+    EXPECT_NE(registry.find(0x94), nullptr);
+    EXPECT_EQ(registry.find(0x95), nullptr);
+
+    registry.add(0xA9, One);
+    registry.add(0xA9, Two);
+    EXPECT_EQ(registry.find(0x29), Two) << "found by the request code too";
+    std::vector<DecodedField> out;
+    FrameCopy copy;
+    copy.size = protocol::BuildCommand(copy.bytes, 0, 0xA9);
+    EXPECT_TRUE(registry.decode(copy.frame(), out));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].name, "two");
+}
+
+FrameCopy Response(std::uint8_t code, const std::vector<std::uint8_t>& afterStatus) {
+    std::vector<std::uint8_t> payload{0};
+    payload.insert(payload.end(), afterStatus.begin(), afterStatus.end());
+    FrameCopy copy;
+    copy.size = protocol::BuildFrame(copy.bytes, 0, code, payload);
+    return copy;
+}
+
+std::int64_t Value(const std::vector<DecodedField>& fields, const std::string& name) {
+    for (const DecodedField& f : fields)
+        if (f.name == name) return std::get<std::int64_t>(f.value);
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+}
+
+// The rows decode does not print yet read the bms and record layouts at the right place.
+TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusByte) {
+    FieldDecoderRegistry registry;
+    RegisterBmsDecoders(registry);
+    RegisterRecordDecoders(registry);
+    EXPECT_EQ(ToolDecoders().find(0x95), nullptr) << "decode's output stays as it is";
+
+    bms::ParameterValues values{};
+    values[0] = -70000;
+    values[47] = -5;
+    const auto block = bms::EncodeParameters(values);
+    std::vector<DecodedField> out;
+    ASSERT_TRUE(registry.decode(Response(0x95, {block.begin(), block.end()}).frame(), out));
+    ASSERT_EQ(out.size(), bms::kParameterCount);
+    EXPECT_EQ(Value(out, "P1"), -70000);
+    EXPECT_EQ(Value(out, "P48"), -5);
+
+    out.clear();
+    const auto clock = bms::EncodeClockBlock({2026, 12, 7, 13, 19, 5, 0});
+    ASSERT_TRUE(registry.decode(Response(0xA9, {clock.begin(), clock.end()}).frame(), out));
+    EXPECT_EQ(Value(out, "year"), 2026);
+    EXPECT_EQ(Value(out, "hour"), 19);
+
+    // The version's texts are GBK in the long form and absent in the short one.
+    bms::VersionBlock version{1, 0, 2, 2024, 5, 20, {}, {}};
+    const char hardware[] = "HW \xB5\xE7";  // "HW 电" in GBK
+    std::copy(hardware, hardware + sizeof hardware - 1, version.hardware.begin());
+    for (const bool longForm : {true, false}) {
+        out.clear();
+        ASSERT_TRUE(
+            registry.decode(Response(0x86, bms::EncodeVersion(version, longForm)).frame(), out));
+        EXPECT_EQ(Value(out, "revision"), 2);
+        EXPECT_EQ(out.size(), longForm ? 8u : 6u);
+        if (longForm) {
+            EXPECT_EQ(out[6].name, "hardware");
+            EXPECT_EQ(std::get<std::string>(out[6].value), "HW 电");
+            EXPECT_EQ(std::get<std::string>(out[7].value), "");
+        }
+    }
+
+    out.clear();
+    ASSERT_TRUE(registry.decode(
+        Response(0x8E, records::EncodeRunHistory({5230, 17, 42, -1})).frame(), out));
+    EXPECT_EQ(Value(out, "lastExitReason"), -1);
+
+    for (const records::HistoryForm form :
+         {records::HistoryForm::Long, records::HistoryForm::Short}) {
+        const std::size_t slot = records::HistoryRecordSize(form);
+        std::vector<std::uint8_t> batch(records::BatchSize(slot));
+        records::EncodeBatchHeader({7, 7, 2}, batch);
+        records::HistoryRecord second;
+        second.cells[15] = 3333;
+        second.fault = 0x200;
+        records::EncodeHistoryRecord(second, form, batch, records::SlotOffset(1, slot));
+        out.clear();
+        ASSERT_TRUE(registry.decode(Response(0xAD, batch).frame(), out));
+        EXPECT_EQ(Value(out, "T"), 7);
+        EXPECT_EQ(Value(out, "n"), 2);
+        EXPECT_EQ(Value(out, "r2.V16"), 3333)
+            << "short form: " << (form == records::HistoryForm::Short);
+        if (form == records::HistoryForm::Long) {
+            EXPECT_EQ(Value(out, "r2.fault"), 0x200);
+        } else {
+            EXPECT_EQ(Value(out, "r2.protectionFault"), 0x200 << 19) << "the shared word as sent";
+        }
+        for (const DecodedField& f : out)
+            EXPECT_NE(f.name.substr(0, 3), "r3.") << "two records only";
+    }
+}
+
+}  // namespace
+}  // namespace qor::cli
