@@ -1,15 +1,14 @@
 #include "cli/field_decoders.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <string_view>
 
 #include "bms/clock_block.h"
 #include "bms/device_blocks.h"
 #include "bms/parameter_block.h"
+#include "common/text_codec.h"
 #include "protocol/codes.h"
 #include "protocol/tables.h"
 #include "records/record_batch.h"
@@ -31,9 +30,8 @@ void TelemetryFields(const protocol::Frame& frame, std::vector<DecodedField>& ou
 
 // GBK text as UTF-8.
 std::string FromGbk(const std::string& bytes) {
-    QStringDecoder gbk("GBK");
-    const QString text = gbk.decode(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    return text.toStdString();
+    return common::FromGbk(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())))
+        .toStdString();
 }
 
 // The module sends its message in GBK; printed as UTF-8.
