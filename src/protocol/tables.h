@@ -1,6 +1,6 @@
-// The command vocabulary: accepted response lengths, command names by response code,
-// result texts by result code and the colours of a result. Texts live in static tables
-// and travel as string_view, so nothing here allocates.
+// The command vocabulary: accepted response lengths, command names by response code and
+// result texts by result code. Texts live in static tables and travel as string_view, so
+// nothing here allocates.
 #pragma once
 
 #include <array>
@@ -51,14 +51,6 @@ std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleReques
 
 // "成功！" for 0, the failure texts for 1..9 and 255, "失败！default错误" otherwise.
 std::string_view ResultText(std::uint8_t resultCode) noexcept;
-
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend constexpr bool operator==(Rgb, Rgb) = default;
-};
-inline constexpr Rgb kSuccessColour{141, 217, 128};  // status line, success
-inline constexpr Rgb kFailureColour{255, 106, 106};  // status line and result log, failure
-inline constexpr Rgb kLogSuccessColour{0, 128, 0};   // result log, success
 
 // One row of the command table: what the host sends and how.
 struct CommandInfo {

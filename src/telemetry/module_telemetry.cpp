@@ -46,10 +46,6 @@ std::string RecordTimeNow() {
     return RecordTimeText(local);
 }
 
-LastStatusWords StatusWordsOf(const ModuleTelemetry& t) noexcept {
-    return LastStatusWords{t.Others,    t.Alarm, t.Protection, t.Fail,      t.Balance,
-                           t.BattState, t.SOC,   t.SOCHealth,  t.DiscTimes, t.TotalDiscSOC};
-}
 
 std::string ModuleMessageBytes(const protocol::Frame& frame) {
     constexpr std::size_t kTextOffset = 8;

@@ -1,6 +1,5 @@
 // The 0x83 telemetry record: its layout in the response frame, the decoded type, the text
-// form of every value, the status words kept for the auto-query writer and the text of a
-// module's own 0x94 message.
+// form of every value and the text of a module's own 0x94 message.
 #pragma once
 
 #include <array>
@@ -67,23 +66,6 @@ std::string RecordTimeText(const std::tm& local);
 // RecordTimeText of the current local time.
 std::string RecordTimeNow();
 
-// The status words of the most recently decoded response; the auto-query writer reads them.
-struct LastStatusWords {
-    std::uint32_t Others = 0;
-    std::uint32_t Alarm = 0;
-    std::uint32_t Protection = 0;
-    std::uint32_t Fail = 0;
-    std::uint32_t Balance = 0;
-    std::uint16_t BattState = 0;
-    std::uint16_t SOC = 0;
-    std::uint32_t SOCHealth = 0;
-    std::uint32_t DiscTimes = 0;
-    std::uint32_t TotalDiscSOC = 0;
-
-    friend bool operator==(const LastStatusWords&, const LastStatusWords&) = default;
-};
-
-LastStatusWords StatusWordsOf(const ModuleTelemetry& t) noexcept;
 
 // Longest text taken from one 0x94 message.
 inline constexpr std::size_t kModuleMessageMaxBytes = 1999;

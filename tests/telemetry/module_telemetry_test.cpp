@@ -259,23 +259,6 @@ TEST(ModuleTelemetryTest, recordTimeTextHasDashesAndLeadingZeros) {
     EXPECT_EQ(RecordTimeNow().size(), 19u);
 }
 
-TEST(ModuleTelemetryTest, statusWordsComeFromTheRecord) {
-    ModuleTelemetry t;
-    t.Others = 1;
-    t.Alarm = 2;
-    t.Protection = 3;
-    t.Fail = 4;
-    t.Balance = 5;
-    t.BattState = 6;
-    t.SOC = 7;
-    t.SOCHealth = 8;
-    t.DiscTimes = 9;
-    t.TotalDiscSOC = 10;
-    t.PACK = 11;
-    const LastStatusWords expected{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    EXPECT_EQ(StatusWordsOf(t), expected);
-}
-
 FrameCopy MessageFrame(const std::vector<std::uint8_t>& text) {
     FrameCopy copy;
     std::vector<std::uint8_t> payload{0};
