@@ -64,7 +64,7 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     qor::protocol::ProtocolSession session;
     session.setWriter([](std::span<const std::uint8_t>) {});
     session.setResultSink([](const qor::protocol::ResultLine&) {});
-    session.PortOpened();
+    session.portOpened();
     qor::telemetry::TelemetryService service(session, dir.path(), {});
     qor::telemetry::TelemetryController controller(service, *page, *autoPage, &window);
     std::vector<std::vector<std::uint8_t>> frames;

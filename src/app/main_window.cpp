@@ -215,7 +215,7 @@ void TMainForm::buildToolBar() {
     cbModuleAddr_->setCurrentIndex(0);
     row->addWidget(cbModuleAddr_);
     connect(cbModuleAddr_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0) session_.SelectAddress(static_cast<std::uint8_t>(index));
+        if (index >= 0) session_.selectAddress(static_cast<std::uint8_t>(index));
     });
     row->addStretch(1);
 
@@ -396,7 +396,7 @@ void TMainForm::formCreate() {
     editions::ApplyStartupView(this);
 
     // 3. Serial settings; the port stays closed.
-    session_.PortClosedKeepingLogin();
+    session_.portClosedKeepingLogin();
     const CommSettings settings = ReadCommSettings(common::ParaSetingIniPath());
     comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
     comm_->setBaudRate(settings.baudrate);
@@ -435,7 +435,7 @@ void TMainForm::FormClose() {
     if (closed_) return;
     closed_ = true;
     comm_->StopComm();
-    session_.PortClosedKeepingLogin();
+    session_.portClosedKeepingLogin();
     for (const auto& hook : closeHooks_) hook();
     SaveLog(reInfo_, common::kResultLogSuffix);
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
@@ -533,7 +533,7 @@ void TMainForm::setLoginButton(bool loggedIn) {
 void TMainForm::TB_COMSwitchClick() {
     if (session_.state.PortOpen) {
         comm_->StopComm();
-        session_.PortClosed();
+        session_.portClosed();
         ShowStatus(true, QStringLiteral("串口关闭成功！"));
         setPortButton(false);
         setLoginButton(false);
@@ -551,7 +551,7 @@ void TMainForm::M_SetCOMClick() {
 
 void TMainForm::applyCommForm() {
     if (session_.state.PortOpen) {
-        session_.PortClosedKeepingLogin();
+        session_.portClosedKeepingLogin();
         comm_->StopComm();
         setPortButton(false);
     }
@@ -579,7 +579,7 @@ void TMainForm::openPort() {
         prompts_.error(error);
         return;
     }
-    session_.PortOpened();
+    session_.portOpened();
     ShowStatus(true, QStringLiteral("串口打开成功！"));
     setPortButton(true);
 }
@@ -590,7 +590,7 @@ void TMainForm::Comm1ReceiveData(const QByteArray& burst) {
 }
 
 void TMainForm::commPortLost(const QString& reason) {
-    session_.PortClosed();
+    session_.portClosed();
     setPortButton(false);
     setLoginButton(false);
     for (const auto& hook : portLostHooks_) hook();
@@ -600,7 +600,7 @@ void TMainForm::commPortLost(const QString& reason) {
 // ---------------------------------------------------------------------------- login, exit, about
 
 void TMainForm::TB_LOGClick() {
-    session_.ToggleLogin();
+    session_.toggleLogin();
     if (session_.state.PortOpen) cbModuleAddr_->setCurrentIndex(session_.state.SelectedAddress);
 }
 

@@ -283,22 +283,22 @@ void IniFile::writeInteger(QStringView section, QStringView key, qint32 value) {
     writeString(section, key, QString::number(value));
 }
 
-QString IniFile::ReadString(const QString& path, QStringView section, QStringView key,
-                            const QString& fallback, qsizetype maxChars) {
+QString IniFile::readStringFrom(const QString& path, QStringView section, QStringView key,
+                                const QString& fallback, qsizetype maxChars) {
     IniFile ini(path);
     ini.load();
     return ini.readString(section, key, fallback, maxChars);
 }
 
-qint32 IniFile::ReadInteger(const QString& path, QStringView section, QStringView key,
-                            qint32 fallback) {
+qint32 IniFile::readIntegerFrom(const QString& path, QStringView section, QStringView key,
+                                qint32 fallback) {
     IniFile ini(path);
     ini.load();
     return ini.readInteger(section, key, fallback);
 }
 
-bool IniFile::WriteString(const QString& path, QStringView section, QStringView key,
-                          QStringView value) {
+bool IniFile::writeStringTo(const QString& path, QStringView section, QStringView key,
+                            QStringView value) {
     IniFile ini(path);
     ini.load();
     ini.writeString(section, key, value);

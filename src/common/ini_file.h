@@ -66,12 +66,12 @@ class IniFile {
     void writeInteger(QStringView section, QStringView key, qint32 value);
 
     // Single reads and writes: load, act, save.
-    static QString ReadString(const QString& path, QStringView section, QStringView key,
-                              const QString& fallback = {}, qsizetype maxChars = -1);
-    static qint32 ReadInteger(const QString& path, QStringView section, QStringView key,
-                              qint32 fallback);
-    static bool WriteString(const QString& path, QStringView section, QStringView key,
-                            QStringView value);
+    static QString readStringFrom(const QString& path, QStringView section, QStringView key,
+                                  const QString& fallback = {}, qsizetype maxChars = -1);
+    static qint32 readIntegerFrom(const QString& path, QStringView section, QStringView key,
+                                  qint32 fallback);
+    static bool writeStringTo(const QString& path, QStringView section, QStringView key,
+                              QStringView value);
 
   private:
     struct Line {

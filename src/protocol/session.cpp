@@ -79,7 +79,7 @@ bool ProtocolSession::SendCommand(std::uint8_t code) {
     return true;
 }
 
-bool ProtocolSession::SendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
+bool ProtocolSession::sendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
                                   const SendOptions& options) {
     if (options.checkLogin && !RequireLogin()) return false;
     const std::uint8_t address = options.address.value_or(state.SelectedAddress);
@@ -90,7 +90,7 @@ bool ProtocolSession::SendRequest(std::uint8_t code, std::span<const std::uint8_
     return true;
 }
 
-LoginAction ProtocolSession::ToggleLogin() {
+LoginAction ProtocolSession::toggleLogin() {
     if (!state.PortOpen) {
         if (status_) status_(false, kPortClosedText);
         return LoginAction::PortClosed;
@@ -102,7 +102,7 @@ LoginAction ProtocolSession::ToggleLogin() {
     return logout ? LoginAction::LogoutSent : LoginAction::LoginSent;
 }
 
-void ProtocolSession::PortClosed() {
+void ProtocolSession::portClosed() {
     state.PortOpen = false;
     const bool wasLoggedIn = state.LoggedIn;
     state.LoggedIn = false;

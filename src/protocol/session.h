@@ -96,23 +96,23 @@ class ProtocolSession {
     // A request with payload built in TxFrame; the caller chooses gate, last code and
     // address (see SendOptions), whatever the command table says. False when refused or when
     // the payload does not fit.
-    bool SendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
+    bool sendRequest(std::uint8_t code, std::span<const std::uint8_t> payload,
                      const SendOptions& options = {});
 
     // The login/logout toggle: refuses with "串口未打开..." while the port is closed;
     // otherwise selects address 0 and sends 0x02 when logged in, 0x01 when not. The login
     // state changes only when the acknowledgement arrives.
-    LoginAction ToggleLogin();
+    LoginAction toggleLogin();
 
     // The port was closed (by the user or because the device went away): PortOpen and
     // LoggedIn become false; LoginSink is told when the login state changed.
-    void PortClosed();
-    void PortOpened() { state.PortOpen = true; }
+    void portClosed();
+    void portOpened() { state.PortOpen = true; }
     // The port is closed to be opened again at once (new settings) or at shut-down: the
     // login stays as it is, so a re-opened port talks on without logging in again.
-    void PortClosedKeepingLogin() { state.PortOpen = false; }
+    void portClosedKeepingLogin() { state.PortOpen = false; }
     // The selection of the hidden address list: where the next request goes.
-    void SelectAddress(std::uint8_t address) { state.SelectedAddress = address; }
+    void selectAddress(std::uint8_t address) { state.SelectedAddress = address; }
 
     // The serial receive event: zero RxChunk, copy at most 3000 bytes, count the event
     // (wraps at 200), scan.

@@ -99,22 +99,22 @@ TEST_F(IniFileTest, crLfAndLfFilesReadTheSame) {
 }
 
 TEST_F(IniFileTest, newFileIsWrittenWithCrLf) {
-    ASSERT_TRUE(IniFile::WriteString(path, u"CommSeting", u"commset", u"/dev/ttyUSB0"));
-    ASSERT_TRUE(IniFile::WriteString(path, u"CommSeting", u"baudrate", u"9600"));
+    ASSERT_TRUE(IniFile::writeStringTo(path, u"CommSeting", u"commset", u"/dev/ttyUSB0"));
+    ASSERT_TRUE(IniFile::writeStringTo(path, u"CommSeting", u"baudrate", u"9600"));
     EXPECT_EQ(ReadBytes(path),
               QByteArray("[CommSeting]\r\ncommset=/dev/ttyUSB0\r\nbaudrate=9600\r\n"));
 }
 
 TEST_F(IniFileTest, valuesAreStoredInGbkAndReadBack) {
-    ASSERT_TRUE(IniFile::WriteString(path, u"版本", u"名称", u"标准3U"));
+    ASSERT_TRUE(IniFile::writeStringTo(path, u"版本", u"名称", u"标准3U"));
     // 版本 = B0E6 B1BE, 名称 = C3FB B3C6, 标准 = B1EA D7BC in GBK.
     EXPECT_EQ(ReadBytes(path), QByteArray::fromHex("5bb0e6b1be5d0d0ac3fbb3c63db1ead7bc33550d0a"));
-    EXPECT_EQ(IniFile::ReadString(path, u"版本", u"名称"), QStringLiteral("标准3U"));
+    EXPECT_EQ(IniFile::readStringFrom(path, u"版本", u"名称"), QStringLiteral("标准3U"));
 }
 
 TEST_F(IniFileTest, missingOrUnreadableFileGivesDefaults) {
-    EXPECT_EQ(IniFile::ReadString(path, u"CommSeting", u"commset", "COM1"), "COM1");
-    EXPECT_EQ(IniFile::ReadInteger(path, u"CommSeting", u"baudrate", 9600), 9600);
+    EXPECT_EQ(IniFile::readStringFrom(path, u"CommSeting", u"commset", "COM1"), "COM1");
+    EXPECT_EQ(IniFile::readIntegerFrom(path, u"CommSeting", u"baudrate", 9600), 9600);
 
     // A folder standing where the file should be cannot be read or written.
     ASSERT_TRUE(QDir(dir).mkdir("ParaSeting.ini"));
@@ -175,7 +175,7 @@ TEST_F(IniFileTest, savingKeepsABinaryFileAndAddsOnlyTheNewSection) {
     QByteArray binary;
     for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
     WriteBytes(path, binary);
-    ASSERT_TRUE(IniFile::WriteString(path, u"SequenceNum", u"TotalNum", u"3"));
+    ASSERT_TRUE(IniFile::writeStringTo(path, u"SequenceNum", u"TotalNum", u"3"));
     const QByteArray after = ReadBytes(path);
     ASSERT_TRUE(after.startsWith(binary));
     const QByteArray tail = after.mid(binary.size());

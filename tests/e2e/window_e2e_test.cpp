@@ -115,8 +115,9 @@ TEST_F(WindowE2eTest, reopeningThroughTheDialogKeepsTheLogin) {
     EXPECT_TRUE(loggedIn());
     EXPECT_EQ(button("TB_LOG")->text(), "断开");
     EXPECT_EQ(statusText(), "    串口打开成功！");
-    EXPECT_EQ(common::IniFile::ReadString(common::ParaSetingIniPath(), u"CommSeting", u"commset"),
-              QString());
+    EXPECT_EQ(
+        common::IniFile::readStringFrom(common::ParaSetingIniPath(), u"CommSeting", u"commset"),
+        QString());
 
     click("TB_LOG");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !loggedIn(); }, kAnswerWaitMs));

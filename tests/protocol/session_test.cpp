@@ -119,7 +119,7 @@ TEST(SendRequest, optionsChooseGateLastCodeAndAddress) {
         r.session.state.LoggedIn = c.loggedIn;
         r.session.state.SelectedAddress = 2;
         r.session.state.LastCommandCode = 0x07;
-        EXPECT_EQ(r.session.SendRequest(0x2D, payload, c.options), c.sent) << c.what;
+        EXPECT_EQ(r.session.sendRequest(0x2D, payload, c.options), c.sent) << c.what;
         EXPECT_EQ(r.session.state.LastCommandCode, c.lastCodeAfter) << c.what;
         ASSERT_EQ(r.writes.size(), c.sent ? 1u : 0u) << c.what;
         if (c.sent) {
@@ -133,10 +133,10 @@ TEST(SendRequest, aPayloadTooLongForTheTransmitBufferIsNotSent) {
     r.session.state.LoggedIn = true;
     const Bytes fits(kTxFrameSize - 8, 0x01);
     const Bytes tooLong(kTxFrameSize - 7, 0x01);
-    EXPECT_FALSE(r.session.SendRequest(0x09, tooLong));
+    EXPECT_FALSE(r.session.sendRequest(0x09, tooLong));
     EXPECT_EQ(r.session.state.LastCommandCode, 0);
     EXPECT_TRUE(r.writes.empty());
-    EXPECT_TRUE(r.session.SendRequest(0x09, fits));
+    EXPECT_TRUE(r.session.sendRequest(0x09, fits));
     ASSERT_EQ(r.writes.size(), 1u);
     EXPECT_EQ(r.writes[0].size(), kTxFrameSize);
 }
@@ -144,7 +144,7 @@ TEST(SendRequest, aPayloadTooLongForTheTransmitBufferIsNotSent) {
 TEST(ToggleLogin, refusedWhileThePortIsClosed) {
     RecordingSession r;
     r.session.state.SelectedAddress = 3;
-    EXPECT_EQ(r.session.ToggleLogin(), LoginAction::PortClosed);
+    EXPECT_EQ(r.session.toggleLogin(), LoginAction::PortClosed);
     EXPECT_TRUE(r.writes.empty());
     EXPECT_EQ(r.session.state.SelectedAddress, 3);
     EXPECT_EQ(r.session.state.LastCommandCode, 0);
@@ -161,10 +161,10 @@ TEST(ToggleLogin, sendsLoginOrLogoutToAddressZeroAndWaitsForTheAcknowledgement) 
     for (const Case c :
          {Case{false, 0x01, LoginAction::LoginSent}, Case{true, 0x02, LoginAction::LogoutSent}}) {
         RecordingSession r;
-        r.session.PortOpened();
+        r.session.portOpened();
         r.session.state.LoggedIn = c.loggedIn;
         r.session.state.SelectedAddress = 9;
-        EXPECT_EQ(r.session.ToggleLogin(), c.action);
+        EXPECT_EQ(r.session.toggleLogin(), c.action);
         EXPECT_EQ(r.session.state.SelectedAddress, 0);
         EXPECT_EQ(r.session.state.LastCommandCode, c.code);
         ASSERT_EQ(r.writes.size(), 1u);
@@ -176,15 +176,15 @@ TEST(ToggleLogin, sendsLoginOrLogoutToAddressZeroAndWaitsForTheAcknowledgement) 
 
 TEST(Login, acknowledgementsFromAddressZeroChangeTheLoginState) {
     RecordingSession r;
-    r.session.PortOpened();
-    r.session.ToggleLogin();
+    r.session.portOpened();
+    r.session.toggleLogin();
     r.receive(MakeResponse(0, 0x81, 0));
     EXPECT_TRUE(r.session.state.LoggedIn);
     EXPECT_EQ(r.logins, std::vector<bool>{true});
     ASSERT_EQ(r.results.size(), 1u);
     EXPECT_EQ(r.results[0].name + r.results[0].text, "注册成功！");
 
-    r.session.ToggleLogin();
+    r.session.toggleLogin();
     r.receive(MakeResponse(0, 0x82, 0));
     EXPECT_FALSE(r.session.state.LoggedIn);
     EXPECT_EQ(r.logins, (std::vector<bool>{true, false}));
@@ -203,14 +203,14 @@ TEST(Login, anAcknowledgementFromAnotherAddressIsReportedButDoesNotLogIn) {
 
 TEST(Login, closingThePortLogsOutAndTellsOnlyWhenTheStateChanged) {
     RecordingSession r;
-    r.session.PortOpened();
-    r.session.PortClosed();
+    r.session.portOpened();
+    r.session.portClosed();
     EXPECT_FALSE(r.session.state.PortOpen);
     EXPECT_TRUE(r.logins.empty());
 
-    r.session.PortOpened();
+    r.session.portOpened();
     r.session.state.LoggedIn = true;
-    r.session.PortClosed();
+    r.session.portClosed();
     EXPECT_FALSE(r.session.state.LoggedIn);
     EXPECT_FALSE(r.session.state.PortOpen);
     EXPECT_TRUE(r.writes.empty());

@@ -86,7 +86,7 @@ TEST_F(SerialRegisterTest, valuesAreCutTo29Characters) {
     writeFile("[SequenceNum]\r\nTotalNum=1\r\nNum1=" + value35.toLatin1() + "\r\n");
     const SerialRegister reg = runOnce();
     EXPECT_EQ(reg.SerialSlot[0], value35.left(29));
-    EXPECT_EQ(IniFile::ReadString(path, kSerialSection, u"Num1"), value35.left(29));
+    EXPECT_EQ(IniFile::readStringFrom(path, kSerialSection, u"Num1"), value35.left(29));
 }
 
 TEST_F(SerialRegisterTest, totalNumOutside1To64IsClamped) {
@@ -106,7 +106,8 @@ TEST_F(SerialRegisterTest, totalNumOutside1To64IsClamped) {
         EXPECT_EQ(reg.SerialSlot[static_cast<std::size_t>(c.lastIndex)],
                   QStringLiteral("S%1").arg(c.lastIndex + 1))
             << c.stored;
-        EXPECT_EQ(IniFile::ReadInteger(path, kSerialSection, kSerialTotalKey, -1), c.lastIndex + 1)
+        EXPECT_EQ(IniFile::readIntegerFrom(path, kSerialSection, kSerialTotalKey, -1),
+                  c.lastIndex + 1)
             << c.stored;
     }
 }

@@ -229,8 +229,8 @@ class SessionOnLine : public ModuleOnLine {
         session.registerHandler(0x83, [this](const protocol::Frame& f) {
             received.push_back(telemetry::DecodeModuleTelemetry(f));
         });
-        session.PortOpened();
-        session.ToggleLogin();
+        session.portOpened();
+        session.toggleLogin();
         deliver();
         ASSERT_TRUE(session.state.LoggedIn);
     }

@@ -93,7 +93,7 @@ class TelemetryControllerTest : public testing::Test {
         };
         service = std::make_unique<TelemetryService>(session, dataDir, std::move(sinks));
         controller = std::make_unique<TelemetryController>(*service, *page, *autoPage, &window);
-        session.PortOpened();
+        session.portOpened();
     }
 
     void receive(const Bytes& frame) { session.ReceiveData(frame.data(), frame.size()); }
