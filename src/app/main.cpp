@@ -30,6 +30,7 @@ const char* const kUsage =
     "usage: qorbms [--data-dir DIR] [--demo]\n"
     "       qorbms decode [--json] HEX...\n"
     "       qorbms simulate [options]   (qorbms simulate --help)\n"
+    "       qorbms set-password [--data-dir DIR]\n"
     "\n"
     "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
     "  --demo          start the built-in virtual module and use it as the serial port\n";
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
         return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "simulate") == 0)
         return qor::cli::RunSimulate(argc - 1, argv + 1, std::cout, std::cerr);
+    if (argc > 1 && std::strcmp(argv[1], "set-password") == 0) {
+        const QCoreApplication core(argc, argv);  // the executable's folder is the data folder
+        return qor::cli::RunSetPassword(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
+    }
 
     bool demo = false;
     QStringList arguments;

@@ -11,4 +11,8 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
 // `qorbms simulate ...`: argv[0] is "simulate". Runs until SIGINT/SIGTERM.
 int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
 
+// `qorbms set-password [--data-dir DIR]`: argv[0] is "set-password". Reads the new password
+// twice from `in` and stores its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
+int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+
 }  // namespace qor::cli

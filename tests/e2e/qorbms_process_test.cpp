@@ -23,11 +23,14 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun RunQorbms(const QStringList& args, const QProcessEnvironment& env, const QString& dir) {
+ProcessRun RunQorbms(const QStringList& args, const QProcessEnvironment& env, const QString& dir,
+                     const QByteArray& input = {}) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir);
     process.start(kExe, args);
+    process.write(input);
+    process.closeWriteChannel();
     ProcessRun run;
     if (!process.waitForFinished(20000)) {
         process.kill();
@@ -119,6 +122,35 @@ TEST(QorbmsProcess, terminationSignalsRunTheNormalShutDown) {
         EXPECT_TRUE(ini.readAll().contains("[SequenceNum]"));
         EXPECT_FALSE(QDir(dir + "/Info").entryList(QDir::Files).isEmpty())
             << "the external log with its two closing lines";
+    }
+}
+
+// The maintenance password changes only when both entries agree and are not empty, and only
+// its salted hash is stored.
+TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const struct {
+        const char* input;
+        int exitCode;
+        bool stored;
+    } cases[] = {
+        {"", 1, false},
+        {"\n\n", 1, false},
+        {"first\nsecond\n", 1, false},
+        {"n3w pass\r\nn3w pass\r\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const QString dir = QString::fromStdString(FreshDir("password").string());
+        const ProcessRun run = RunQorbms({"set-password", "--data-dir", dir}, env, dir, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        QFile ini(dir + "/ParaSeting.ini");
+        EXPECT_EQ(ini.exists(), c.stored);
+        if (c.stored && ini.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = ini.readAll();
+            EXPECT_TRUE(bytes.contains("PasswordHash=pbkdf2-sha256$")) << bytes.toStdString();
+            EXPECT_FALSE(bytes.contains("n3w")) << "never in the clear";
+        }
     }
 }
 

@@ -1,0 +1,106 @@
+// `qorbms set-password`: changes the password of the maintenance view. The new password is
+// read twice without echo from the terminal (or as two lines from standard input when that is
+// not a terminal) and stored only as a salted hash in ParaSeting.ini of the data folder.
+#include <termios.h>
+#include <unistd.h>
+
+#include <QStringList>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "common/data_paths.h"
+#include "common/password.h"
+
+namespace qor::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qorbms set-password [--data-dir DIR]\n"
+    "Asks twice for the new password of the maintenance view and stores a salted hash of it\n"
+    "in ParaSeting.ini of the data folder (default: the executable's folder).\n";
+
+// Turns the terminal's echo off while it lives, when standard input is a terminal.
+class NoEcho {
+  public:
+    NoEcho() {
+        if (::isatty(STDIN_FILENO) == 0 || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+        termios quiet = saved_;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+    }
+    ~NoEcho() {
+        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
+    NoEcho(const NoEcho&) = delete;
+    NoEcho& operator=(const NoEcho&) = delete;
+
+  private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+bool ReadSecret(std::istream& in, std::ostream& err, const char* prompt, std::string& out) {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    if (terminal) err << prompt << std::flush;
+    const bool got = static_cast<bool>(std::getline(in, out));
+    if (terminal) err << "\n";
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return got;
+}
+
+}  // namespace
+
+int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return 0;
+        }
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const std::optional<QString> dataDir = common::DataDirFromArguments(arguments);
+    const bool onlyDataDir =
+        arguments.isEmpty() ||
+        (dataDir &&
+         (arguments.size() == 2 ||
+          (arguments.size() == 1 && arguments[0].startsWith(QLatin1String("--data-dir=")))));
+    if (!onlyDataDir) {
+        err << "qorbms set-password: unknown or malformed argument\n" << kUsage;
+        return 2;
+    }
+    if (dataDir) common::SetDataDir(*dataDir);
+    const QString path = common::ParaSetingIniPath();
+
+    std::string first;
+    std::string second;
+    {
+        const NoEcho quiet;
+        if (!ReadSecret(in, err, "New maintenance password: ", first) ||
+            !ReadSecret(in, err, "The same again: ", second)) {
+            err << "qorbms set-password: no password given; nothing changed\n";
+            return 1;
+        }
+    }
+    if (first.empty()) {
+        err << "qorbms set-password: an empty password is refused; nothing changed\n";
+        return 1;
+    }
+    if (first != second) {
+        err << "qorbms set-password: the two entries differ; nothing changed\n";
+        return 1;
+    }
+    QString error;
+    if (!common::MaintenancePassword::set(path, QString::fromUtf8(first.c_str()), &error)) {
+        err << "qorbms set-password: cannot write " << path.toStdString() << ": "
+            << error.toStdString() << "\n";
+        return 1;
+    }
+    out << "The maintenance password is changed (" << path.toStdString() << ").\n";
+    return 0;
+}
+
+}  // namespace qor::cli
