@@ -25,6 +25,7 @@
 #include "common/data_paths.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
+#include "editions/editions_feature.h"
 #include "editions/startup_view.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr widgets::FeatureFactory kFeatures[] = {
     &telemetry::MakeTelemetryFeature,
     &bms::MakeProtectionFeature,
+    &editions::MakeEditionsFeature,
 };
 
 struct PageDef {
@@ -371,6 +373,14 @@ void TMainForm::addCloseHook(std::function<void()> hook) {
 
 void TMainForm::addEditionHook(std::function<void(qint32)> hook) {
     editionHooks_.push_back(std::move(hook));
+}
+
+void TMainForm::setEdition(qint32 edition) {
+    edition_ = edition;
+    WriteEdition(
+        edition, [this](const QString& text) { prompts_.message(text); }, options_.recordFolder);
+    version1_->setText(EditionName(edition_));
+    for (const auto& hook : editionHooks_) hook(edition_);
 }
 
 QString TMainForm::dataDir() const {

@@ -71,6 +71,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QString dataDir() const override;
     qint32 Edition() const override { return edition_; }
     bool MaintenanceView() const override { return maintenanceView_; }
+    void setEdition(qint32 edition) override;
+    void setMaintenanceView(bool on) override { maintenanceView_ = on; }
     QWidget* controlRoot() override { return this; }
     // Called when the serial device went away, after the port was closed.
     void addPortLostHook(std::function<void()> hook) override;

@@ -54,6 +54,30 @@ const ViewRule& StartupViewRule() {
     return rule;
 }
 
+const ViewRule& MaintenanceOnRule() {
+    static const ViewRule rule{
+        .shown = Names(widgets::kMaintenanceOnShown),
+        .hidden = Names(widgets::kMaintenanceOnHidden),
+        .shownPages = Names(widgets::kMaintenanceOnShownPages),
+        .hiddenPages = {},
+        .enabled = Names(widgets::kMaintenanceOnEnabled),
+        .disabled = {},
+    };
+    return rule;
+}
+
+const ViewRule& MaintenanceOffRule() {
+    static const ViewRule rule{
+        .shown = Names(widgets::kMaintenanceOffShown),
+        .hidden = Names(widgets::kMaintenanceOffHidden),
+        .shownPages = Names(widgets::kMaintenanceOffShownPages),
+        .hiddenPages = Names(widgets::kMaintenanceOffHiddenPages),
+        .enabled = Names(widgets::kMaintenanceOffEnabled),
+        .disabled = Names(widgets::kMaintenanceOffDisabled),
+    };
+    return rule;
+}
+
 bool SetPageShown(QWidget* window, const QString& pageName, bool shown) {
     QTabWidget* pages = PageControl(window);
     if (!pages) return false;

@@ -25,6 +25,10 @@ const ViewRule& StartupViewRule();
 // Applies a rule to the widgets below window (pages through the tab control "PC_All").
 void ApplyViewRule(QWidget* window, const ViewRule& rule);
 
+// The maintenance view switched on and off (controls not listed keep their state).
+const ViewRule& MaintenanceOnRule();
+const ViewRule& MaintenanceOffRule();
+
 // ApplyViewRule(window, StartupViewRule()).
 void ApplyStartupView(QWidget* window);
 

@@ -1,8 +1,8 @@
 // The names of controls that one feature looks up in another's pages: the controls the
-// automatic query disables while it runs, and the controls the start-up view shows, hides,
-// enables and disables. Each name carries the feature whose page creates the control, so a
-// test can check that every name of the features built so far resolves to exactly one
-// control (a name that resolves to none would be skipped without a word at run time).
+// automatic query disables while it runs, and the controls the start-up view and the
+// maintenance view show, hide, enable and disable. Each name carries the feature whose page creates
+// the control, so a test can check that every name of the features built so far resolves to exactly
+// one control (a name that resolves to none would be skipped without a word at run time).
 #pragma once
 
 #include <array>
@@ -96,6 +96,81 @@ inline constexpr std::array<std::string_view, 5> kStartupShownPages{
     "TS_TSBS", "TS_TBMS", "TS_AutoQuery", "TS_HisAlarm", "TS_AutoTSBSData"};
 inline constexpr std::array<std::string_view, 4> kStartupHiddenPages{"TS_Adjust", "TS_Info",
                                                                      "TS_TADC", "TS_Monitor"};
+
+// ---- the maintenance view, switched on and off with its password
+
+inline constexpr std::array<ControlName, 11> kMaintenanceOnShown{{
+    {"TB_LOG", Owner::Frame},
+    {"TB_Load", Owner::Frame},
+    {"TB_Save", Owner::Frame},
+    {"Detailinfo", Owner::Telemetry},
+    {"B_SetHistory", Owner::SystemControl},
+    {"TeEffectGroupBox5", Owner::SystemControl},
+    {"GB_ChgDisCtrl", Owner::SystemControl},
+    {"GB_Disprotime", Owner::SystemControl},
+    {"GB_Chlimitset", Owner::SystemControl},
+    {"E_WriteSerialNum", Owner::SystemControl},
+    {"B_WriteSerialNum", Owner::SystemControl},
+}};
+inline constexpr std::array<ControlName, 3> kMaintenanceOnHidden{{
+    {"TeScrollingLabel2", Owner::Frame},
+    {"CB_ModuleAddr", Owner::Frame},
+    {"TeEffectGroupBox3", Owner::SystemControl},
+}};
+inline constexpr std::array<std::string_view, 7> kMaintenanceOnShownPages{
+    "TS_Adjust", "TS_TBMS", "TS_AutoQuery", "TS_Monitor", "TS_Info", "TS_TADC", "TS_TSBS"};
+inline constexpr std::array<ControlName, 8> kMaintenanceOnEnabled{{
+    {"B_OpenChg", Owner::SystemControl},
+    {"B_CloseChg", Owner::SystemControl},
+    {"B_OpenDis", Owner::SystemControl},
+    {"B_CloseDis", Owner::SystemControl},
+    {"B_Checkdistime", Owner::SystemControl},
+    {"B_Setdistime", Owner::SystemControl},
+    {"Openchlimit", Owner::SystemControl},
+    {"Closechlimit", Owner::SystemControl},
+}};
+
+inline constexpr std::array<ControlName, 5> kMaintenanceOffShown{{
+    {"TB_LOG", Owner::Frame},
+    {"TB_Load", Owner::Frame},
+    {"TB_Save", Owner::Frame},
+    {"GB_ChgDisCtrl", Owner::SystemControl},
+    {"GB_Disprotime", Owner::SystemControl},
+}};
+inline constexpr std::array<ControlName, 8> kMaintenanceOffHidden{{
+    {"TeScrollingLabel2", Owner::Frame},
+    {"CB_ModuleAddr", Owner::Frame},
+    {"Detailinfo", Owner::Telemetry},
+    {"B_SetHistory", Owner::SystemControl},
+    {"TeEffectGroupBox5", Owner::SystemControl},
+    {"TeEffectGroupBox3", Owner::SystemControl},
+    {"E_WriteSerialNum", Owner::SystemControl},
+    {"B_WriteSerialNum", Owner::SystemControl},
+}};
+inline constexpr std::array<std::string_view, 1> kMaintenanceOffShownPages{"TS_TBMS"};
+inline constexpr std::array<std::string_view, 5> kMaintenanceOffHiddenPages{
+    "TS_AutoQuery", "TS_TADC", "TS_Monitor", "TS_Info", "TS_Adjust"};
+inline constexpr std::array<ControlName, 2> kMaintenanceOffEnabled{{
+    {"B_Checkdistime", Owner::SystemControl},
+    {"Getchlimit", Owner::SystemControl},
+}};
+inline constexpr std::array<ControlName, 7> kMaintenanceOffDisabled{{
+    {"B_OpenChg", Owner::SystemControl},
+    {"B_CloseChg", Owner::SystemControl},
+    {"B_OpenDis", Owner::SystemControl},
+    {"B_CloseDis", Owner::SystemControl},
+    {"B_Setdistime", Owner::SystemControl},
+    {"Openchlimit", Owner::SystemControl},
+    {"Closechlimit", Owner::SystemControl},
+}};
+
+// ---- the edition menu and the view toggle (menu items of the frame), and the box whose tick
+// means the automatic query runs
+
+inline constexpr ControlName kStandard3UItem{"CustomItem2", Owner::Frame};
+inline constexpr ControlName kDiscreteBmsItem{"CustomItem3", Owner::Frame};
+inline constexpr ControlName kConvertEditionItem{"M_ConvertEdition", Owner::Frame};
+inline constexpr ControlName kAutoQueryBox{"CB_AutoQuery", Owner::Telemetry};
 
 // ---- edition-dependent controls
 

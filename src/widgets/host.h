@@ -37,6 +37,11 @@ class Host {
     // Edition (Version.dat byte 0) and whether the maintenance view is shown.
     virtual qint32 Edition() const = 0;
     virtual bool MaintenanceView() const = 0;
+    // A new edition: written to byte 0 of Version.dat, shown in Version1, then the edition
+    // hooks run with it.
+    virtual void setEdition(qint32 edition) = 0;
+    // The flag only; the caller applies the view.
+    virtual void setMaintenanceView(bool on) = 0;
 
     // The widget below which the controls of every page live (by objectName): the views and
     // the automatic-query lock work on it.

@@ -214,8 +214,17 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     add(widgets::kStartupHidden);
     add(widgets::kStartupEnabled);
     add(widgets::kStartupDisabled);
-    names.push_back(widgets::kAutoQueryStopEnables);
-    names.push_back(widgets::kRatedCapacityGroup);
+    add(widgets::kMaintenanceOnShown);
+    add(widgets::kMaintenanceOnHidden);
+    add(widgets::kMaintenanceOnEnabled);
+    add(widgets::kMaintenanceOffShown);
+    add(widgets::kMaintenanceOffHidden);
+    add(widgets::kMaintenanceOffEnabled);
+    add(widgets::kMaintenanceOffDisabled);
+    for (const widgets::ControlName& one :
+         {widgets::kAutoQueryStopEnables, widgets::kRatedCapacityGroup, widgets::kStandard3UItem,
+          widgets::kDiscreteBmsItem, widgets::kConvertEditionItem, widgets::kAutoQueryBox})
+        names.push_back(one);
     int checked = 0;
     for (const widgets::ControlName& control : names) {
         if (!built(control.owner)) continue;
@@ -230,6 +239,9 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     };
     pagesExist(widgets::kStartupShownPages);
     pagesExist(widgets::kStartupHiddenPages);
+    pagesExist(widgets::kMaintenanceOnShownPages);
+    pagesExist(widgets::kMaintenanceOffShownPages);
+    pagesExist(widgets::kMaintenanceOffHiddenPages);
 }
 
 TEST_F(MainWindowTest, pageFromLaterWorkTakesThePlaceholdersPlace) {
