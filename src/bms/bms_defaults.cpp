@@ -19,8 +19,8 @@ QString Key(const char* word, std::size_t n) {
 ParameterValues LoadParameterDefaults(bool standard3U, const common::IniFile& ini) {
     const QString section = standard3U ? QStringLiteral("3UPara") : QStringLiteral("BMSPara");
     ParameterValues values{};
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = ini.readInteger(section, Key("Num", i + 1), kParameterDefault);
+    for (const BmsParameter& p : kBmsParameterSet)
+        values[p.number - 1] = ini.readInteger(section, Key("Num", p.number), kParameterDefault);
     return values;
 }
 

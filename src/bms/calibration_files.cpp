@@ -89,17 +89,17 @@ std::optional<KbBlock> ParseKbFile(std::string_view text, KbForm layout) {
 
 std::string EncodeBmsFile(const ParameterValues& values) {
     std::string line;
-    for (std::int32_t v : values) Append(line, v);
+    for (const BmsParameter& p : kBmsParameterSet) Append(line, values[p.number - 1]);
     return line + "\r\n";
 }
 
 std::optional<ParameterValues> ParseBmsFile(std::string_view text) {
     TokenReader reader(text);
     ParameterValues values{};
-    for (std::int32_t& v : values) {
+    for (const BmsParameter& p : kBmsParameterSet) {
         const auto parsed = reader.next(kInt32Min, kInt32Max);
         if (!parsed) return std::nullopt;
-        v = static_cast<std::int32_t>(*parsed);
+        values[p.number - 1] = static_cast<std::int32_t>(*parsed);
     }
     return values;
 }
