@@ -1,29 +1,75 @@
 // The calibration (K/B) block. The module keeps it in its long form, 66 bytes; a module of
-// the short form sends and takes 58: bytes 0..41, then 50..65, without the small-current
-// segment (bytes 42..49). The 0x87 answer carries either form after the status byte (L = 71
-// or 63); the 0x08 write sends one as its payload.
+// the short form sends and takes 58: bytes 0..41, then the eight temperature K, without the
+// small-current segment (SK/SB, bytes 42..49 of the long form). The 0x87 answer carries
+// either form after the status byte (L = 71 or 63); the 0x08 write sends one as its payload
+// (74 or 66 bytes in all). K values are uint16 in units of 1/10000, B values int16 in mA.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
+
+#include "protocol/field_table.h"
 
 namespace qor::bms {
 
 inline constexpr std::size_t kKbBlockLongSize = 66;
 inline constexpr std::size_t kKbBlockShortSize = 58;
-inline constexpr std::size_t kKbCommonBytes = 42;  // the bytes both forms start with
-inline constexpr std::size_t kKbSegmentBytes = 8;  // the small-current segment, long form only
+inline constexpr std::size_t kVoltageKCount = 17;     // pack voltage, then cells 1..16
+inline constexpr std::size_t kTemperatureKCount = 8;  // one per temperature input
+inline constexpr std::uint16_t kUnitK = 10000;        // K of gain 1.0
 
-using KbBlock = std::array<std::uint8_t, kKbBlockLongSize>;
+enum class KbForm : std::uint8_t { Long, Short };
 
-// The block in the long or the short form.
-std::vector<std::uint8_t> EncodeKbBlock(const KbBlock& block, bool longForm);
+// One current direction. B is kept wider than the line's int16 so that a value typed for a
+// write or a .kb file stays what it was typed as; the block on the line carries its low 16
+// bits.
+struct CurrentKb {
+    std::uint16_t k = 0;
+    std::int32_t b = 0;
+    std::uint16_t sk = 0;  // small-current segment: long form only
+    std::int32_t sb = 0;
+
+    bool operator==(const CurrentKb&) const = default;
+};
+
+struct KbBlock {
+    std::array<std::uint16_t, kVoltageKCount> voltageK{};
+    CurrentKb charge;
+    CurrentKb discharge;
+    std::array<std::uint16_t, kTemperatureKCount> temperatureK{};
+
+    bool operator==(const KbBlock&) const = default;
+};
+
+constexpr std::size_t KbBlockSize(KbForm form) noexcept {
+    return form == KbForm::Long ? kKbBlockLongSize : kKbBlockShortSize;
+}
+
+// The form an 0x87 answer of length L carries; nullopt for any L but 71 and 63.
+std::optional<KbForm> KbFormOfLength(std::uint16_t length) noexcept;
+
+// The layout of a form: rows PackK, CellK1..CellK16, ChargeK, ChargeB, DischargeK,
+// DischargeB, (long form: ChargeSK, ChargeSB, DischargeSK, DischargeSB,) TempK1..TempK8,
+// offsets from the block's first byte.
+std::span<const protocol::Field<KbBlock>> KbFields(KbForm form) noexcept;
+
+// The block in a form, every value as its low 16 bits.
+std::vector<std::uint8_t> EncodeKbBlock(const KbBlock& block, KbForm form);
+
+// The block of a form at `at` of `bytes`; the short form leaves SK and SB at 0.
+protocol::Decoded<KbBlock> DecodeKbBlock(std::span<const std::uint8_t> bytes, KbForm form,
+                                         std::size_t at = 0) noexcept;
 
 // Takes a block of either form, told apart by its size, into `block`; the short form leaves
-// the small-current segment as it was. False, and `block` unchanged, for any other size.
+// SK and SB as they were. False, and `block` unchanged, for any other size.
 bool MergeKbBlock(std::span<const std::uint8_t> bytes, KbBlock& block) noexcept;
+
+// The whole 0x08 write request to `address`: 74 bytes for the long form, 66 for the short.
+std::vector<std::uint8_t> BuildKbWriteRequest(std::uint8_t address, const KbBlock& block,
+                                              KbForm form);
 
 }  // namespace qor::bms

@@ -1,6 +1,5 @@
 #include "bms/parameter_block.h"
 
-#include <string_view>
 #include <utility>
 
 #include "protocol/tables.h"
@@ -8,8 +7,6 @@
 namespace qor::bms {
 
 namespace {
-
-using protocol::FieldType;
 
 constexpr std::array<std::string_view, kParameterCount> kNames{
     "P1",  "P2",  "P3",  "P4",  "P5",  "P6",  "P7",  "P8",  "P9",  "P10", "P11", "P12",
@@ -19,13 +16,9 @@ constexpr std::array<std::string_view, kParameterCount> kNames{
 
 template <std::size_t K>
 constexpr protocol::Field<ParameterValues> Row() {
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < K; ++i) offset += ParameterWidthOf(i).bytes;
-    const ParameterWidth w = ParameterWidthOf(K);
-    const FieldType type = w.bytes == 4 ? FieldType::I32
-                           : w.isSigned ? FieldType::I16
-                                        : FieldType::U16;
-    return {kNames[K], offset, type, protocol::Index<ParameterValues, K>()};
+    const BmsParameter& p = kBmsParameterSet[K];
+    return {kNames[K], p.offset - kParameterAnswerOffset, p.type,
+            protocol::Index<ParameterValues, K>()};
 }
 
 template <std::size_t... K>
@@ -35,6 +28,20 @@ constexpr std::array<protocol::Field<ParameterValues>, sizeof...(K)> Rows(
 }
 
 constexpr auto kRows = Rows(std::make_index_sequence<kParameterCount>());
+
+// The table is in number order, each value starts where the one before ends, and the full
+// grid holds 1..24 in column 1 and 25..48 in column 4, one row each.
+constexpr bool TableIsConsistent() {
+    std::size_t offset = kParameterAnswerOffset;
+    for (std::size_t i = 0; i < kParameterCount; ++i) {
+        const BmsParameter& p = kBmsParameterSet[i];
+        if (p.number != i + 1 || p.offset != offset) return false;
+        if (p.full.column != (i < 24 ? 1 : 4) || p.full.row != i % 24) return false;
+        offset += protocol::FieldWidth(p.type);
+    }
+    return offset == kParameterAnswerOffset + kParameterBlockSize;
+}
+static_assert(TableIsConsistent());
 static_assert(protocol::LayoutSize<ParameterValues>(kRows) == kParameterBlockSize);
 static_assert(protocol::length::kParameters == 5 + kParameterBlockSize,
               "the 0x95 answer is the status byte and the block");
@@ -55,6 +62,12 @@ std::array<std::uint8_t, kParameterBlockSize> EncodeParameters(
 protocol::Decoded<ParameterValues> DecodeParameters(std::span<const std::uint8_t> bytes,
                                                     std::size_t at) noexcept {
     return protocol::DecodeFields<ParameterValues>(kRows, bytes, at);
+}
+
+protocol::Decoded<ParameterValues> DecodeParameterReadResponse(
+    const protocol::Frame& frame) noexcept {
+    return protocol::DecodeFields<ParameterValues>(kRows, protocol::FrameReader(frame),
+                                                   kParameterAnswerOffset);
 }
 
 }  // namespace qor::bms

@@ -7,6 +7,7 @@
 
 #include "bms/clock_block.h"
 #include "bms/device_blocks.h"
+#include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "common/text_codec.h"
 #include "protocol/codes.h"
@@ -61,6 +62,12 @@ constexpr std::size_t kAfterStatus = protocol::kStatusOffset + 1;
 
 void ParameterFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
     AppendTable<bms::ParameterValues>(bms::ParameterFields(), frame, kAfterStatus, "", out);
+}
+
+// The calibration block in the form the answer's length gives (long for any other length).
+void KbFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    const bms::KbForm form = bms::KbFormOfLength(frame.length()).value_or(bms::KbForm::Long);
+    AppendTable(bms::KbFields(form), frame, kAfterStatus, "", out);
 }
 
 void ClockFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
@@ -144,6 +151,7 @@ void RegisterBmsDecoders(FieldDecoderRegistry& registry) {
     registry.add(Response(protocol::code::kAdc), AdcFields);
     registry.add(Response(protocol::code::kVersion), VersionFields);
     registry.add(protocol::code::kParametersAck, ParameterFields);
+    registry.add(protocol::code::kKbAck, KbFields);
     registry.add(Response(protocol::code::kReadDelays), DelayFields);
     registry.add(Response(protocol::code::kReadClock), ClockFields);
     registry.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
@@ -160,6 +168,8 @@ const FieldDecoderRegistry& ToolDecoders() {
     static const FieldDecoderRegistry registry = [] {
         FieldDecoderRegistry r;
         RegisterTelemetryDecoders(r);
+        r.add(protocol::code::kParametersAck, ParameterFields);
+        r.add(protocol::code::kKbAck, KbFields);
         return r;
     }();
     return registry;

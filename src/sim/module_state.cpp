@@ -45,10 +45,6 @@ ClockBlock FromSeconds(std::int64_t seconds) {
     return c;
 }
 
-void WriteLe(std::uint8_t* out, std::uint32_t value, std::size_t width) {
-    for (std::size_t b = 0; b < width; ++b) out[b] = static_cast<std::uint8_t>(value >> (8 * b));
-}
-
 template <std::size_t N>
 void CopyText(std::array<std::uint8_t, N>& field, const char* text) {
     field.fill(0);
@@ -107,14 +103,11 @@ ClockBlock ModuleClock::now() const {
 ModuleState::ModuleState() : parameters(kFactoryParameters) {
     // Calibration: voltage K near 10000 (gain 1.0), current K near 1000 with small offsets,
     // temperature K 10000.
-    std::size_t at = 0;
-    for (int i = 0; i < 17; ++i, at += 2) WriteLe(&kbBlock[at], 10000 + (i % 5) * 3, 2);
-    const std::int16_t currentKb[8] = {1002, -3, 998, 4, 1001, -1, 999, 2};
-    for (std::int16_t v : currentKb) {
-        WriteLe(&kbBlock[at], static_cast<std::uint16_t>(v), 2);
-        at += 2;
-    }
-    for (int i = 0; i < 8; ++i, at += 2) WriteLe(&kbBlock[at], 10000, 2);
+    for (std::size_t i = 0; i < kbBlock.voltageK.size(); ++i)
+        kbBlock.voltageK[i] = static_cast<std::uint16_t>(10000 + (i % 5) * 3);
+    kbBlock.charge = {1002, -3, 1001, -1};
+    kbBlock.discharge = {998, 4, 999, 2};
+    kbBlock.temperatureK.fill(10000);
 
     CopyText(serialNumber, "QOR3U48100-0001");
     CopyText(version.hardware, "QOR-BMS-HW-V2.1");

@@ -41,7 +41,8 @@ struct ModuleState {
 
     // The 48 protection parameters as numbers (widths on the line: bms::ParameterWidthOf).
     bms::ParameterValues parameters{};
-    // Calibration block in its long form (see bms/kb_block.h for the short one).
+    // Calibration values; a read answers them in the form the options choose, a short write
+    // leaves SK and SB as they are.
     bms::KbBlock kbBlock{};
 
     bool chargeSwitchOn = true;

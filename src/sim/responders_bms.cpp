@@ -11,7 +11,9 @@ namespace code = protocol::code;
 namespace {
 
 Reply ReadKb(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), bms::EncodeKbBlock(ctx.state.kbBlock, ctx.options.kbLong));
+    return Single(ResponseCode(r),
+                  bms::EncodeKbBlock(ctx.state.kbBlock,
+                                     ctx.options.kbLong ? bms::KbForm::Long : bms::KbForm::Short));
 }
 
 Reply WriteKb(ResponderContext& ctx, const Request& r) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <vector>
+
+#include "protocol/frame.h"
 
 namespace qor::bms {
 namespace {
@@ -62,6 +66,78 @@ TEST(Parameters, aBlockCutShortIsReportedAndOnlyTheMissingValuesReadZero) {
     const auto behindStatus = DecodeParameters(answer, 1);
     EXPECT_TRUE(behindStatus.complete());
     EXPECT_EQ(behindStatus.value, values);
+}
+
+// A 0x95 answer from `address` whose bytes at frame offsets are set by `patch`.
+struct Answer {
+    std::array<std::uint8_t, protocol::kRxFrameSize> bytes{};
+    std::size_t size = 0;
+    protocol::Frame frame() const { return {bytes, size}; }
+};
+Answer ParameterAnswer(std::uint8_t address, std::size_t at, std::vector<std::uint8_t> patch) {
+    std::vector<std::uint8_t> payload(1 + kParameterBlockSize, 0);  // status 0, the block
+    std::copy(patch.begin(), patch.end(), payload.begin() + static_cast<long>(at - 7));
+    Answer a;
+    a.size = protocol::BuildFrame(a.bytes, address, 0x95, payload);
+    return a;
+}
+
+TEST(ParameterReadResponse, valuesAtTheirFrameOffsetsWithTheirSign) {
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::vector<std::uint8_t> bytes;
+        std::size_t number;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"discharge protection current, int32", 108, {0x80, 0xC7, 0xFE, 0xFF}, 30, -80000},
+        {"charge low-temperature protection, int16", 132, {0xEC, 0xFF}, 41, -20},
+        {"cell over-voltage alarm 0xFFFF, uint16", 56, {0xFF, 0xFF}, 13, 65535},
+        {"last cell under-voltage value 0xFFFF, uint16", 86, {0xFF, 0xFF}, 24, 65535},
+        {"charge over-temperature alarm 0xFFFF, int16", 112, {0xFF, 0xFF}, 31, -1},
+        {"first parameter, int32", 8, {0xC0, 0xDA, 0x00, 0x00}, 1, 56000},
+        {"heater off temperature, last two bytes", 146, {0x0A, 0x00}, 48, 10},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t address : {0, 5}) {
+            const Answer a = ParameterAnswer(address, c.offset, c.bytes);
+            ASSERT_EQ(a.size, 149u);
+            const auto decoded = DecodeParameterReadResponse(a.frame());
+            ASSERT_TRUE(decoded.complete()) << c.what;
+            for (std::size_t n = 1; n <= kParameterCount; ++n)
+                EXPECT_EQ(decoded.value[n - 1], n == c.number ? c.expected : 0)
+                    << c.what << ", address " << int{address} << ", parameter " << n;
+        }
+    }
+}
+
+TEST(ParameterReadResponse, aFrameEndingBeforeTheBlockIsNotComplete) {
+    Answer a = ParameterAnswer(0, 8, {1});
+    a.size = 140;
+    EXPECT_FALSE(DecodeParameterReadResponse(a.frame()).complete());
+}
+
+TEST(BmsParameterSet, everyGroupGridRowShowsExactlyOneParameterOfTheGridsUnit) {
+    std::size_t onlyInFullGrid = 0;
+    for (const GroupGridInfo& g : kGroupGrids) {
+        std::vector<int> seen(g.rows, 0);
+        for (const BmsParameter& p : kBmsParameterSet) {
+            if (p.group != g.grid) continue;
+            ASSERT_LT(p.groupRow, g.rows) << g.objectName;
+            ++seen[p.groupRow];
+            EXPECT_EQ(p.unit, g.unit) << "parameter " << int{p.number};
+            EXPECT_FALSE(p.groupCaption.empty());
+        }
+        for (int count : seen) EXPECT_EQ(count, 1) << g.objectName;
+    }
+    for (const BmsParameter& p : kBmsParameterSet)
+        if (p.group == GroupGrid::None) ++onlyInFullGrid;
+    EXPECT_EQ(onlyInFullGrid, 10u) << "1..4, 25, 26, 28, 29, 47 and 48";
+    EXPECT_EQ(kBmsParameterSet[29].group, GroupGrid::Overcurrset);
+    EXPECT_EQ(kBmsParameterSet[29].groupRow, 1);
+    EXPECT_EQ(kBmsParameterSet[47].full.column, 4);
+    EXPECT_EQ(kBmsParameterSet[47].full.row, 23);
 }
 
 }  // namespace

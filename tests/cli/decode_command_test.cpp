@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <algorithm>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -205,6 +206,20 @@ TEST(DecodeCommandTest, fieldsOnlyForFramesThatPassed) {
     const DecodeRun refused = Decode({Hex(Telemetry(5))});
     ASSERT_EQ(refused.lines().size(), 1u);
     EXPECT_EQ(refused.lines()[0].find("PACK="), std::string::npos);
+}
+
+TEST(DecodeCommandTest, parameterAnswerPrintsTheFortyEightValues) {
+    Bytes payload(141, 0);
+    const Bytes p30{0x80, 0xC7, 0xFE, 0xFF};  // -80000 at frame offsets 108..111
+    std::copy(p30.begin(), p30.end(), payload.begin() + (108 - 7));
+    payload[132 - 7] = 0xEC;  // -20 at 132..133
+    payload[133 - 7] = 0xFF;
+    payload[56 - 7] = payload[57 - 7] = 0xFF;  // a cell voltage of 65535
+    const DecodeRun run = Decode({"--last-code", "0", Hex(Frame(5, 0x95, payload))});
+    ASSERT_EQ(run.lines().size(), 1u);
+    const std::string line = run.lines()[0];
+    for (const char* field : {" P1=0 ", " P13=65535 ", " P30=-80000 ", " P41=-20 ", " P48=0"})
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
 }
 
 TEST(DecodeCommandTest, moduleMessageIsConvertedFromGbk) {

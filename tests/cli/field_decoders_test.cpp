@@ -6,6 +6,7 @@
 
 #include "bms/clock_block.h"
 #include "bms/device_blocks.h"
+#include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
@@ -47,7 +48,7 @@ TEST(FieldDecoderRegistry, aCodeWithoutBit7IsDecodedAsItsResponseAndUnknownCodes
     }
 
     std::vector<DecodedField> none{{"kept", std::int64_t{1}}};
-    EXPECT_FALSE(ToolDecoders().decode(Telemetry(0x95).frame(), none));
+    EXPECT_FALSE(ToolDecoders().decode(Telemetry(0x81).frame(), none));
     EXPECT_EQ(none.size(), 1u) << "nothing appended for a code without a decoder";
 }
 
@@ -92,12 +93,11 @@ std::int64_t Value(const std::vector<DecodedField>& fields, const std::string& n
     return 0;
 }
 
-// The rows decode does not print yet read the bms and record layouts at the right place.
+// The bms and record rows read the feature layouts at the right place.
 TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusByte) {
     FieldDecoderRegistry registry;
     RegisterBmsDecoders(registry);
     RegisterRecordDecoders(registry);
-    EXPECT_EQ(ToolDecoders().find(0x95), nullptr) << "decode's output stays as it is";
 
     bms::ParameterValues values{};
     values[0] = -70000;
@@ -159,6 +159,42 @@ TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusB
         }
         for (const DecodedField& f : out)
             EXPECT_NE(f.name.substr(0, 3), "r3.") << "two records only";
+    }
+}
+
+// decode prints the 48 parameters with their signs and the calibration block of either form.
+TEST(FieldDecoderRegistry, toolRowsPrintParametersAndBothCalibrationForms) {
+    bms::ParameterValues values{};
+    values[12] = 65535;   // uint16 cell voltage
+    values[29] = -80000;  // int32 current
+    values[30] = -1;      // int16 temperature
+    const auto block = bms::EncodeParameters(values);
+    std::vector<DecodedField> out;
+    ASSERT_TRUE(ToolDecoders().decode(Response(0x95, {block.begin(), block.end()}).frame(), out));
+    ASSERT_EQ(out.size(), bms::kParameterCount);
+    EXPECT_EQ(Value(out, "P13"), 65535);
+    EXPECT_EQ(Value(out, "P30"), -80000);
+    EXPECT_EQ(Value(out, "P31"), -1);
+
+    bms::KbBlock kb;
+    kb.voltageK.fill(10000);
+    kb.voltageK[16] = 40000;
+    kb.charge = {12500, -16, 13414, 1};
+    kb.discharge = {12501, 16, 13415, -1};
+    kb.temperatureK.fill(9000);
+    for (const bms::KbForm form : {bms::KbForm::Long, bms::KbForm::Short}) {
+        const bool isLong = form == bms::KbForm::Long;
+        out.clear();
+        ASSERT_TRUE(
+            ToolDecoders().decode(Response(0x87, bms::EncodeKbBlock(kb, form)).frame(), out));
+        EXPECT_EQ(out.size(), isLong ? 33u : 29u);
+        EXPECT_EQ(Value(out, "CellK16"), 40000);
+        EXPECT_EQ(Value(out, "ChargeB"), -16);
+        EXPECT_EQ(Value(out, "DischargeK"), 12501);
+        EXPECT_EQ(Value(out, "TempK8"), 9000) << "short form: " << !isLong;
+        if (isLong) {
+            EXPECT_EQ(Value(out, "DischargeSB"), -1);
+        }
     }
 }
 

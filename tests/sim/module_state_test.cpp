@@ -29,7 +29,7 @@ TEST(ModuleState, factoryValuesAreUsable) {
     EXPECT_NE(s.parameters[0], 0);
     EXPECT_NE(s.serialNumber[0], 0);
     EXPECT_EQ(s.serialNumber.back(), 0) << "serial-number field ends in a zero byte";
-    EXPECT_EQ(s.kbBlock[0] | (s.kbBlock[1] << 8), 10000) << "pack voltage K near gain 1";
+    EXPECT_EQ(s.kbBlock.voltageK[0], 10000) << "pack voltage K near gain 1";
 }
 
 }  // namespace

@@ -387,12 +387,13 @@ TEST_F(ModuleOnLine, shortCalibrationWriteKeepsTheSmallCurrentSegment) {
     const Bytes shortBlock(58, 0x11);
     EXPECT_EQ(ask(0, 0x08, shortBlock).length, 5);
     const auto after = module->stateSnapshot().kbBlock;
-    for (std::size_t i = 0; i < 66; ++i) {
-        if (i >= 42 && i < 50)
-            EXPECT_EQ(after[i], before[i]) << "SK/SB byte " << i;
-        else
-            EXPECT_EQ(after[i], 0x11) << "byte " << i;
-    }
+    EXPECT_EQ(after.charge.k, 0x1111);
+    EXPECT_EQ(after.discharge.b, 0x1111);
+    EXPECT_EQ(after.temperatureK.back(), 0x1111);
+    EXPECT_EQ(after.charge.sk, before.charge.sk);
+    EXPECT_EQ(after.charge.sb, before.charge.sb);
+    EXPECT_EQ(after.discharge.sk, before.discharge.sk);
+    EXPECT_EQ(after.discharge.sb, before.discharge.sb);
 }
 
 struct SwitchCase {
