@@ -46,7 +46,6 @@ std::string RecordTimeNow() {
     return RecordTimeText(local);
 }
 
-
 std::string ModuleMessageBytes(const protocol::Frame& frame) {
     constexpr std::size_t kTextOffset = 8;
     const std::size_t length = frame.length();
