@@ -66,7 +66,6 @@ std::string RecordTimeText(const std::tm& local);
 // RecordTimeText of the current local time.
 std::string RecordTimeNow();
 
-
 // Longest text taken from one 0x94 message.
 inline constexpr std::size_t kModuleMessageMaxBytes = 1999;
 
