@@ -21,6 +21,7 @@
 #include "app/comm_settings.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
@@ -45,6 +46,7 @@ namespace {
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
     &telemetry::MakeTelemetryFeature,
+    &bms::MakeParametersFeature,
     &bms::MakeProtectionFeature,
     &editions::MakeEditionsFeature,
 };
@@ -60,7 +62,7 @@ struct PageDef {
 // The pages of PC_All in their order.
 constexpr PageDef kPages[] = {
     {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
-    {"TS_TBMS", "遥调", nullptr},
+    {"TS_TBMS", "遥调", &bms::MakeParametersFeature},
     {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
     {"TS_HisAlarm", "历史告警", nullptr},
     {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},

@@ -1,0 +1,170 @@
+#include "bms/parameter_page.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "widgets/string_grid.h"
+
+namespace qor::bms {
+namespace {
+
+constexpr int kFullRows = 24;
+constexpr int kFullRowHeight = 21;
+constexpr int kFullWidths[6] = {230, 150, 100, 230, 150, 100};
+constexpr int kGroupColumnWidth = 120;
+constexpr int kGroupRowHeight = 18;
+
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QString Bracketed(ParameterUnit unit) {
+    return QStringLiteral("【") + Text(UnitText(unit)) + QStringLiteral("】");
+}
+
+// Only value cells are edited: column 1 of a group grid, columns 1 and 4 of the full grid.
+void EditOnlyValueColumns(QTableWidget* grid, std::initializer_list<int> valueColumns) {
+    QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
+                     [grid, valueColumns = std::vector<int>(valueColumns)](int, int column) {
+                         const bool value = std::find(valueColumns.begin(), valueColumns.end(),
+                                                      column) != valueColumns.end();
+                         grid->setEditTriggers(value ? QAbstractItemView::AllEditTriggers
+                                                     : QAbstractItemView::NoEditTriggers);
+                     });
+}
+
+}  // namespace
+
+ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TS_TBMS"));
+
+    loadDefaults_ = new QAction(QStringLiteral("导入BMS初始参数    "), this);
+    loadDefaults_->setObjectName(QStringLiteral("PM_LoadBMS"));
+    clear_ = new QAction(QStringLiteral("清除所有BMS参数    "), this);
+    clear_->setObjectName(QStringLiteral("PM_ClearBMS"));
+
+    // The full grid stores the whole set and is never shown.
+    full_ = new QTableWidget(this);
+    full_->setObjectName(QStringLiteral("SG_TBMS"));
+    widgets::FillStringGrid(full_, 6, kFullRows);
+    widgets::StyleStringGrid(full_, kFullWidths[0], kFullRowHeight);
+    for (int c = 0; c < 6; ++c) full_->setColumnWidth(c, kFullWidths[c]);
+    for (const BmsParameter& p : kBmsParameterSet) {
+        const int row = p.full.row;
+        const int valueColumn = p.full.column;
+        setCell(full_, row, valueColumn - 1, Text(p.caption));
+        setCell(full_, row, valueColumn + 1, Bracketed(p.unit));
+    }
+    full_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    full_->addActions({loadDefaults_, clear_});
+    EditOnlyValueColumns(full_, {1, 4});
+    full_->hide();
+
+    auto* column = new QVBoxLayout(this);
+    auto* boxes = new QGridLayout;
+    for (std::size_t i = 0; i < kGroupGrids.size(); ++i) {
+        const GroupGridInfo& info = kGroupGrids[i];
+        auto* box = new QGroupBox(Text(info.boxCaption), this);
+        box->setObjectName(Text(info.objectName).mid(3) + QStringLiteral("Box"));
+        auto* boxLayout = new QVBoxLayout(box);
+        groups_[i] = makeGroupGrid(info);
+        boxLayout->addWidget(groups_[i]);
+        boxes->addWidget(box, static_cast<int>(i / 4), static_cast<int>(i % 4), Qt::AlignTop);
+    }
+    column->addLayout(boxes);
+
+    auto* buttons = new QHBoxLayout;
+    read_ = new QPushButton(QStringLiteral("查    询"), this);
+    read_->setObjectName(QStringLiteral("B_ReadBMS"));
+    buttons->addWidget(read_);
+    // Controls without effect: the write button and the parallel-module group stay hidden.
+    auto* write = new QPushButton(QStringLiteral("修    改"), this);
+    write->setObjectName(QStringLiteral("B_WriteBMS"));
+    write->hide();
+    buttons->addWidget(write);
+    auto* parallel = new QGroupBox(QStringLiteral("并联单模块设置"), this);
+    parallel->setObjectName(QStringLiteral("GB_SingleModule"));
+    auto* parallelLayout = new QHBoxLayout(parallel);
+    auto* module = new QComboBox(parallel);
+    module->setObjectName(QStringLiteral("TBMS_SerilNum"));
+    parallelLayout->addWidget(module);
+    for (const auto& [name, caption] : {std::pair{"SingleModule_Get", "单模块查询"},
+                                        std::pair{"SingleModule_Set", "单模块修改"}}) {
+        auto* button = new QPushButton(QString::fromUtf8(caption), parallel);
+        button->setObjectName(QString::fromLatin1(name));
+        parallelLayout->addWidget(button);
+    }
+    parallel->hide();
+    buttons->addWidget(parallel);
+    auto* all = new QPushButton(QStringLiteral("更改所有模块参数"), this);
+    all->setObjectName(QStringLiteral("AllModule_Set"));
+    all->hide();
+    buttons->addWidget(all);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    column->addWidget(full_);
+}
+
+QTableWidget* ParameterPage::makeGroupGrid(const GroupGridInfo& info) {
+    auto* grid = new QTableWidget(this);
+    grid->setObjectName(Text(info.objectName));
+    widgets::FillStringGrid(grid, 3, info.rows);
+    widgets::StyleStringGrid(grid, kGroupColumnWidth, kGroupRowHeight);
+    for (const BmsParameter& p : kBmsParameterSet) {
+        if (p.group != info.grid) continue;
+        setCell(grid, p.groupRow, 0, Text(p.groupCaption));
+    }
+    // The unit cells: 13 blanks, then the unit in brackets.
+    for (int row = 0; row < info.rows; ++row)
+        setCell(grid, row, 2, QString(13, u' ') + Bracketed(info.unit));
+    grid->setFixedSize(widgets::StringGridExtent(grid));
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({loadDefaults_, clear_});
+    EditOnlyValueColumns(grid, {1});
+    return grid;
+}
+
+void ParameterPage::setCell(QTableWidget* grid, int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = grid->item(row, column)) item->setText(text);
+}
+
+QTableWidget* ParameterPage::groupGrid(GroupGrid grid) const {
+    for (std::size_t i = 0; i < kGroupGrids.size(); ++i)
+        if (kGroupGrids[i].grid == grid) return groups_[i];
+    return nullptr;
+}
+
+void ParameterPage::showValues(const ParameterValues& values) {
+    for (const BmsParameter& p : kBmsParameterSet) {
+        const QString text = QString::number(values[p.number - 1]);
+        setCell(full_, p.full.row, p.full.column, text);
+        if (QTableWidget* grid = groupGrid(p.group)) setCell(grid, p.groupRow, 1, text);
+    }
+}
+
+void ParameterPage::clearValues() {
+    for (int row = 0; row < kFullRows; ++row) {
+        setCell(full_, row, 1, QString());
+        setCell(full_, row, 4, QString());
+    }
+    for (QTableWidget* grid : groups_)
+        for (int row = 0; row < grid->rowCount(); ++row) setCell(grid, row, 1, QString());
+}
+
+std::array<QString, kParameterCount> ParameterPage::fullGridTexts() const {
+    std::array<QString, kParameterCount> texts;
+    for (const BmsParameter& p : kBmsParameterSet) {
+        const QTableWidgetItem* item = full_->item(p.full.row, p.full.column);
+        texts[p.number - 1] = item ? item->text() : QString();
+    }
+    return texts;
+}
+
+}  // namespace qor::bms
