@@ -177,6 +177,8 @@ void TMainForm::buildToolBar() {
     tbLog_ = MakeToolButton(strip, "TB_LOG", QStringLiteral("注册"), QStringLiteral("注册/断开"),
                             kImageLoggedOut);
     for (QToolButton* b : {tbSave_, tbLoad_, tbExit_, tbComSwitch_, tbLog_}) row->addWidget(b);
+    connect(tbSave_, &QToolButton::clicked, this, &TMainForm::TB_SaveClick);
+    connect(tbLoad_, &QToolButton::clicked, this, &TMainForm::TB_LoadClick);
     connect(tbExit_, &QToolButton::clicked, this, &TMainForm::TB_ExitClick);
     connect(tbComSwitch_, &QToolButton::clicked, this, &TMainForm::TB_COMSwitchClick);
     connect(tbLog_, &QToolButton::clicked, this, &TMainForm::TB_LOGClick);
@@ -383,6 +385,21 @@ void TMainForm::setEdition(qint32 edition) {
         edition, [this](const QString& text) { prompts_.message(text); }, options_.recordFolder);
     version1_->setText(EditionName(edition_));
     for (const auto& hook : editionHooks_) hook(edition_);
+}
+
+void TMainForm::setPageFiles(QWidget* page, std::function<void()> save,
+                             std::function<void()> load) {
+    pageFiles_.push_back({page, std::move(save), std::move(load)});
+}
+
+void TMainForm::TB_SaveClick() {
+    for (const PageFiles& files : pageFiles_)
+        if (files.page == pcAll_->currentWidget() && files.save) files.save();
+}
+
+void TMainForm::TB_LoadClick() {
+    for (const PageFiles& files : pageFiles_)
+        if (files.page == pcAll_->currentWidget() && files.load) files.load();
 }
 
 QString TMainForm::dataDir() const {

@@ -81,6 +81,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     // Start-up step 9, once the edition is known (edition 0 or 1 only): edition-dependent
     // controls and the calibration grids' pre-fill.
     void addEditionHook(std::function<void(qint32 edition)> hook) override;
+    void setPageFiles(QWidget* page, std::function<void()> save,
+                      std::function<void()> load) override;
 
     serial::SerialComm& comm() { return *comm_; }
     serial_numbers::SerialRegister& serialRegister() { return serialRegister_; }
@@ -113,6 +115,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QLabel* statusLine() const { return lInfo_; }
 
     // ---- handlers
+    void TB_SaveClick();
+    void TB_LoadClick();
     void TB_COMSwitchClick();
     void TB_LOGClick();
     void TB_ExitClick();
@@ -183,6 +187,12 @@ class TMainForm : public QMainWindow, public widgets::Host {
     std::vector<std::function<void()>> portLostHooks_;
     std::vector<std::function<void()>> closeHooks_;
     std::vector<std::function<void(qint32)>> editionHooks_;
+    struct PageFiles {
+        QWidget* page;
+        std::function<void()> save;
+        std::function<void()> load;
+    };
+    std::vector<PageFiles> pageFiles_;
 };
 
 }  // namespace qor::app

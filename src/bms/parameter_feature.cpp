@@ -1,14 +1,72 @@
 #include "bms/parameter_feature.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
+#include <QSaveFile>
 
 #include "bms/bms_defaults.h"
+#include "bms/calibration_files.h"
+#include "bms/parameter_cells.h"
 #include "bms/parameter_page.h"
 #include "common/data_paths.h"
 #include "protocol/codes.h"
 
 namespace qor::bms {
+
+namespace {
+
+const QString kBmsFilter = QStringLiteral("BMS (*.bms)");
+
+QString BmsFolder() {
+    return common::DataPath(QStringLiteral("BMS"));
+}
+
+// TB_Save on this page: the values of SG_TBMS, each read strictly, into a .bms file.
+void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
+    const QString path = host.prompts().saveFile(QStringLiteral("Save"), BmsFolder(), kBmsFilter,
+                                                 QStringLiteral("bms"));
+    if (path.isEmpty()) return;
+    const std::array<QString, kParameterCount> texts = page.fullGridTexts();
+    const ParameterTextsRead read = ReadParameterTexts(texts);
+    if (!read.values) {
+        // The conversion error stops the save before the file is opened.
+        host.prompts().error(QStringLiteral("'%1' is not a valid integer value")
+                                 .arg(texts[read.firstBadNumber - 1]));
+        return;
+    }
+    const std::string line = EncodeBmsFile(*read.values);
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.write(line.data(), static_cast<qint64>(line.size())) ==
+                             static_cast<qint64>(line.size()) &&
+                         file.flush() && file.commit();
+    if (!written) file.cancelWriting();
+    host.ShowStatus(
+        written, written ? QStringLiteral("保存BMS参数成功!") : QStringLiteral("保存BMS参数出错!"));
+}
+
+// TB_Load on this page: 48 values into SG_TBMS, or nothing changes.
+void LoadBmsFile(widgets::Host& host, ParameterPage& page) {
+    const QString path =
+        host.prompts().openFile(QStringLiteral("Load BMS"), BmsFolder(), kBmsFilter);
+    if (path.isEmpty()) return;
+    QFile file(path);
+    std::optional<ParameterValues> values;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        values = ParseBmsFile(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    if (!values) {
+        host.ShowStatus(false, QStringLiteral("导入BMS参数失败！"));
+        return;
+    }
+    page.showFullGridValues(*values);
+    host.ShowStatus(true, QStringLiteral("导入BMS参数成功。"));
+}
+
+}  // namespace
 
 widgets::FeaturePages MakeParametersFeature(widgets::Host& host) {
     auto* page = new ParameterPage;
@@ -27,6 +85,9 @@ widgets::FeaturePages MakeParametersFeature(widgets::Host& host) {
     });
     QObject::connect(page->clearAction(), &QAction::triggered, page,
                      [page] { page->clearValues(); });
+    host.setPageFiles(
+        page, [&host, page] { SaveBmsFile(host, *page); },
+        [&host, page] { LoadBmsFile(host, *page); });
     return {{page}};
 }
 

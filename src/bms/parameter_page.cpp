@@ -149,6 +149,11 @@ void ParameterPage::showValues(const ParameterValues& values) {
     }
 }
 
+void ParameterPage::showFullGridValues(const ParameterValues& values) {
+    for (const BmsParameter& p : kBmsParameterSet)
+        setCell(full_, p.full.row, p.full.column, QString::number(values[p.number - 1]));
+}
+
 void ParameterPage::clearValues() {
     for (int row = 0; row < kFullRows; ++row) {
         setCell(full_, row, 1, QString());

@@ -25,6 +25,8 @@ class ParameterPage : public QWidget {
 
     // Every value into its full-grid cell and, where it has one, into its group-grid row.
     void showValues(const ParameterValues& values);
+    // Every value into its full-grid cell only (a .bms load leaves the group grids as they were).
+    void showFullGridValues(const ParameterValues& values);
     // Empties every value cell of every grid.
     void clearValues();
     // The texts of the value cells of SG_TBMS in parameter order (what a .bms save reads).

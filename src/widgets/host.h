@@ -52,6 +52,10 @@ class Host {
     virtual void addPortLostHook(std::function<void()> hook) = 0;
     // Shut-down, right after the port was closed: close recording files.
     virtual void addCloseHook(std::function<void()> hook) = 0;
+    // What "保存数据" (TB_Save) and "导入数据" (TB_Load) do while `page` is the page in front;
+    // on a page without them the buttons do nothing.
+    virtual void setPageFiles(QWidget* page, std::function<void()> save,
+                              std::function<void()> load) = 0;
     // Start-up, once the edition is known (called with edition 0 or 1 only).
     virtual void addEditionHook(std::function<void(qint32 edition)> hook) = 0;
 };

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "bms/parameter_block.h"
 #include "common/data_paths.h"
 #include "support/frames.h"
 #include "support/test_files.h"
+#include "widgets/colours.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -105,6 +108,66 @@ TEST_F(ParametersTest, readBeforeLoginIsRefusedAndSendsNothing) {
     Bytes command(protocol::kCommandFrameSize);
     protocol::BuildCommand(command, 0, 0x15);
     EXPECT_EQ(written[0], command) << "the 8-byte command 0x15 to the selected address";
+}
+
+// A .bms line of `count` values sign * 1, sign * 2, ...
+QByteArray BmsLine(int count, int sign = 1) {
+    QByteArray line;
+    for (int v = 1; v <= count; ++v) line += QByteArray::number(sign * v) + '\t';
+    return line + "\r\n";
+}
+
+// TB_Save and TB_Load act on .bms files while this page is in front, and not elsewhere.
+TEST_F(ParametersTest, bmsFilesAreSavedAndLoadedWhileThePageIsInFront) {
+    const QString dir = FreshQDir("bms");
+    const QString file = dir + "/set.bms";
+    window->findChild<QAction*>("PM_LoadBMS")->trigger();  // 3000 everywhere
+
+    prompts.fileAnswers.push_back(file);
+    window->TB_SaveClick();  // the telemetry page is in front: nothing happens
+    EXPECT_TRUE(prompts.texts(ScriptedPrompts::Kind::SaveFile).isEmpty());
+
+    window->pageControl()->setCurrentWidget(window->page("TS_TBMS"));
+    window->TB_SaveClick();
+    EXPECT_EQ(statusText().trimmed(), "保存BMS参数成功!");
+    QByteArray expected;
+    for (int i = 0; i < 48; ++i) expected += "3000\t";
+    EXPECT_EQ(ReadBytes(file), expected + "\r\n");
+
+    // A load fills SG_TBMS only; the group grids keep what they showed.
+    WriteBytes(file, BmsLine(48, -1));
+    prompts.fileAnswers.push_back(file);
+    window->TB_LoadClick();
+    EXPECT_EQ(statusText().trimmed(), "导入BMS参数成功。");
+    EXPECT_EQ(full(0, 1), "-1");
+    EXPECT_EQ(full(23, 4), "-48");
+    EXPECT_EQ(group("SG_Highbvset", 0), "3000");
+
+    // 47 values: the load fails and nothing changes.
+    WriteBytes(file, BmsLine(47));
+    prompts.fileAnswers.push_back(file);
+    window->TB_LoadClick();
+    EXPECT_EQ(statusText().trimmed(), "导入BMS参数失败！");
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
+    EXPECT_EQ(full(0, 1), "-1");
+}
+
+TEST_F(ParametersTest, aCellThatIsNoIntegerStopsTheSaveBeforeTheFileIsOpened) {
+    window->findChild<QAction*>("PM_LoadBMS")->trigger();
+    window->findChild<QTableWidget*>("SG_TBMS")->item(3, 4)->setText("abc");
+    window->pageControl()->setCurrentWidget(window->page("TS_TBMS"));
+    const QString file = FreshQDir("bms") + "/set.bms";
+    prompts.fileAnswers.push_back(file);
+    window->TB_SaveClick();
+    EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::Error),
+              QStringList{"'abc' is not a valid integer value"});
+    EXPECT_FALSE(QFile::exists(file));
+
+    // A file that cannot be written (a folder stands in its place) gives the failure text.
+    window->findChild<QTableWidget*>("SG_TBMS")->item(3, 4)->setText("7");
+    prompts.fileAnswers.push_back(FreshQDir("bms-folder"));
+    window->TB_SaveClick();
+    EXPECT_EQ(statusText().trimmed(), "保存BMS参数出错!");
 }
 
 }  // namespace
