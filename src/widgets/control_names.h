@@ -81,7 +81,9 @@ inline constexpr std::array<ControlName, 1> kStartupEnabled{{
     {"B_Checkdistime", Owner::SystemControl},
 }};
 
-inline constexpr std::array<ControlName, 7> kStartupDisabled{{
+// The switch, delay and current-limit buttons: disabled at start-up and when the
+// maintenance view is switched off.
+inline constexpr std::array<ControlName, 7> kSwitchControls{{
     {"B_OpenChg", Owner::SystemControl},
     {"B_CloseChg", Owner::SystemControl},
     {"B_OpenDis", Owner::SystemControl},
@@ -90,6 +92,8 @@ inline constexpr std::array<ControlName, 7> kStartupDisabled{{
     {"Openchlimit", Owner::SystemControl},
     {"Closechlimit", Owner::SystemControl},
 }};
+
+inline constexpr const auto& kStartupDisabled = kSwitchControls;
 
 // Pages of the page control that the start-up view shows and hides.
 inline constexpr std::array<std::string_view, 5> kStartupShownPages{
@@ -154,15 +158,7 @@ inline constexpr std::array<ControlName, 2> kMaintenanceOffEnabled{{
     {"B_Checkdistime", Owner::SystemControl},
     {"Getchlimit", Owner::SystemControl},
 }};
-inline constexpr std::array<ControlName, 7> kMaintenanceOffDisabled{{
-    {"B_OpenChg", Owner::SystemControl},
-    {"B_CloseChg", Owner::SystemControl},
-    {"B_OpenDis", Owner::SystemControl},
-    {"B_CloseDis", Owner::SystemControl},
-    {"B_Setdistime", Owner::SystemControl},
-    {"Openchlimit", Owner::SystemControl},
-    {"Closechlimit", Owner::SystemControl},
-}};
+inline constexpr const auto& kMaintenanceOffDisabled = kSwitchControls;
 
 // ---- the edition menu and the view toggle (menu items of the frame), and the box whose tick
 // means the automatic query runs
