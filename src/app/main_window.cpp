@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/comm_settings.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
 #include "bms/calibration_feature.h"
@@ -31,6 +30,7 @@
 #include "editions/startup_view.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
+#include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
@@ -420,7 +420,7 @@ void TMainForm::formCreate() {
 
     // 3. Serial settings; the port stays closed.
     session_.portClosedKeepingLogin();
-    const CommSettings settings = ReadCommSettings(common::ParaSetingIniPath());
+    const serial::CommSettings settings = serial::ReadCommSettings(common::ParaSetingIniPath());
     comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
     comm_->setBaudRate(settings.baudrate);
 
@@ -587,9 +587,9 @@ void TMainForm::applyCommForm() {
     if (!options_.demoPort.isEmpty() && portName == options_.demoPort) {
         common::IniFile settings(common::ParaSetingIniPath());
         settings.load();
-        settings.writeString(kCommSection, kCommBaudKey, baudText);
+        settings.writeString(serial::kCommSection, serial::kCommBaudKey, baudText);
         if (!settings.save()) reportSettingsFailure(settings);
-    } else if (!WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
+    } else if (!serial::WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
         reportSettingsFailure(common::ParaSetingIniPath(), error);
     openPort();
 }
