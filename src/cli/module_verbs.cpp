@@ -17,6 +17,7 @@
 
 #include "bms/calibration_cells.h"
 #include "bms/calibration_files.h"
+#include "bms/clock_block.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "cli/commands.h"
@@ -243,6 +244,185 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+// ---- write
+
+struct WriteItem {
+    const char* name;
+    const char* arguments;  // for the help text
+    std::size_t minValues;
+    std::size_t maxValues;
+    // Sends the write and checks it; prints what it did. Returns the exit status.
+    int (*run)(ModuleLink& link, const std::vector<std::string>& values, std::ostream& out,
+               std::ostream& err);
+};
+
+int Fail(std::ostream& err, const Outcome& o) {
+    err << "qorbms: " << o.message << "\n";
+    return o.exit;
+}
+
+int Usage(std::ostream& err, const std::string& text) {
+    err << "qorbms write: " << text << "\n";
+    return kExitUsage;
+}
+
+int Differs(std::ostream& err, const std::string& what, const std::string& wrote,
+            const std::string& read) {
+    err << "qorbms: the module did not take the " << what << ": wrote " << wrote << ", read back "
+        << read << "\n";
+    return kExitRefused;
+}
+
+// A command without payload whose acknowledgement is all the module says.
+int Acknowledged(ModuleLink& link, std::uint8_t code, std::ostream& out, std::ostream& err) {
+    const Outcome o = link.command(code);
+    if (!o.ok()) return Fail(err, o);
+    out << "ok\n";
+    return kExitOk;
+}
+
+std::optional<bool> OnOff(const std::string& text) {
+    if (text == "on") return true;
+    if (text == "off") return false;
+    return std::nullopt;
+}
+
+int WriteSwitch(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[1]);
+    if (!on || (v[0] != "charge" && v[0] != "discharge"))
+        return Usage(err, "switch charge|discharge on|off");
+    namespace c = protocol::code;
+    const std::uint8_t code = v[0] == "charge" ? (*on ? c::kChargeOn : c::kChargeOff)
+                                               : (*on ? c::kDischargeOn : c::kDischargeOff);
+    return Acknowledged(link, code, out, err);
+}
+
+int WriteChargeLimit(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                     std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[0]);
+    if (!on) return Usage(err, "charge-limit on|off");
+    return Acknowledged(
+        link, *on ? protocol::code::kCurrentLimitOn : protocol::code::kCurrentLimitOff, out, err);
+}
+
+int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[0]);
+    if (!on) return Usage(err, "buzzer on|off");
+    return Acknowledged(link, *on ? protocol::code::kBuzzerOn : protocol::code::kBuzzerOff, out,
+                        err);
+}
+
+bms::ClockBlock ClockOf(const QDateTime& t) {
+    bms::ClockBlock c;
+    c.year = static_cast<std::uint16_t>(t.date().year());
+    c.month = static_cast<std::uint8_t>(t.date().month());
+    c.weekday = static_cast<std::uint8_t>(t.date().dayOfWeek());  // 1 = Monday
+    c.day = static_cast<std::uint8_t>(t.date().day());
+    c.hour = static_cast<std::uint8_t>(t.time().hour());
+    c.minute = static_cast<std::uint8_t>(t.time().minute());
+    c.second = static_cast<std::uint8_t>(t.time().second());
+    return c;
+}
+
+QDateTime TimeOf(const bms::ClockBlock& c) {
+    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
+}
+
+std::string ClockText(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+               std::ostream& err) {
+    const bool now = v[0] == "now";
+    const QDateTime wanted = now ? QDateTime::currentDateTime()
+                                 : QDateTime::fromString(QString::fromStdString(v[0]),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!wanted.isValid() || wanted.date().year() > 65535)
+        return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
+    const auto block = bms::EncodeClockBlock(ClockOf(wanted));
+    const Outcome ack = link.request(protocol::code::kSetClock, block);
+    if (!ack.ok()) return Fail(err, ack);
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    const Outcome back = link.command(protocol::code::kReadClock);
+    if (!back.ok()) return Fail(err, back);
+    const auto read = bms::DecodeClockBlock(std::span(back.frame.data(), back.size), 8);
+    // The module's clock went on ticking since it was set.
+    const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
+    const QDateTime shown = TimeOf(read.value);
+    if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2)
+        return Differs(err, "clock", ClockText(wanted), ClockText(shown));
+    out << ClockText(shown) << "\n";
+    return kExitOk;
+}
+
+// A .kb file as the window sends it after loading it: the values of the module's layout, the
+// file's temperature K 1 for all eight inputs.
+int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+            std::ostream& err) {
+    const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
+    if (!bytes) return Usage(err, "cannot read " + v[0]);
+    // The module's answer tells its layout.
+    const Outcome before = link.command(protocol::code::kReadKb);
+    if (!before.ok()) return Fail(err, before);
+    const bms::KbForm form =
+        link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
+    std::optional<bms::KbBlock> block = bms::ParseKbFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), form);
+    if (!block)
+        return Usage(err, v[0] + " is not a " + (form == bms::KbForm::Long ? "long" : "short") +
+                              " calibration file (the module's layout)");
+    block->temperatureK.fill(block->temperatureK[0]);
+    const std::vector<std::uint8_t> payload = bms::EncodeKbBlock(*block, form);
+    const Outcome ack = link.request(protocol::code::kWriteKb, payload);
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadKb);
+    if (!back.ok()) return Fail(err, back);
+    const std::vector<std::uint8_t> read(
+        back.frame.begin() + 8,
+        back.frame.begin() + 8 + static_cast<std::ptrdiff_t>(bms::KbBlockSize(form)));
+    if (read != payload) return Differs(err, "calibration values", "the file", "other values");
+    out << "ok\n";
+    return kExitOk;
+}
+
+constexpr WriteItem kWriteItems[] = {
+    {"clock", "now|\"YYYY-MM-DD HH:MM:SS\"", 1, 1, &WriteClock},
+    {"kb", "FILE.kb", 1, 1, &WriteKb},
+    {"switch", "charge|discharge on|off", 2, 2, &WriteSwitch},
+    {"charge-limit", "on|off", 1, 1, &WriteChargeLimit},
+    {"buzzer", "on|off", 1, 1, &WriteBuzzer},
+};
+
+int RunWrite(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"Writes one setting to the module and reads it back where the module allows.",
+                 "write"};
+    LinkOptions o;
+    std::string what;
+    std::vector<std::string> values;
+    std::vector<std::string> names;
+    std::string description = "what to write:";
+    for (const WriteItem& item : kWriteItems) {
+        names.emplace_back(item.name);
+        description += std::string("\n  ") + item.name + " " + item.arguments;
+    }
+    app.add_option("what", what, description)->required()->check(CLI::IsMember(names));
+    app.add_option("values", values, "the value(s)")->required();
+    AddLinkOptions(app, o);
+    if (const auto status = Parse(app, argc, argv, out, err)) return *status;
+    const WriteItem* item = nullptr;
+    for (const WriteItem& w : kWriteItems)
+        if (what == w.name) item = &w;
+    if (values.size() < item->minValues || values.size() > item->maxValues)
+        return Usage(err, std::string(item->name) + " " + item->arguments);
+
+    ModuleLink link(ResolveLink(o));
+    if (const auto status = Connect(link, err)) return *status;
+    return item->run(link, values, out, err);
+}
+
 // ---- watch
 
 int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -355,12 +535,13 @@ int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (verb == "ports") return RunPorts(argc, argv, out, err);
     if (verb == "read") return RunRead(argc, argv, out, err);
     if (verb == "watch") return RunWatch(argc, argv, out, err);
+    if (verb == "write") return RunWrite(argc, argv, out, err);
     err << "qorbms: unknown verb " << verb << "\n";
     return kExitUsage;
 }
 
 bool IsModuleVerb(std::string_view verb) {
-    return verb == "ports" || verb == "read" || verb == "watch";
+    return verb == "ports" || verb == "read" || verb == "watch" || verb == "write";
 }
 
 }  // namespace qor::cli

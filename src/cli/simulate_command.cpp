@@ -41,6 +41,8 @@ constexpr std::string_view kUsage =
     "      wrong-address  the frame carries another bus address\n"
     "      status         a non-zero status byte (7, operation error)\n"
     "      silence        no answer at all\n"
+    "      ignore-writes  acknowledge writes (clock, serial number, delays, K/B ...) and keep\n"
+    "                     the old values\n"
     "  --help                      show this text\n";
 
 template <typename T>

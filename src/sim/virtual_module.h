@@ -48,7 +48,8 @@ namespace qor::sim {
 // Faults the module can put on the line. A fault from SimOptions::faults applies to every
 // answer; one from VirtualModule::injectFault applies to the next `count` answers.
 // Garbage, Split, BadChecksum, WrongAddress and Status count answer frames (each frame of a
-// record stream is one); Silence counts answered requests; Stream counts record streams.
+// record stream is one); Silence counts answered requests; Stream counts record streams;
+// IgnoreWrites counts write requests.
 enum class Fault : std::uint8_t {
     Garbage,       // a few bytes of noise just before the frame, in the same burst
     Split,         // the frame is cut in two with SimOptions::splitPauseMs of silence between
@@ -57,11 +58,12 @@ enum class Fault : std::uint8_t {
     WrongAddress,  // the frame carries another bus address (own address + 1, modulo 64)
     Status,        // the status byte is SimOptions::faultStatus (checksum still correct)
     Silence,       // the request is not answered at all
+    IgnoreWrites,  // a write (a request that sets a value) is acknowledged and not applied
 };
-inline constexpr std::size_t kFaultCount = 7;
+inline constexpr std::size_t kFaultCount = 8;
 
 // Command-line names: "garbage", "split", "stream", "bad-checksum", "wrong-address",
-// "status", "silence".
+// "status", "silence", "ignore-writes".
 std::string_view FaultName(Fault fault) noexcept;
 std::optional<Fault> ParseFaultName(std::string_view name) noexcept;
 

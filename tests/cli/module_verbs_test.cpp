@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bms/calibration_files.h"
+#include "bms/clock_block.h"
 #include "cli/commands.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
@@ -180,6 +181,81 @@ TEST_F(ModuleVerbsTest, watchPrintsALinePerAnswerAndRecordsAsTheWindowDoes) {
     EXPECT_TRUE(QByteArray::fromStdString(csv.out).startsWith(file.left(file.indexOf("\r\n"))))
         << "the printed rows carry the file's header";
     EXPECT_TRUE(QFile::exists(dataDir + "/DataAccess/Data.db"));
+}
+
+TEST_F(ModuleVerbsTest, writesAreReadBackOrAcknowledged) {
+    const VerbRun clock = run({"write", "clock", "2025-03-01 09:14:05"});
+    ASSERT_EQ(clock.exit, 0) << clock.err;
+    EXPECT_EQ(clock.out.substr(0, 16), "2025-03-01 09:14");
+    const bms::ClockBlock set = module->stateSnapshot().clock.now();
+    EXPECT_EQ(set.year, 2025);
+    EXPECT_EQ(set.weekday, 6) << "a Saturday";
+    EXPECT_EQ(run({"write", "clock", "now"}).exit, 0);
+
+    QByteArray line;
+    for (int i = 0; i < 17; ++i) line += QByteArray::number(10000 + i) + '\t';
+    line += "10100\t-12\t9900\t25\t10200\t7\t9800\t-3\t10050\t10000\t10000\t10000\t\r\n";
+    const QString file = dataDir + "/set.kb";
+    WriteBytes(file, line);
+    const VerbRun kb = run({"write", "kb", file.toStdString()});
+    ASSERT_EQ(kb.exit, 0) << kb.err;
+    const bms::KbBlock written = module->stateSnapshot().kbBlock;
+    EXPECT_EQ(written.voltageK[16], 10016);
+    EXPECT_EQ(written.charge.b, -12);
+    EXPECT_EQ(written.discharge.sb, -3);
+    EXPECT_EQ(written.temperatureK[7], 10050) << "temperature K 1 for every input";
+
+    const struct {
+        std::vector<std::string> args;
+        bool sim::ModuleState::*flag;
+        bool expected;
+    } switches[] = {
+        {{"write", "switch", "charge", "off"}, &sim::ModuleState::chargeSwitchOn, false},
+        {{"write", "switch", "discharge", "off"}, &sim::ModuleState::dischargeSwitchOn, false},
+        {{"write", "switch", "charge", "on"}, &sim::ModuleState::chargeSwitchOn, true},
+        {{"write", "buzzer", "on"}, &sim::ModuleState::buzzerOn, true},
+        {{"write", "charge-limit", "on"}, &sim::ModuleState::currentLimitOn, true},
+        {{"write", "charge-limit", "off"}, &sim::ModuleState::currentLimitOn, false},
+    };
+    for (const auto& c : switches) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        ASSERT_EQ(run(c.args).exit, 0);
+        EXPECT_EQ(module->stateSnapshot().*c.flag, c.expected);
+    }
+}
+
+TEST_F(ModuleVerbsTest, aWriteTheModuleAcknowledgesButIgnoresExitsOne) {
+    module->injectFault(sim::Fault::IgnoreWrites, 2);
+    const VerbRun clock = run({"write", "clock", "2020-01-01 00:00:00"});
+    EXPECT_EQ(clock.exit, 1);
+    EXPECT_NE(clock.err.find("did not take the clock"), std::string::npos) << clock.err;
+
+    QByteArray line;
+    for (int i = 0; i < 29; ++i) line += "12345\t";
+    const QString file = dataDir + "/set.kb";
+    WriteBytes(file, line + "\r\n");
+    EXPECT_EQ(run({"write", "kb", file.toStdString()}).exit, 1);
+    EXPECT_NE(module->stateSnapshot().kbBlock.voltageK[0], 12345);
+}
+
+TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
+    const QString shortFile = dataDir + "/short.kb";
+    WriteBytes(shortFile, "10000\t10000\r\n");
+    const std::vector<std::string> cases[] = {
+        {"write", "clock", "yesterday"},
+        {"write", "clock", "2025-02-30 10:00:00"},
+        {"write", "switch", "up", "on"},
+        {"write", "buzzer", "loud"},
+        {"write", "buzzer"},
+        {"write", "kb", shortFile.toStdString()},
+        {"write", "kb", "/no/such/file.kb"},
+    };
+    const bms::KbBlock before = module->stateSnapshot().kbBlock;
+    for (const auto& args : cases) {
+        const VerbRun r = run(args);
+        EXPECT_EQ(r.exit, 2) << args[1] << " " << args.back() << ": " << r.err;
+    }
+    EXPECT_EQ(module->stateSnapshot().kbBlock, before);
 }
 
 }  // namespace
