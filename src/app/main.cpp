@@ -34,6 +34,8 @@ const char* const kUsage =
     "       qorbms ports [--json]\n"
     "       qorbms read WHAT [options]   (qorbms read --help)\n"
     "       qorbms watch [options]       (qorbms watch --help)\n"
+    "       qorbms write WHAT VALUE...   (qorbms write --help)\n"
+    "       qorbms completion            (a bash completion script)\n"
     "\n"
     "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
     "  --demo          start the built-in virtual module and use it as the serial port\n";
@@ -109,6 +111,8 @@ class StartupProbe : public QObject {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0)
         return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
+    if (argc > 1 && std::strcmp(argv[1], "completion") == 0)
+        return qor::cli::RunCompletion(argc - 1, argv + 1, std::cout, std::cerr);
     if (argc > 1 && qor::cli::IsModuleVerb(argv[1]))
         return qor::cli::RunModuleVerb(argc - 1, argv + 1, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "simulate") == 0)

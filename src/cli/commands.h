@@ -21,4 +21,7 @@ int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, s
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err);
 bool IsModuleVerb(std::string_view verb);
 
+// `qorbms completion`: prints the bash completion script made from every verb's parser.
+int RunCompletion(int argc, char** argv, std::ostream& out, std::ostream& err);
+
 }  // namespace qor::cli

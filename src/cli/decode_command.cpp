@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
+#include "cli/verb_parser.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
 #include "protocol/tables.h"
@@ -20,16 +21,6 @@
 namespace qor::cli {
 
 namespace {
-
-constexpr std::string_view kDecodeUsage =
-    "usage: qorbms decode [--json] [--address N] [--last-code X] [--logged-out] [HEX...]\n"
-    "  HEX             the received bytes in hexadecimal, spaces optional (default: standard "
-    "input)\n"
-    "  --json          one JSON object per frame\n"
-    "  --address N     the selected bus address (default 0)\n"
-    "  --last-code X   LastCommandCode before the first frame, decimal or 0x-prefixed hex\n"
-    "                  (default: each frame is checked as the answer to its own request)\n"
-    "  --logged-out    validate as not logged in (default: logged in)\n";
 
 struct DecodeOptions {
     bool json = false;
@@ -101,35 +92,33 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
     return std::nullopt;
 }
 
-// An error text when the arguments are unusable.
-std::optional<std::string> ParseArguments(int argc, char** argv, DecodeOptions& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string_view(argv[++i]);
-        };
-        if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--logged-out") {
-            options.loggedOut = true;
-        } else if (arg == "--address" || arg == "--last-code") {
-            const auto text = value();
-            const auto byte = text ? ParseByte(*text) : std::nullopt;
-            if (!byte) return std::string(arg) + " needs a number from 0 to 255";
-            if (arg == "--address")
-                options.address = *byte;
-            else
-                options.lastCode = *byte;
-        } else if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-            return "unknown option " + std::string(arg);
-        } else {
-            options.hex += arg;
-            options.hex += ' ';
-            options.hexGiven = true;
-        }
-    }
-    return std::nullopt;
+// Binds the options; --address and --last-code take decimal or 0x-prefixed hex up to 255.
+void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::string>& hex) {
+    app.description(
+        "Runs bytes through the tool's receive path (scanner, validator, result line, dispatch)\n"
+        "and prints every frame found with its result and decoded fields.");
+    app.add_option("hex", hex,
+                   "the received bytes in hexadecimal, spaces optional (default: standard input)");
+    app.add_flag("--json", options.json, "one JSON object per frame");
+    const auto byteOption = [&app](const char* name, const char* help, auto store) {
+        app.add_option_function<std::string>(
+               name,
+               [name, store](const std::string& text) {
+                   const auto byte = ParseByte(text);
+                   if (!byte) throw CLI::ValidationError(name, "needs a number from 0 to 255");
+                   store(*byte);
+               },
+               help)
+            ->type_name("N");
+    };
+    byteOption("--address", "the selected bus address (default 0)",
+               [&options](std::uint8_t b) { options.address = b; });
+    byteOption("--last-code",
+               "LastCommandCode before the first frame, decimal or 0x-prefixed hex\n"
+               "(default: each frame is checked as the answer to its own request)",
+               [&options](std::uint8_t b) { options.lastCode = b; });
+    app.add_flag("--logged-out", options.loggedOut,
+                 "validate as not logged in (default: logged in)");
 }
 
 void JsonString(std::ostream& out, std::string_view text) {
@@ -208,12 +197,20 @@ void PrintText(std::ostream& out, const FoundFrame& f) {
 
 }  // namespace
 
+void DescribeDecode(CLI::App& app) {
+    static DecodeOptions options;
+    static std::vector<std::string> hex;
+    ConfigureDecode(app, options, hex);
+}
+
 int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
     DecodeOptions options;
-    if (const auto error = ParseArguments(argc, argv, options)) {
-        err << "decode: " << *error << '\n' << kDecodeUsage;
-        return 2;
-    }
+    std::vector<std::string> hex;
+    CLI::App app{"", "decode"};
+    ConfigureDecode(app, options, hex);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    for (const std::string& part : hex) options.hex += part + ' ';
+    options.hexGiven = !hex.empty();
     if (!options.hexGiven)
         options.hex.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 

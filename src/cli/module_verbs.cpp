@@ -23,6 +23,7 @@
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
 #include "cli/module_link.h"
+#include "cli/verb_parser.h"
 #include "common/data_paths.h"
 #include "common/whole_file.h"
 #include "protocol/codes.h"
@@ -70,22 +71,6 @@ LinkSettings ResolveLink(const LinkOptions& o) {
     s.address = static_cast<std::uint8_t>(o.address);
     s.timeoutMs = o.timeoutMs;
     return s;
-}
-
-// Parses argv with `app`; nullopt to go on, else the exit status (help: 0, bad usage: 2).
-std::optional<int> Parse(CLI::App& app, int argc, char** argv, std::ostream& out,
-                         std::ostream& err) {
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        return kExitOk;
-    } catch (const CLI::ParseError& e) {
-        err << "qorbms " << app.get_name() << ": " << e.what() << "\n";
-        err << "Run with --help for more information.\n";
-        return kExitUsage;
-    }
-    return std::nullopt;
 }
 
 QJsonValue JsonValue(const DecodedField& f) {
@@ -191,23 +176,34 @@ std::string WriteReadFile(const ReadItem& item, const Outcome& answer, const std
     return {};
 }
 
-int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Reads one thing from the module and prints it.", "read"};
-    LinkOptions o;
+struct ReadArgs {
+    LinkOptions link;
     std::string what;
     std::string file;
+};
+
+void ConfigureRead(CLI::App& app, ReadArgs& a) {
+    app.description("Reads one thing from the module and prints it.");
     std::vector<std::string> names;
     std::string description = "what to read:";
     for (const ReadItem& item : kReadItems) {
         names.emplace_back(item.name);
         description += std::string("\n  ") + item.name + ": " + item.help;
     }
-    app.add_option("what", what, description)->required()->check(CLI::IsMember(names));
-    app.add_option("-o,--output", file,
+    app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
+    app.add_option("-o,--output", a.file,
                    "params: a .bms file, kb: a .kb file (the window's format)");
-    AddLinkOptions(app, o);
-    if (const auto status = Parse(app, argc, argv, out, err)) return *status;
-    const ReadItem& item = *FindReadItem(what);
+    AddLinkOptions(app, a.link);
+}
+
+int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "read"};
+    ReadArgs a;
+    ConfigureRead(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const LinkOptions& o = a.link;
+    const std::string& file = a.file;
+    const ReadItem& item = *FindReadItem(a.what);
 
     ModuleLink link(ResolveLink(o));
     if (const auto status = Connect(link, err)) return *status;
@@ -396,22 +392,33 @@ constexpr WriteItem kWriteItems[] = {
     {"buzzer", "on|off", 1, 1, &WriteBuzzer},
 };
 
-int RunWrite(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Writes one setting to the module and reads it back where the module allows.",
-                 "write"};
-    LinkOptions o;
+struct WriteArgs {
+    LinkOptions link;
     std::string what;
     std::vector<std::string> values;
+};
+
+void ConfigureWrite(CLI::App& app, WriteArgs& a) {
+    app.description("Writes one setting to the module and reads it back where the module allows.");
     std::vector<std::string> names;
     std::string description = "what to write:";
     for (const WriteItem& item : kWriteItems) {
         names.emplace_back(item.name);
         description += std::string("\n  ") + item.name + " " + item.arguments;
     }
-    app.add_option("what", what, description)->required()->check(CLI::IsMember(names));
-    app.add_option("values", values, "the value(s)")->required();
-    AddLinkOptions(app, o);
-    if (const auto status = Parse(app, argc, argv, out, err)) return *status;
+    app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
+    app.add_option("values", a.values, "the value(s)")->required();
+    AddLinkOptions(app, a.link);
+}
+
+int RunWrite(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "write"};
+    WriteArgs a;
+    ConfigureWrite(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const LinkOptions& o = a.link;
+    const std::string& what = a.what;
+    const std::vector<std::string>& values = a.values;
     const WriteItem* item = nullptr;
     for (const WriteItem& w : kWriteItems)
         if (what == w.name) item = &w;
@@ -425,23 +432,37 @@ int RunWrite(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 // ---- watch
 
-int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Queries telemetry periodically and prints one JSON line (or CSV row) per answer.",
-                 "watch"};
-    LinkOptions o;
+struct WatchArgs {
+    LinkOptions link;
     double every = 1.0;
     int count = 0;
     bool record = false;
     bool csv = false;
-    app.add_option("--every", every, "seconds between queries")->check(CLI::Range(0.05, 86400.0));
-    app.add_option("--count", count, "stop after N answers (default: until interrupted)")
+};
+
+void ConfigureWatch(CLI::App& app, WatchArgs& a) {
+    app.description(
+        "Queries telemetry periodically and prints one JSON line (or CSV row) per answer.");
+    app.add_option("--every", a.every, "seconds between queries")->check(CLI::Range(0.05, 86400.0));
+    app.add_option("--count", a.count, "stop after N answers (default: until interrupted)")
         ->check(CLI::Range(0, 1000000000));
-    app.add_flag("--record", record,
+    app.add_flag("--record", a.record,
                  "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
                  "window's automatic query does");
-    app.add_flag("--csv", csv, "CSV rows (the NoModule.csv columns) instead of JSON lines");
-    AddLinkOptions(app, o);
-    if (const auto status = Parse(app, argc, argv, out, err)) return *status;
+    app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
+    AddLinkOptions(app, a.link);
+}
+
+int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "watch"};
+    WatchArgs a;
+    ConfigureWatch(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const LinkOptions& o = a.link;
+    const double every = a.every;
+    const int count = a.count;
+    const bool record = a.record;
+    const bool csv = a.csv;
 
     ModuleLink link(ResolveLink(o));
     std::unique_ptr<telemetry::TelemetryService> recorder;
@@ -482,11 +503,16 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
 // ---- ports
 
-int RunPorts(int argc, char** argv, std::ostream& out, std::ostream& err) {
-    CLI::App app{"Lists the serial ports of this machine.", "ports"};
-    bool json = false;
+void ConfigurePorts(CLI::App& app, bool& json) {
+    app.description("Lists the serial ports of this machine.");
     app.add_flag("--json", json, "one JSON object with an array of ports");
-    if (const auto status = Parse(app, argc, argv, out, err)) return *status;
+}
+
+int RunPorts(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "ports"};
+    bool json = false;
+    ConfigurePorts(app, json);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
     QJsonArray ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QJsonObject p;
@@ -521,6 +547,18 @@ int RunPorts(int argc, char** argv, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
+
+void DescribeModuleVerb(std::string_view verb, CLI::App& app) {
+    // Values the parser binds to; the description only looks at the options.
+    static ReadArgs read;
+    static WriteArgs write;
+    static WatchArgs watch;
+    static bool json = false;
+    if (verb == "ports") ConfigurePorts(app, json);
+    if (verb == "read") ConfigureRead(app, read);
+    if (verb == "watch") ConfigureWatch(app, watch);
+    if (verb == "write") ConfigureWrite(app, write);
+}
 
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
     // The serial layer needs an event loop; the verbs run without a display.

@@ -4,22 +4,24 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QStringList>
 #include <istream>
 #include <ostream>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/verb_parser.h"
 #include "common/data_paths.h"
 #include "common/password.h"
 
 namespace qor::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: qorbms set-password [--data-dir DIR]\n"
-    "Asks twice for the new password of the maintenance view and stores a salted hash of it\n"
-    "in ParaSeting.ini of the data folder (default: the executable's folder).\n";
+void ConfigureSetPassword(CLI::App& app, std::string& dataDir) {
+    app.description(
+        "Asks twice for the new password of the maintenance view and stores a salted hash of it\n"
+        "in ParaSeting.ini of the data folder.");
+    app.add_option("--data-dir", dataDir, "the data folder (default: the executable's folder)");
+}
 
 // Turns the terminal's echo off while it lives, when standard input is a terminal.
 class NoEcho {
@@ -52,27 +54,17 @@ bool ReadSecret(std::istream& in, std::ostream& err, const char* prompt, std::st
 
 }  // namespace
 
+void DescribeSetPassword(CLI::App& app) {
+    static std::string dataDir;
+    ConfigureSetPassword(app, dataDir);
+}
+
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            out << kUsage;
-            return 0;
-        }
-        arguments << QString::fromLocal8Bit(argv[i]);
-    }
-    const std::optional<QString> dataDir = common::DataDirFromArguments(arguments);
-    const bool onlyDataDir =
-        arguments.isEmpty() ||
-        (dataDir &&
-         (arguments.size() == 2 ||
-          (arguments.size() == 1 && arguments[0].startsWith(QLatin1String("--data-dir=")))));
-    if (!onlyDataDir) {
-        err << "qorbms set-password: unknown or malformed argument\n" << kUsage;
-        return 2;
-    }
-    if (dataDir) common::SetDataDir(*dataDir);
+    std::string dataDir;
+    CLI::App app{"", "set-password"};
+    ConfigureSetPassword(app, dataDir);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    if (!dataDir.empty()) common::SetDataDir(QString::fromStdString(dataDir));
     const QString path = common::ParaSetingIniPath();
 
     std::string first;

@@ -2,153 +2,97 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <charconv>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/verb_parser.h"
 #include "sim/virtual_module.h"
 
 namespace qor::cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: qorbms simulate [options]\n"
-    "Starts a virtual battery module on a new pseudo-terminal, prints its device path and\n"
-    "answers requests until interrupted (SIGINT or SIGTERM).\n"
-    "\n"
-    "  --link PATH                 also make the symbolic link PATH to the device (removed on "
-    "exit)\n"
-    "  --address N                 the module's bus address, 0..63 (default 0)\n"
-    "  --baud N                    pace the output at N baud, 10 bits per byte; 0 = unpaced\n"
-    "                              (default 9600)\n"
-    "  --kb-form long|short        calibration values with L = 71 or 63 (default long)\n"
-    "  --version-form long|short   version with L = 85 or 15 (default long)\n"
-    "  --history N                 history alarm records in the module, 0..65535 (default 12)\n"
-    "  --history-form long|short   history frames with L = 433 or 413 (default long)\n"
-    "  --auto-records N            auto-saved telemetry records, 0..65535 (default 8)\n"
-    "  --message-every N           send a text message (0x94) every N seconds; 0 = never\n"
-    "  --fault NAME                put a fault on every answer; may be given more than once:\n"
-    "      garbage        a few noise bytes just before each frame\n"
-    "      split          each frame cut in two by a pause longer than 100 ms\n"
-    "      stream         the frames of a record stream sent back to back, without pauses\n"
-    "      bad-checksum   a wrong checksum byte\n"
-    "      wrong-address  the frame carries another bus address\n"
-    "      status         a non-zero status byte (7, operation error)\n"
-    "      silence        no answer at all\n"
-    "      ignore-writes  acknowledge writes (clock, serial number, delays, K/B ...) and keep\n"
-    "                     the old values\n"
-    "  --help                      show this text\n";
-
-template <typename T>
-std::optional<T> ParseNumber(std::string_view text, T max) {
-    unsigned long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value > max) return std::nullopt;
-    return static_cast<T>(value);
+std::vector<std::string> FaultNames() {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sim::kFaultCount; ++i)
+        names.emplace_back(sim::FaultName(static_cast<sim::Fault>(i)));
+    return names;
 }
 
-std::optional<bool> ParseForm(std::string_view text) {
-    if (text == "long") return true;
-    if (text == "short") return false;
-    return std::nullopt;
-}
+const std::map<std::string, bool> kForms{{"long", true}, {"short", false}};
 
-// Fills options from argv[1..]; false with a message in `problem` on a bad option.
-bool ParseOptions(int argc, char** argv, sim::SimOptions& options, bool& help,
-                  std::string& problem) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string_view value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        if (arg == "--help" || arg == "-h") {
-            help = true;
-            continue;
-        }
-        const auto next = [&]() -> std::optional<std::string_view> {
-            if (hasValue) return value;
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string_view(argv[++i]);
-        };
-        const auto bad = [&](std::string_view why) {
-            problem = std::string(arg) + ": " + std::string(why);
-            return false;
-        };
-
-        if (arg == "--link") {
-            const auto v = next();
-            if (!v || v->empty()) return bad("needs a path");
-            options.linkPath = std::string(*v);
-        } else if (arg == "--address") {
-            const auto v = next();
-            const auto n = v ? ParseNumber<std::uint8_t>(*v, 63) : std::nullopt;
-            if (!n) return bad("needs a bus address 0..63");
-            options.address = *n;
-        } else if (arg == "--baud") {
-            const auto v = next();
-            const auto n = v ? ParseNumber<std::uint32_t>(*v, 4'000'000) : std::nullopt;
-            if (!n) return bad("needs a baud rate (0 = unpaced)");
-            options.baud = *n;
-        } else if (arg == "--kb-form" || arg == "--version-form" || arg == "--history-form") {
-            const auto v = next();
-            const auto form = v ? ParseForm(*v) : std::nullopt;
-            if (!form) return bad("needs long or short");
-            if (arg == "--kb-form")
-                options.kbLong = *form;
-            else if (arg == "--version-form")
-                options.versionLong = *form;
-            else
-                options.historyLong = *form;
-        } else if (arg == "--history" || arg == "--auto-records") {
-            const auto v = next();
-            const auto n = v ? ParseNumber<std::uint16_t>(*v, 65535) : std::nullopt;
-            if (!n) return bad("needs a record count 0..65535");
-            (arg == "--history" ? options.historyCount : options.autoRecords) = *n;
-        } else if (arg == "--message-every") {
-            const auto v = next();
-            const auto n = v ? ParseNumber<std::uint32_t>(*v, 86400) : std::nullopt;
-            if (!n) return bad("needs a number of seconds 0..86400");
-            options.messageEverySeconds = *n;
-        } else if (arg == "--fault") {
-            const auto v = next();
-            const auto fault = v ? sim::ParseFaultName(*v) : std::nullopt;
-            if (!fault)
-                return bad(
-                    "needs one of garbage, split, stream, bad-checksum, wrong-address, status, "
-                    "silence");
-            options.faults.push_back(*fault);
-        } else {
-            problem = "unknown option " + std::string(argv[i]);
-            return false;
-        }
-    }
-    return true;
+// Binds the options to `options`; the fault names come from the module's own table.
+void ConfigureSimulate(CLI::App& app, sim::SimOptions& options, int& address,
+                       std::vector<std::string>& faultNames) {
+    app.description(
+        "Starts a virtual battery module on a new pseudo-terminal, prints its device path and\n"
+        "answers requests until interrupted (SIGINT or SIGTERM).");
+    app.add_option("--link", options.linkPath,
+                   "also make the symbolic link PATH to the device (removed on exit)");
+    app.add_option("--address", address, "the module's bus address, 0..63 (default 0)")
+        ->check(CLI::Range(0, 63));
+    app.add_option("--baud", options.baud,
+                   "pace the output at N baud, 10 bits per byte; 0 = unpaced (default 9600)")
+        ->check(CLI::Range(0, 4000000));
+    app.add_option("--kb-form", options.kbLong,
+                   "calibration values with L = 71 (long) or 63 (short); default long")
+        ->transform(CLI::CheckedTransformer(kForms));
+    app.add_option("--version-form", options.versionLong,
+                   "version with L = 85 (long) or 15 (short); default long")
+        ->transform(CLI::CheckedTransformer(kForms));
+    app.add_option("--history", options.historyCount,
+                   "history alarm records in the module, 0..65535 (default 12)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--history-form", options.historyLong,
+                   "history frames with L = 433 (long) or 413 (short); default long")
+        ->transform(CLI::CheckedTransformer(kForms));
+    app.add_option("--auto-records", options.autoRecords,
+                   "auto-saved telemetry records, 0..65535 (default 8)")
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--message-every", options.messageEverySeconds,
+                   "send a text message (0x94) every N seconds; 0 = never")
+        ->check(CLI::Range(0, 86400));
+    app.add_option("--fault", faultNames,
+                   "put a fault on every answer; may be given more than once:\n"
+                   "  garbage        a few noise bytes just before each frame\n"
+                   "  split          each frame cut in two by a pause longer than 100 ms\n"
+                   "  stream         the frames of a record stream sent back to back\n"
+                   "  bad-checksum   a wrong checksum byte\n"
+                   "  wrong-address  the frame carries another bus address\n"
+                   "  status         a non-zero status byte (7, operation error)\n"
+                   "  silence        no answer at all\n"
+                   "  ignore-writes  acknowledge writes (clock, serial number, delays, K/B ...)\n"
+                   "                 and keep the old values")
+        ->check(CLI::IsMember(FaultNames()));
 }
 
 }  // namespace
 
+void DescribeSimulate(CLI::App& app) {
+    static sim::SimOptions options;
+    static std::vector<std::string> faults;
+    static int address = 0;
+    ConfigureSimulate(app, options, address, faults);
+}
+
 int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err) {
     sim::SimOptions options;
-    bool help = false;
-    std::string problem;
-    if (!ParseOptions(argc, argv, options, help, problem)) {
-        err << "qorbms simulate: " << problem << "\n" << kUsage;
-        return 2;
+    std::vector<std::string> faultNames;
+    int address = 0;
+    CLI::App app{"", "simulate"};
+    ConfigureSimulate(app, options, address, faultNames);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) {
+        out << std::flush;
+        return *status;
     }
-    if (help) {
-        out << kUsage << std::flush;
-        return 0;
-    }
+    options.address = static_cast<std::uint8_t>(address);
+    for (const std::string& name : faultNames) options.faults.push_back(*sim::ParseFaultName(name));
 
     // SIGINT and SIGTERM are taken with sigwait on this thread; blocking them before the
     // module's thread starts keeps them away from that thread.
