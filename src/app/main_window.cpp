@@ -21,6 +21,7 @@
 #include "app/comm_settings.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "bms/adc_feature.h"
 #include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
 #include "common/data_paths.h"
@@ -45,10 +46,8 @@ namespace {
 // The features in the order they install themselves; each registers its handlers and hooks
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature,
-    &bms::MakeParametersFeature,
-    &bms::MakeProtectionFeature,
-    &editions::MakeEditionsFeature,
+    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature, &bms::MakeProtectionFeature,
+    &editions::MakeEditionsFeature,   &bms::MakeAdcFeature,
 };
 
 struct PageDef {
@@ -69,7 +68,7 @@ constexpr PageDef kPages[] = {
     {"TS_Adjust", "    校准模块    ", nullptr},
     {"TS_Monitor", "    系统控制    ", nullptr},
     {"TS_Info", "通信信息", nullptr},
-    {"TS_TADC", "    ADC参数    ", nullptr},
+    {"TS_TADC", "    ADC参数    ", &bms::MakeAdcFeature},
 };
 
 constexpr int kFirstPanelWidth = 450;
