@@ -12,7 +12,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <filesystem>
 
 #include "bms/adc_readings.h"
 #include "common/csv_writer.h"
@@ -25,19 +24,6 @@
 
 namespace qor::test {
 namespace {
-
-// How many descriptors of this process are open on the file.
-int OpenHandles(const QString& path) {
-    const std::filesystem::path target =
-        std::filesystem::weakly_canonical(std::filesystem::path(path.toStdString()));
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const auto linked = std::filesystem::read_symlink(entry.path(), ec);
-        if (!ec && linked == target) ++count;
-    }
-    return count;
-}
 
 // A 0x84 answer with these counts.
 Bytes AdcAnswer(const bms::AdcCounts& counts) {
@@ -217,7 +203,7 @@ TEST_F(AdcPageTest, logGetsTheHeaderOnceAndOneLinePerAnswer) {
     const bms::AdcCounts second = Counts(2000);
     receive(AdcAnswer(second));
     box->click();
-    EXPECT_EQ(OpenHandles(logPath()), 0) << "unticking closes the log";
+    EXPECT_EQ(OpenHandleCount(logPath()), 0) << "unticking closes the log";
 
     // A period later the same day appends to the same file without a second header.
     box->click();
@@ -279,11 +265,11 @@ TEST_F(AdcPageTest, logThatCannotBeOpenedIsReportedAndReadingGoesOn) {
 TEST_F(AdcPageTest, portLostAndShutDownEndTheReadingAndCloseTheLog) {
     logIn();
     box->click();
-    ASSERT_EQ(OpenHandles(logPath()), 1);
+    ASSERT_EQ(OpenHandleCount(logPath()), 1);
     window->commPortLost(QStringLiteral("device gone"));
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(OpenHandles(logPath()), 0);
+    EXPECT_EQ(OpenHandleCount(logPath()), 0);
     for (const auto& [name, enabled] : lockStates()) EXPECT_TRUE(enabled) << name;
     logIn();
     receive(AdcAnswer(Counts(700)));
@@ -292,10 +278,10 @@ TEST_F(AdcPageTest, portLostAndShutDownEndTheReadingAndCloseTheLog) {
 
     logIn();
     box->click();
-    ASSERT_EQ(OpenHandles(logPath()), 1);
+    ASSERT_EQ(OpenHandleCount(logPath()), 1);
     window->FormClose();
     EXPECT_FALSE(timer->isActive());
-    EXPECT_EQ(OpenHandles(logPath()), 0);
+    EXPECT_EQ(OpenHandleCount(logPath()), 0);
 }
 
 }  // namespace
