@@ -111,7 +111,8 @@ QString AdcLogPath(const QString& dataDir, const QDate& date) {
 AdcLog::Opened AdcLog::open(const QString& path) {
     close();
     file_ = std::make_unique<common::LineFile>(path);
-    const common::LineAppendResult opened = file_->open();
+    // The ADC folder is made at start-up; a log whose folder is gone cannot be created.
+    const common::LineAppendResult opened = file_->open(common::LineFile::Folder::MustExist);
     if (!opened.ok) {
         file_.reset();
         return opened.created ? Opened::CreateFailed : Opened::OpenFailed;

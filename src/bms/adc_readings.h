@@ -66,7 +66,8 @@ class AdcLog {
         Appending,     // the file existed and is open for appending
         Created,       // the file was created and holds the header
         OpenFailed,    // the file exists but cannot be opened for appending
-        CreateFailed,  // the file could not be created (nothing is left behind)
+        CreateFailed,  // the file could not be created, also when its folder is missing
+                       // (nothing is left behind)
     };
 
     Opened open(const QString& path);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <array>
 #include <climits>
 #include <set>
@@ -203,6 +204,8 @@ TEST(AdcReadings, dataLineIsTheTimeThenTheCellTextsAsIntegers) {
 
 class AdcLogTest : public testing::Test {
   protected:
+    void SetUp() override { ASSERT_TRUE(QDir(dir).mkdir("ADC")); }
+
     QString dir = test::FreshQDir("adc");
     QString path = AdcLogPath(dir, QDate(2015, 3, 9));
     QByteArray header = common::CsvLine(AdcLogHeader());
@@ -245,6 +248,11 @@ TEST_F(AdcLogTest, failuresLeaveTheLogClosedWithTheirTexts) {
     EXPECT_EQ(AdcLogOpenFailureText(missing), "创建ADC记录文件出错！");
     EXPECT_FALSE(log.isOpen());
     EXPECT_FALSE(QFile::exists(created));
+
+    // The folder is made at start-up, not by the log.
+    const QString gone = AdcLogPath(test::FreshQDir("adc-gone"), QDate(2015, 3, 9));
+    EXPECT_EQ(log.open(gone), AdcLog::Opened::CreateFailed);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(gone).absolutePath()));
 }
 
 }  // namespace
