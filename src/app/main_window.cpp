@@ -20,6 +20,7 @@
 
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "bms/adc_feature.h"
 #include "bms/calibration_feature.h"
 #include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
@@ -46,8 +47,12 @@ namespace {
 // The features in the order they install themselves; each registers its handlers and hooks
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature,    &bms::MakeCalibrationFeature,
-    &bms::MakeProtectionFeature,      &editions::MakeEditionsFeature,
+    &telemetry::MakeTelemetryFeature,  // TS_TSBS, TS_AutoQuery
+    &bms::MakeParametersFeature,       // TS_TBMS
+    &bms::MakeCalibrationFeature,      // TS_Adjust
+    &bms::MakeProtectionFeature,       // (controls on TS_Monitor)
+    &editions::MakeEditionsFeature,    // (menus and views)
+    &bms::MakeAdcFeature,              // TS_TADC
 };
 
 struct PageDef {
@@ -68,7 +73,7 @@ constexpr PageDef kPages[] = {
     {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
     {"TS_Monitor", "    系统控制    ", nullptr},
     {"TS_Info", "通信信息", nullptr},
-    {"TS_TADC", "    ADC参数    ", nullptr},
+    {"TS_TADC", "    ADC参数    ", &bms::MakeAdcFeature},
 };
 
 constexpr int kFirstPanelWidth = 450;

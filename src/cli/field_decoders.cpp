@@ -170,6 +170,7 @@ const FieldDecoderRegistry& ToolDecoders() {
         RegisterTelemetryDecoders(r);
         r.add(protocol::code::kParametersAck, ParameterFields);
         r.add(protocol::code::kKbAck, KbFields);
+        r.add(protocol::code::Response(protocol::code::kAdc), AdcFields);
         return r;
     }();
     return registry;

@@ -22,7 +22,10 @@ Reply Telemetry(ResponderContext& ctx, const Request& r) {
 }
 
 Reply Adc(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), bms::EncodeAdc(ctx.model.adcCounts()));
+    // The counts follow the telemetry the module would report now, a fixed one included.
+    const auto counts = ctx.fixedTelemetry ? TelemetryModel::AdcCountsOf(*ctx.fixedTelemetry)
+                                           : ctx.model.adcCounts();
+    return Single(ResponseCode(r), bms::EncodeAdc(counts));
 }
 
 }  // namespace

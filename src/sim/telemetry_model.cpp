@@ -178,17 +178,20 @@ telemetry::ModuleTelemetry TelemetryModel::sample() {
 }
 
 std::array<std::uint16_t, 27> TelemetryModel::adcCounts() {
-    const telemetry::ModuleTelemetry t = sample();
+    return AdcCountsOf(sample());
+}
+
+std::array<std::uint16_t, 27> TelemetryModel::AdcCountsOf(const telemetry::ModuleTelemetry& t) {
     std::array<std::uint16_t, 27> counts{};
-    // 16-bit converters: 5 V full scale for a cell, 80 V for the port, 100 A for current.
     counts[0] = static_cast<std::uint16_t>(std::clamp(t.PACK * 65535LL / 80000, 0LL, 65535LL));
     for (std::size_t k = 0; k < 16; ++k)
-        counts[1 + k] = static_cast<std::uint16_t>(t.V[k] * 65535LL / 5000);
+        counts[1 + k] =
+            static_cast<std::uint16_t>(std::clamp(t.V[k] * 65535LL / 5000, 0LL, 65535LL));
     const long long ma = t.I;
     counts[17] = static_cast<std::uint16_t>(std::clamp(ma * 65535LL / 100000, 0LL, 65535LL));
     counts[18] = static_cast<std::uint16_t>(std::clamp(-ma * 65535LL / 100000, 0LL, 65535LL));
     for (std::size_t k = 0; k < 8; ++k)
-        counts[19 + k] = static_cast<std::uint16_t>(2000 + 25 * t.T[k]);
+        counts[19 + k] = static_cast<std::uint16_t>(std::clamp(2000 + 25LL * t.T[k], 0LL, 65535LL));
     return counts;
 }
 

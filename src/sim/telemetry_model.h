@@ -30,6 +30,9 @@ class TelemetryModel {
     // Raw converter counts in the order of the 0x84 answer: port voltage, cells 1..16,
     // charge current, discharge current, temperatures 1..8.
     std::array<std::uint16_t, 27> adcCounts();
+    // The counts 16-bit converters give for a measurement: 80 V full scale for the port, 5 V
+    // for a cell, 100 A for each current direction; temperatures 2000 + 25 per degree.
+    static std::array<std::uint16_t, 27> AdcCountsOf(const telemetry::ModuleTelemetry& t);
 
     // Switch states that gate the current: with the charge switch off no charge current
     // flows, with the discharge switch off no discharge current.

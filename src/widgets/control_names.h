@@ -1,8 +1,9 @@
 // The names of controls that one feature looks up in another's pages: the controls the
-// automatic query disables while it runs, and the controls the start-up view and the
-// maintenance view show, hide, enable and disable. Each name carries the feature whose page creates
-// the control, so a test can check that every name of the features built so far resolves to exactly
-// one control (a name that resolves to none would be skipped without a word at run time).
+// automatic query and the periodic ADC reading disable while they run, and the controls the
+// start-up view and the maintenance view show, hide, enable and disable. Each name carries the
+// feature whose page creates the control, so a test can check that every name of the features
+// built so far resolves to exactly one control (a name that resolves to none would be skipped
+// without a word at run time).
 #pragma once
 
 #include <array>
@@ -57,6 +58,40 @@ inline constexpr std::array<ControlName, 24> kAutoQueryLocked{{
 
 // Left enabled during the run and enabled at the stop.
 inline constexpr ControlName kAutoQueryStopEnables{"B_Checkdistime", Owner::SystemControl};
+
+// ---- the periodic ADC reading
+
+// Disabled when the periodic ADC reading starts; enabled again, with the box itself, when it
+// stops.
+inline constexpr std::array<ControlName, 26> kAdcReadLocked{{
+    {"B_Query", Owner::Telemetry},
+    {"B_ReadKB", Owner::Calibration},
+    {"B_WriteKB", Owner::Calibration},
+    {"B_ReadBMS", Owner::Parameters},
+    {"B_ReadADC", Owner::Adc},
+    {"B_SampleV", Owner::Calibration},
+    {"B_SampleC", Owner::Calibration},
+    {"B_CalcVK", Owner::Calibration},
+    {"B_CalcCKB", Owner::Calibration},
+    {"B_OpenChg", Owner::SystemControl},
+    {"B_CloseChg", Owner::SystemControl},
+    {"B_OpenDis", Owner::SystemControl},
+    {"B_CloseDis", Owner::SystemControl},
+    {"CB_AutoQuery", Owner::Telemetry},
+    {"TB_COMSwitch", Owner::Frame},
+    {"TB_LOG", Owner::Frame},
+    {"TB_Load", Owner::Frame},
+    {"TB_Save", Owner::Frame},
+    {"TB_Exit", Owner::Frame},
+    {"E_TempK", Owner::Calibration},
+    {"CB_AutoQueryInterval", Owner::Telemetry},
+    {"CB_AutoReadADCInterval", Owner::Adc},
+    {"B_WriteSerialNum", Owner::SystemControl},
+    {"B_ReadSerialNum", Owner::SystemControl},
+    {"B_GetHistory", Owner::SystemControl},
+    {"B_SetHistory", Owner::SystemControl},
+}};
+inline constexpr ControlName kAdcReadBox{"CB_AutoReadADC", Owner::Adc};
 
 // ---- the start-up view (maintenance view off)
 

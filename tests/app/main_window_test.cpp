@@ -206,11 +206,13 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     app::TMainForm& w = start();
     const auto built = [](widgets::Owner owner) {
         return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry ||
-               owner == widgets::Owner::Calibration;
+               owner == widgets::Owner::Calibration || owner == widgets::Owner::Parameters ||
+               owner == widgets::Owner::Adc;
     };
     std::vector<widgets::ControlName> names;
     auto add = [&](const auto& list) { names.insert(names.end(), list.begin(), list.end()); };
     add(widgets::kAutoQueryLocked);
+    add(widgets::kAdcReadLocked);
     add(widgets::kStartupShown);
     add(widgets::kStartupHidden);
     add(widgets::kStartupEnabled);
@@ -224,7 +226,8 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     add(widgets::kMaintenanceOffDisabled);
     for (const widgets::ControlName& one :
          {widgets::kAutoQueryStopEnables, widgets::kRatedCapacityGroup, widgets::kStandard3UItem,
-          widgets::kDiscreteBmsItem, widgets::kConvertEditionItem, widgets::kAutoQueryBox})
+          widgets::kDiscreteBmsItem, widgets::kConvertEditionItem, widgets::kAutoQueryBox,
+          widgets::kAdcReadBox})
         names.push_back(one);
     int checked = 0;
     for (const widgets::ControlName& control : names) {

@@ -222,6 +222,23 @@ TEST(DecodeCommandTest, parameterAnswerPrintsTheFortyEightValues) {
         EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
 }
 
+TEST(DecodeCommandTest, adcAnswerPrintsTheTwentySevenCounts) {
+    Bytes payload(55, 0);
+    payload[8 - 7] = 0x12;  // port voltage 0x3412 at frame offsets 8..9
+    payload[9 - 7] = 0x34;
+    payload[26 - 7] = 0x01;  // cell 9 at 26..27
+    payload[44 - 7] = 0xFF;  // discharge current 65535 at 44..45
+    payload[45 - 7] = 0xFF;
+    payload[60 - 7] = 0xD0;  // temperature 8 = 2000 at 60..61
+    payload[61 - 7] = 0x07;
+    const DecodeRun run = Decode({"--last-code", "4", Hex(Frame(0, 0x84, payload))});
+    ASSERT_EQ(run.lines().size(), 1u);
+    const std::string line = run.lines()[0];
+    for (const char* field : {" port=13330 ", " V1=0 ", " V9=1 ", " charge=0 ", " discharge=65535 ",
+                              " T1=0 ", " T8=2000"})
+        EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+}
+
 TEST(DecodeCommandTest, moduleMessageIsConvertedFromGbk) {
     // "你好" in GBK, then a zero byte that ends the text.
     const DecodeRun run = Decode({Hex(Message(0, {0xC4, 0xE3, 0xBA, 0xC3, 0x00, 'x'}))});

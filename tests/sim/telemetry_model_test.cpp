@@ -106,3 +106,70 @@ TEST(TelemetryModel, lifeCountersWrittenByTheHostShowUp) {
 
 }  // namespace
 }  // namespace qor::sim
+
+namespace qor::sim {
+namespace {
+
+// The raw counts rise with what they measure, each in its own channel, and stay inside the
+// converter's range.
+TEST(TelemetryModelAdc, countsFollowTheirOwnMeasurementOnly) {
+    telemetry::ModuleTelemetry base;
+    base.PACK = 52000;
+    base.V.fill(3300);
+    base.I = 0;
+    base.T.fill(25);
+    const auto before = TelemetryModel::AdcCountsOf(base);
+
+    struct Case {
+        const char* name;
+        void (*change)(telemetry::ModuleTelemetry&);
+        std::size_t channel;  // the one count that must rise
+    };
+    const Case cases[] = {
+        {"port", [](telemetry::ModuleTelemetry& t) { t.PACK += 1000; }, 0},
+        {"cell 1", [](telemetry::ModuleTelemetry& t) { t.V[0] += 50; }, 1},
+        {"cell 16", [](telemetry::ModuleTelemetry& t) { t.V[15] += 50; }, 16},
+        {"charging", [](telemetry::ModuleTelemetry& t) { t.I = 20000; }, 17},
+        {"discharging", [](telemetry::ModuleTelemetry& t) { t.I = -20000; }, 18},
+        {"temperature 1", [](telemetry::ModuleTelemetry& t) { t.T[0] += 5; }, 19},
+        {"temperature 8", [](telemetry::ModuleTelemetry& t) { t.T[7] += 5; }, 26},
+    };
+    for (const Case& c : cases) {
+        telemetry::ModuleTelemetry t = base;
+        c.change(t);
+        const auto after = TelemetryModel::AdcCountsOf(t);
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            if (k == c.channel)
+                EXPECT_GT(after[k], before[k]) << c.name;
+            else
+                EXPECT_EQ(after[k], before[k]) << c.name << " moved channel " << k;
+        }
+    }
+
+    telemetry::ModuleTelemetry extreme = base;
+    extreme.PACK = 200000;
+    extreme.V[3] = 0xFFFF;
+    extreme.I = -500000;
+    extreme.T[2] = -200;
+    extreme.T[4] = 32767;
+    const auto held = TelemetryModel::AdcCountsOf(extreme);
+    EXPECT_EQ(held[0], 65535) << "beyond full scale holds at the top";
+    EXPECT_EQ(held[4], 65535);
+    EXPECT_EQ(held[18], 65535);
+    EXPECT_EQ(held[17], 0);
+    EXPECT_EQ(held[19 + 2], 0) << "below the range holds at the bottom";
+    EXPECT_EQ(held[19 + 4], 65535);
+}
+
+TEST(TelemetryModelAdc, modelCountsAreThoseOfItsPack) {
+    TelemetryModel model(3, 1.0, Clock::now());
+    const auto counts = model.adcCounts();
+    const auto t = model.sample();
+    // The noise of two samples moves a count by a few steps at most.
+    EXPECT_NEAR(counts[0], TelemetryModel::AdcCountsOf(t)[0], 300);
+    EXPECT_GT(counts[17], 0) << "the model starts charging";
+    EXPECT_EQ(counts[18], 0);
+}
+
+}  // namespace
+}  // namespace qor::sim

@@ -13,12 +13,14 @@
 #include <numeric>
 #include <thread>
 
+#include "bms/device_blocks.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "line_client.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
 #include "protocol/tables.h"
+#include "sim/telemetry_model.h"
 #include "support/test_dirs.h"
 #include "telemetry/module_telemetry.h"
 
@@ -296,6 +298,32 @@ TEST_F(SessionOnLine, fixedTelemetryIsAnsweredExactlyUntilReleased) {
     EXPECT_EQ(query(), t);
     module->setFixedTelemetry(std::nullopt);
     EXPECT_NE(query(), t);
+}
+
+TEST_F(ModuleOnLine, adcCountsFollowTheTelemetryTheModuleReports) {
+    startModule();
+    telemetry::ModuleTelemetry t;
+    t.PACK = 52000;
+    t.V.fill(3300);
+    t.I = 15000;
+    t.T.fill(30);
+    const auto readCounts = [&] {
+        const SeenFrame answer = ask(0, 0x04);
+        EXPECT_EQ(answer.code, 0x84);
+        EXPECT_EQ(answer.length, 59);
+        return bms::DecodeAdc(answer.bytes, 8);
+    };
+    module->setFixedTelemetry(t);
+    const auto charging = readCounts();
+    ASSERT_TRUE(charging.complete());
+    EXPECT_EQ(charging.value, TelemetryModel::AdcCountsOf(t));
+
+    t.I = -15000;
+    t.V[4] = 3400;
+    module->setFixedTelemetry(t);
+    const auto discharging = readCounts();
+    EXPECT_EQ(discharging.value, TelemetryModel::AdcCountsOf(t));
+    EXPECT_NE(discharging.value, charging.value);
 }
 
 TEST_F(SessionOnLine, moduleMessageArrivesAsItsOwnFrameAndIsDispatched) {

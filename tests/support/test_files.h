@@ -27,4 +27,17 @@ inline QByteArray ReadBytes(const QString& path) {
     return file.readAll();
 }
 
+// How many descriptors of this process are open on the file.
+inline int OpenHandleCount(const QString& path) {
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::filesystem::path(path.toStdString()));
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const auto linked = std::filesystem::read_symlink(entry.path(), ec);
+        if (!ec && linked == target) ++count;
+    }
+    return count;
+}
+
 }  // namespace qor::test

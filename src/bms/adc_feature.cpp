@@ -1,0 +1,113 @@
+#include "bms/adc_feature.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QTimer>
+
+#include "bms/adc_page.h"
+#include "bms/adc_readings.h"
+#include "protocol/codes.h"
+#include "widgets/control_names.h"
+#include "widgets/named_controls.h"
+
+namespace qor::bms {
+
+namespace {
+
+// Lives as long as the page (its QObject parent).
+class AdcController : public QObject {
+  public:
+    AdcController(widgets::Host& host, AdcPage& page) : QObject(&page), host_(host), page_(page) {
+        connect(page_.readButton(), &QPushButton::clicked, this, &AdcController::B_ReadADCClick);
+        connect(page_.autoReadBox(), &QCheckBox::clicked, this,
+                &AdcController::CB_AutoReadADCClick);
+        connect(page_.timer(), &QTimer::timeout, this, &AdcController::Timer2Timer);
+        host_.session().registerHandler(protocol::code::Response(protocol::code::kAdc),
+                                        [this](const protocol::Frame& frame) { decoded(frame); });
+    }
+
+    void B_ReadADCClick() { host_.session().SendCommand(protocol::code::kAdc); }
+    void Timer2Timer() { host_.session().SendCommand(protocol::code::kAdc); }
+
+    void CB_AutoReadADCClick() {
+        if (!page_.autoReadBox()->isChecked()) {
+            stop();
+            return;
+        }
+        if (!host_.session().state.LoggedIn) {
+            host_.ShowStatus(false, QStringLiteral("尚未连接，无法自动查询！"));
+            page_.autoReadBox()->setChecked(false);
+            return;
+        }
+        start();
+    }
+
+    // Ends a running periodic reading exactly as unticking the box does (the port went
+    // away); nothing happens while none runs, so the controls keep the state a view gave them.
+    void stopIfRunning() {
+        if (!logging_ && !page_.autoReadBox()->isChecked()) return;
+        page_.autoReadBox()->setChecked(false);
+        stop();
+    }
+
+    // Shut-down: the log is closed and no request goes out any more.
+    void closeLog() {
+        page_.timer()->stop();
+        logging_ = false;
+        log_.close();
+    }
+
+  private:
+    void start() {
+        lock(true);
+        // An interval of 0 or below leaves the timer stopped: no request goes out.
+        const int interval = AdcReadIntervalMs(page_.intervalEdit()->text());
+        if (interval > 0)
+            page_.timer()->start(interval);
+        else
+            page_.timer()->stop();
+        logging_ = true;
+        const AdcLog::Opened opened = log_.open(AdcLogPath(host_.dataDir(), QDate::currentDate()));
+        const QString failure = AdcLogOpenFailureText(opened);
+        if (!failure.isEmpty()) host_.ShowStatus(false, failure);
+    }
+
+    void stop() {
+        closeLog();
+        lock(false);
+        widgets::SetEnabledByName(host_.controlRoot(), widgets::kAdcReadBox.name, true);
+    }
+
+    void lock(bool running) {
+        for (const widgets::ControlName& control : widgets::kAdcReadLocked)
+            widgets::SetEnabledByName(host_.controlRoot(), control.name, !running);
+    }
+
+    void decoded(const protocol::Frame& frame) {
+        // The validator let only complete 0x84 answers through.
+        page_.showCounts(DecodeAdcResponse(frame).value);
+        if (!logging_ || !log_.isOpen()) return;
+        const std::array<QString, kAdcCount> texts = page_.cellTexts();
+        log_.writeLine(AdcLogFields(QTime::currentTime(), texts));
+    }
+
+    widgets::Host& host_;
+    AdcPage& page_;
+    AdcLog log_;
+    bool logging_ = false;
+};
+
+}  // namespace
+
+widgets::FeaturePages MakeAdcFeature(widgets::Host& host) {
+    auto* page = new AdcPage;
+    auto* controller = new AdcController(host, *page);
+    host.addPortLostHook([controller] { controller->stopIfRunning(); });
+    host.addCloseHook([controller] { controller->closeLog(); });
+    return {{page}};
+}
+
+}  // namespace qor::bms

@@ -1,0 +1,98 @@
+#include "bms/adc_page.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "widgets/string_grid.h"
+
+namespace qor::bms {
+namespace {
+
+constexpr int kRowHeight = 24;
+constexpr int kVoltageColumnWidth = 96;
+constexpr int kCurrentColumnWidth = 110;
+constexpr int kTemperatureColumnWidth = 96;
+
+}  // namespace
+
+AdcPage::AdcPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TS_TADC"));
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(makeGrid(AdcGrid::Voltage, "SG_VADC", kVoltageColumnWidth), 0, Qt::AlignLeft);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(makeGrid(AdcGrid::Current, "SG_CADC", kCurrentColumnWidth), 0, Qt::AlignTop);
+    lower->addWidget(makeGrid(AdcGrid::Temperature, "SG_TADC", kTemperatureColumnWidth), 0,
+                     Qt::AlignTop);
+    lower->addStretch(1);
+    column->addLayout(lower);
+
+    auto* controls = new QHBoxLayout;
+    read_ = new QPushButton(QStringLiteral("查询ADC"), this);
+    read_->setObjectName(QStringLiteral("B_ReadADC"));
+    autoRead_ = new QCheckBox(QStringLiteral("自动查询"), this);
+    autoRead_->setObjectName(QStringLiteral("CB_AutoReadADC"));
+    auto* periodLabel = new QLabel(QStringLiteral("周期设置："), this);
+    interval_ = new QLineEdit(QStringLiteral("1"), this);
+    interval_->setObjectName(QStringLiteral("CB_AutoReadADCInterval"));
+    interval_->setMaximumWidth(60);
+    auto* unit = new QLabel(QStringLiteral("【S】"), this);
+    controls->addWidget(read_);
+    controls->addSpacing(24);
+    controls->addWidget(autoRead_);
+    controls->addWidget(periodLabel);
+    controls->addWidget(interval_);
+    controls->addWidget(unit);
+    controls->addStretch(1);
+    column->addLayout(controls);
+    column->addStretch(1);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer2"));
+}
+
+QTableWidget* AdcPage::makeGrid(AdcGrid which, const char* name, int columnWidth) {
+    const AdcGridLayout layout = AdcGridCaptions(which);
+    auto* grid = new QTableWidget(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    widgets::FillStringGrid(grid, layout.columns, layout.rows);
+    widgets::StyleStringGrid(grid, columnWidth, kRowHeight);
+    for (int r = 0; r < layout.rows; ++r)
+        for (int c = 0; c < layout.columns; ++c)
+            grid->item(r, c)->setText(
+                layout.captions[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedSize(widgets::StringGridExtent(grid));
+    grids_[static_cast<std::size_t>(which)] = grid;
+    return grid;
+}
+
+QTableWidget* AdcPage::grid(AdcGrid which) const {
+    return grids_[static_cast<std::size_t>(which)];
+}
+
+void AdcPage::showCounts(const AdcCounts& counts) {
+    const auto& cells = AdcCells();
+    for (std::size_t k = 0; k < kAdcCount; ++k)
+        grid(cells[k].grid)
+            ->item(cells[k].row, cells[k].column)
+            ->setText(QString::number(counts[k]));
+}
+
+std::array<QString, kAdcCount> AdcPage::cellTexts() const {
+    std::array<QString, kAdcCount> texts;
+    const auto& cells = AdcCells();
+    for (std::size_t k = 0; k < kAdcCount; ++k)
+        texts[k] = grid(cells[k].grid)->item(cells[k].row, cells[k].column)->text();
+    return texts;
+}
+
+}  // namespace qor::bms
