@@ -23,6 +23,7 @@
 #include "app/tool_images.h"
 #include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
+#include "bms/system_control_feature.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
@@ -45,10 +46,8 @@ namespace {
 // The features in the order they install themselves; each registers its handlers and hooks
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature,
-    &bms::MakeParametersFeature,
-    &bms::MakeProtectionFeature,
-    &editions::MakeEditionsFeature,
+    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature,    &bms::MakeProtectionFeature,
+    &bms::MakeSystemControlFeature,   &editions::MakeEditionsFeature,
 };
 
 struct PageDef {
@@ -67,7 +66,7 @@ constexpr PageDef kPages[] = {
     {"TS_HisAlarm", "历史告警", nullptr},
     {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},
     {"TS_Adjust", "    校准模块    ", nullptr},
-    {"TS_Monitor", "    系统控制    ", nullptr},
+    {"TS_Monitor", "    系统控制    ", &bms::MakeSystemControlFeature},
     {"TS_Info", "通信信息", nullptr},
     {"TS_TADC", "    ADC参数    ", nullptr},
 };

@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, aboutBoxShowsTheProductRowsAndClosesWithOk) {
 TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl) {
     app::TMainForm& w = start();
     const auto built = [](widgets::Owner owner) {
-        return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry;
+        return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry ||
+               owner == widgets::Owner::SystemControl;
     };
     std::vector<widgets::ControlName> names;
     auto add = [&](const auto& list) { names.insert(names.end(), list.begin(), list.end()); };
