@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <cstring>
 
 #include "module_window_fixture.h"
+#include "widgets/log_view.h"
 
 namespace qor::test {
 namespace {
@@ -41,6 +44,9 @@ class SystemControlE2eTest : public ModuleWindowFixture {
             QTest::qWaitFor([&] { return !statusText().trimmed().isEmpty(); }, kAnswerWaitMs))
             << button;
         EXPECT_EQ(statusText().trimmed(), status) << button;
+        // The same result line closes the result log.
+        const QString last = window->resultLog()->document()->lastBlock().text();
+        EXPECT_TRUE(last.endsWith(status)) << button << ": " << last.toStdString();
         EXPECT_EQ(window->session().state.LastCommandCode, 0) << button;
     }
 };
