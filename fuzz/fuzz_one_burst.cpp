@@ -47,6 +47,7 @@ const cli::FieldDecoderRegistry& FuzzDecoders() {
         cli::FieldDecoderRegistry r = cli::ToolDecoders();
         cli::RegisterBmsDecoders(r);
         cli::RegisterRecordDecoders(r);
+        cli::RegisterSerialNumberDecoders(r);
         return r;
     }();
     return registry;

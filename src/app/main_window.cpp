@@ -24,6 +24,7 @@
 #include "bms/calibration_feature.h"
 #include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
+#include "bms/system_control_feature.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
@@ -51,6 +52,7 @@ constexpr widgets::FeatureFactory kFeatures[] = {
     &bms::MakeParametersFeature,       // TS_TBMS
     &bms::MakeCalibrationFeature,      // TS_Adjust
     &bms::MakeProtectionFeature,       // (controls on TS_Monitor)
+    &bms::MakeSystemControlFeature,    // TS_Monitor
     &editions::MakeEditionsFeature,    // (menus and views)
     &bms::MakeAdcFeature,              // TS_TADC
 };
@@ -71,7 +73,7 @@ constexpr PageDef kPages[] = {
     {"TS_HisAlarm", "历史告警", nullptr},
     {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},
     {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
-    {"TS_Monitor", "    系统控制    ", nullptr},
+    {"TS_Monitor", "    系统控制    ", &bms::MakeSystemControlFeature},
     {"TS_Info", "通信信息", nullptr},
     {"TS_TADC", "    ADC参数    ", &bms::MakeAdcFeature},
 };

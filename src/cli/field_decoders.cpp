@@ -15,6 +15,7 @@
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
 #include "records/run_history.h"
+#include "serial_numbers/serial_field.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -95,8 +96,17 @@ void CapacityFields(const protocol::Frame& frame, std::vector<DecodedField>& out
     AppendTable(bms::RatedCapacityFields(), frame, kAfterStatus, "", out);
 }
 
+// The four counters, then the text of the exit reason.
 void RunHistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(records::RunHistoryFields(), frame, kAfterStatus, "", out);
+    const records::RunHistory h =
+        AppendTable(records::RunHistoryFields(), frame, kAfterStatus, "", out);
+    out.push_back({"lastExitReasonText", std::string(records::ExitReasonText(h[3]))});
+}
+
+void SerialNumberFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    const std::string text = serial_numbers::SerialFieldText(
+        frame.bytes.subspan(kAfterStatus, serial_numbers::kSerialFieldSize));
+    out.push_back({"serialNumber", FromGbk(text)});
 }
 
 // The header, then the records the header says this frame holds (at most five).
@@ -157,6 +167,10 @@ void RegisterBmsDecoders(FieldDecoderRegistry& registry) {
     registry.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
 }
 
+void RegisterSerialNumberDecoders(FieldDecoderRegistry& registry) {
+    registry.add(protocol::code::Response(protocol::code::kReadSerial), SerialNumberFields);
+}
+
 void RegisterRecordDecoders(FieldDecoderRegistry& registry) {
     registry.add(protocol::code::Response(protocol::code::kExitHistory), RunHistoryFields);
     registry.add(protocol::code::kHistoryAck, HistoryFields);
@@ -170,7 +184,14 @@ const FieldDecoderRegistry& ToolDecoders() {
         RegisterTelemetryDecoders(r);
         r.add(protocol::code::kParametersAck, ParameterFields);
         r.add(protocol::code::kKbAck, KbFields);
-        r.add(protocol::code::Response(protocol::code::kAdc), AdcFields);
+        using protocol::code::Response;
+        r.add(Response(protocol::code::kVersion), VersionFields);
+        r.add(Response(protocol::code::kReadDelays), DelayFields);
+        r.add(Response(protocol::code::kReadClock), ClockFields);
+        r.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
+        r.add(Response(protocol::code::kExitHistory), RunHistoryFields);
+        r.add(Response(protocol::code::kReadSerial), SerialNumberFields);
+        r.add(Response(protocol::code::kAdc), AdcFields);
         return r;
     }();
     return registry;

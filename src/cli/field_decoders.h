@@ -41,13 +41,17 @@ void RegisterTelemetryDecoders(FieldDecoderRegistry& registry);
 // (0x87, long or short by its length: PackK, CellK1..16, ChargeK, ChargeB, ...), parameters
 // (0x95, P1..P48), over-current delays (0xA5), module clock (0xA9), rated capacity (0xB3).
 void RegisterBmsDecoders(FieldDecoderRegistry& registry);
-// Run history (0x8E) and record batches (0x99, 0xAD, 0xA1): T, D, n, then each record in
-// the frame as "r1.V1" ...
+// The serial number (0x90), up to its first zero byte.
+void RegisterSerialNumberDecoders(FieldDecoderRegistry& registry);
+// Run history (0x8E, with the exit reason's text) and record batches (0x99, 0xAD, 0xA1): T, D, n,
+// then each record in the frame as "r1.V1" ...
 void RegisterRecordDecoders(FieldDecoderRegistry& registry);
 
 // The rows `qorbms decode` prints: telemetry, module message, the 48 parameters (0x95), the
-// calibration block (0x87) and the ADC counts (0x84). The other bms rows and the record rows
-// are not in it yet (decode prints no fields for those codes); the fuzz target adds them.
+// calibration block (0x87), ADC counts (0x84), version (0x86), over-current delays (0xA5),
+// module clock (0xA9), rated capacity (0xB3), run history (0x8E) and serial number (0x90). The
+// other bms rows and the record batches are not in it yet (decode prints no fields for those
+// codes); the fuzz target adds them.
 const FieldDecoderRegistry& ToolDecoders();
 
 // ToolDecoders().decode(frame, out).

@@ -1,5 +1,7 @@
 #include "records/run_history.h"
 
+#include <iterator>
+
 #include "protocol/tables.h"
 
 namespace qor::records {
@@ -19,7 +21,20 @@ static_assert(protocol::LayoutSize<RunHistory>(kRows) == kRunHistorySize);
 static_assert(protocol::length::kRunHistory == 5 + kRunHistorySize,
               "the 0x8E answer is the status byte and the history");
 
+constexpr std::string_view kExitReasons[] = {
+    "首次上电", "面板开关关",  "空闲",     "Cell 欠压", "Batt 欠压",
+    "放电短路", "进入Boot 区", "软件复位", "反接",
+};
+constexpr std::int32_t kAbnormalExit = 255;
+
 }  // namespace
+
+std::string_view ExitReasonText(std::int32_t reason) noexcept {
+    if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kExitReasons)))
+        return kExitReasons[reason];
+    if (reason == kAbnormalExit) return "异常";
+    return "多重退出/未定义";
+}
 
 std::span<const protocol::Field<RunHistory>> RunHistoryFields() noexcept {
     return kRows;

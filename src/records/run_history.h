@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "protocol/field_table.h"
@@ -21,5 +22,9 @@ std::span<const protocol::Field<RunHistory>> RunHistoryFields() noexcept;
 std::vector<std::uint8_t> EncodeRunHistory(const RunHistory& history);
 protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> bytes,
                                                std::size_t at = 0) noexcept;
+
+// Why the module last stopped running, as UTF-8 text: the whole 32-bit code is compared, so
+// only 0..8 and 255 have their own texts; every other code is "多重退出/未定义".
+std::string_view ExitReasonText(std::int32_t reason) noexcept;
 
 }  // namespace qor::records

@@ -13,6 +13,7 @@
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "records/run_history.h"
+#include "serial_numbers/serial_field.h"
 
 namespace qor::sim {
 
@@ -34,7 +35,7 @@ class ModuleClock {
     bool rawValid_ = false;
 };
 
-inline constexpr std::size_t kSerialNumberSize = 20;
+inline constexpr std::size_t kSerialNumberSize = serial_numbers::kSerialFieldSize;
 
 struct ModuleState {
     bool loggedIn = false;
@@ -63,6 +64,9 @@ struct ModuleState {
 
     // Firmware version 1.0.2 of 20 May 2024 and its texts.
     bms::VersionBlock version{1, 0, 2, 2024, 5, 20, {}, {}};
+    // 0x86 answered in the long form (L = 85) or the short one (L = 15); starts as
+    // SimOptions::versionLong says, tests switch it through withState.
+    bool versionLong = true;
 
     // Record logs kept in flash; erasing sets the count to 0.
     std::uint16_t historyCount = 0;

@@ -10,7 +10,7 @@ namespace code = protocol::code;
 namespace {
 
 Reply Version(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), bms::EncodeVersion(ctx.state.version, ctx.options.versionLong));
+    return Single(ResponseCode(r), bms::EncodeVersion(ctx.state.version, ctx.state.versionLong));
 }
 
 Reply Switch(ResponderContext& ctx, const Request& r) {

@@ -96,6 +96,7 @@ struct VirtualModule::Impl {
     explicit Impl(const SimOptions& o) : options(o), model(o.seed, o.timeScale, Clock::now()) {
         state.historyCount = o.historyCount;
         state.autoRecordCount = o.autoRecords;
+        state.versionLong = o.versionLong;
         for (Fault f : o.faults) persistent[static_cast<std::size_t>(f)] = true;
     }
 

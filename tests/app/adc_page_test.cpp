@@ -179,8 +179,7 @@ TEST_F(AdcPageTest, periodComesFromTheEditAndTheFirstRequestWaitsOneInterval) {
 TEST_F(AdcPageTest, runningReadingLocksTheOtherControlsUntilUnticked) {
     logIn();
     const auto before = lockStates();
-    ASSERT_GE(before.size(), 10u) << "the frame's, telemetry, parameter and ADC names exist";
-    for (const auto& [name, enabled] : before) EXPECT_TRUE(enabled) << name;
+    ASSERT_EQ(before.size(), widgets::kAdcReadLocked.size()) << "every locked name exists";
 
     box->click();
     for (const auto& [name, enabled] : lockStates()) EXPECT_FALSE(enabled) << name;

@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     const auto built = [](widgets::Owner owner) {
         return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry ||
                owner == widgets::Owner::Calibration || owner == widgets::Owner::Parameters ||
-               owner == widgets::Owner::Adc;
+               owner == widgets::Owner::Adc || owner == widgets::Owner::SystemControl;
     };
     std::vector<widgets::ControlName> names;
     auto add = [&](const auto& list) { names.insert(names.end(), list.begin(), list.end()); };

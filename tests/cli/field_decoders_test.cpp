@@ -198,5 +198,49 @@ TEST(FieldDecoderRegistry, toolRowsPrintParametersAndBothCalibrationForms) {
     }
 }
 
+std::string Text(const std::vector<DecodedField>& fields, const std::string& name) {
+    for (const DecodedField& f : fields)
+        if (f.name == name) return std::get<std::string>(f.value);
+    ADD_FAILURE() << "no field " << name;
+    return {};
+}
+
+// `qorbms decode` prints the answers of the system-control page: each row read behind the
+// status byte with the feature's own layout.
+TEST(ToolDecoders, systemControlAnswersArePrintedWithTheirFields) {
+    struct Case {
+        std::uint8_t code;
+        std::vector<std::uint8_t> afterStatus;
+        const char* field;
+        std::int64_t value;
+    };
+    const auto clock = bms::EncodeClockBlock({2015, 3, 1, 9, 14, 5, 30});
+    const Case cases[] = {
+        {0xA5, bms::EncodeOverCurrentDelays({150, 3, 610, 4}), "discharge1C", 610},
+        {0xA9, {clock.begin(), clock.end()}, "minute", 5},
+        {0xB3, bms::EncodeRatedCapacity({149999}), "ratedCapacity", 149999},
+        {0x86, bms::EncodeVersion({0x8001, 0, 0, 2014, 12, 5, {}, {}}, false), "main", 32769},
+        {0x8E, records::EncodeRunHistory({1, 2, 3, 255}), "lastExitReason", 255},
+    };
+    for (const Case& c : cases) {
+        std::vector<DecodedField> out;
+        ASSERT_TRUE(DecodeFields(Response(c.code, c.afterStatus).frame(), out)) << int{c.code};
+        EXPECT_EQ(Value(out, c.field), c.value) << int{c.code};
+    }
+
+    std::vector<DecodedField> history;
+    ASSERT_TRUE(
+        DecodeFields(Response(0x8E, records::EncodeRunHistory({1, 2, 3, 9})).frame(), history));
+    EXPECT_EQ(Text(history, "lastExitReasonText"), "多重退出/未定义");
+
+    std::vector<std::uint8_t> serial(20, 0);
+    const char gbk[] = "AB\xB5\xE7";  // "AB电"
+    std::copy(gbk, gbk + 4, serial.begin());
+    serial[5] = 'X';  // behind the first zero byte
+    std::vector<DecodedField> out;
+    ASSERT_TRUE(DecodeFields(Response(0x90, serial).frame(), out));
+    EXPECT_EQ(Text(out, "serialNumber"), "AB电");
+}
+
 }  // namespace
 }  // namespace qor::cli

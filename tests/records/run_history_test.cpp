@@ -20,5 +20,30 @@ TEST(RunHistory, fourSignedWordsInOrderReadBackAndACutIsReported) {
     EXPECT_EQ(cut.value[3], 0);
 }
 
+// The reason code is compared as a whole 32-bit value: only 0..8 and 255 have texts.
+TEST(RunHistory, exitReasonTextsByWholeCode) {
+    struct Case {
+        std::int32_t code;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {0, "首次上电"},
+        {1, "面板开关关"},
+        {2, "空闲"},
+        {3, "Cell 欠压"},
+        {4, "Batt 欠压"},
+        {5, "放电短路"},
+        {6, "进入Boot 区"},
+        {7, "软件复位"},
+        {8, "反接"},
+        {9, "多重退出/未定义"},
+        {255, "异常"},
+        {256 + 1, "多重退出/未定义"},  // low byte 1, but the whole value counts
+        {-1, "多重退出/未定义"},       // FF FF FF FF
+        {0x100 + 255, "多重退出/未定义"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExitReasonText(c.code), c.text) << c.code;
+}
+
 }  // namespace
 }  // namespace qor::records

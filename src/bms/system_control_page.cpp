@@ -1,0 +1,228 @@
+#include "bms/system_control_page.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "widgets/string_grid.h"
+
+namespace qor::bms {
+
+namespace {
+
+QGroupBox* Group(const char* name, const char* caption) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* Button(const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromUtf8(caption));
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLineEdit* Edit(const char* name) {
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+QLabel* Label(const char* text) {
+    return new QLabel(QString::fromUtf8(text));
+}
+
+struct GridRow {
+    const char* caption;
+    const char* unit;
+};
+
+// A fixed grid of captions (column 0), values (column 1) and units (column 2); only the value
+// column can be edited.
+QTableWidget* CounterGrid(const char* name, int columns, std::array<int, 3> widths,
+                          const std::array<GridRow, 4>& rows) {
+    auto* grid = new QTableWidget;
+    grid->setObjectName(QString::fromLatin1(name));
+    widgets::StyleStringGrid(grid, 64, 25);
+    widgets::FillStringGrid(grid, columns, static_cast<int>(rows.size()));
+    for (int c = 0; c < 3; ++c) grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        grid->item(r, 0)->setText(QString::fromUtf8(rows[static_cast<std::size_t>(r)].caption));
+        grid->item(r, 2)->setText(QString::fromUtf8(rows[static_cast<std::size_t>(r)].unit));
+        for (int c = 0; c < columns; ++c) {
+            QTableWidgetItem* item = grid->item(r, c);
+            if (c == 1)
+                item->setFlags(item->flags() | Qt::ItemIsEditable);
+            else
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        }
+    }
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setFocusPolicy(Qt::StrongFocus);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedSize(widgets::StringGridExtent(grid));
+    return grid;
+}
+
+}  // namespace
+
+SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TS_Monitor"));
+    auto* layout = new QGridLayout(this);
+
+    // Over-current protection delays, typed in ms.
+    QGroupBox* delays = Group("GB_Disprotime", "过流保护延时设置");
+    {
+        auto* g = new QGridLayout(delays);
+        const char* names[] = {"Ch1ctime", "Ch2ctime", "Dis1ctime", "Dis2ctime"};
+        const char* captions[] = {"1C充电过流保护延时：", "2C充电电流保护延时：",
+                                  "1C放电过流保护延时：", "2C放电过流保护延时："};
+        for (int i = 0; i < 4; ++i) {
+            delays_[static_cast<std::size_t>(i)] = Edit(names[i]);
+            g->addWidget(Label(captions[i]), i, 0);
+            g->addWidget(delays_[static_cast<std::size_t>(i)], i, 1);
+            g->addWidget(Label("【mS】"), i, 2);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(Button("B_Checkdistime", "查询时间"));
+        buttons->addWidget(Button("Loadvalues", "导入默认值"));
+        buttons->addWidget(Button("B_Setdistime", "设置时间"));
+        g->addLayout(buttons, 4, 0, 1, 3);
+    }
+
+    // Rated capacity; the discrete BMS edition shows it.
+    QGroupBox* capacity = Group("TeGroupBox34", "产品额定容量修改");
+    {
+        auto* g = new QGridLayout(capacity);
+        capacity_ = Edit("Capdis");
+        g->addWidget(Label("额定容量："), 0, 0);
+        g->addWidget(capacity_, 0, 1);
+        g->addWidget(Label("【AH】"), 0, 2);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(Button("Getcap", "查询"));
+        buttons->addWidget(Button("Setcap", "设置"));
+        g->addLayout(buttons, 1, 0, 1, 3);
+    }
+
+    QGroupBox* limit = Group("GB_Chlimitset", "充电限流回路设置");
+    {
+        auto* g = new QHBoxLayout(limit);
+        g->addWidget(Button("Openchlimit", "开启限流回路"));
+        g->addWidget(Button("Closechlimit", "关闭限流回路"));
+        // Named by the maintenance view only; it sends nothing.
+        QPushButton* get = Button("Getchlimit", "查询限流回路");
+        get->hide();
+        g->addWidget(get);
+    }
+    limit->hide();
+
+    QGroupBox* life = Group("TeEffectGroupBox5", "容量寿命");
+    {
+        auto* g = new QVBoxLayout(life);
+        life_ = CounterGrid("SG_Life", 4, {160, 100, 50},
+                            {{{"剩余容量", "【%】"},
+                              {"容量保持率", "【%】"},
+                              {"放电次数", "【Times】"},
+                              {"放电总容量", "【AH】"}}});
+        g->addWidget(life_);
+        g->addWidget(Button("B_SetLife", "修改容量寿命"));
+    }
+
+    QGroupBox* history = Group("GB_History", "历史记录");
+    {
+        auto* g = new QVBoxLayout(history);
+        history_ = CounterGrid("SG_History", 3, {160, 60, 90},
+                               {{{"累计运行时间", "【min】"},
+                                 {"本次运行时间", "【min】"},
+                                 {"累计运行次数", "【Times】"},
+                                 {"上次退出原因", ""}}});
+        g->addWidget(history_);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(Button("B_GetHistory", "获取历史记录"));
+        buttons->addWidget(Button("B_SetHistory", "修改历史记录"));
+        g->addLayout(buttons);
+    }
+
+    QGroupBox* switches = Group("GB_ChgDisCtrl", "充放电及蜂鸣器控制");
+    {
+        auto* g = new QGridLayout(switches);
+        g->addWidget(Button("B_OpenChg", "打开充电管"), 0, 0);
+        g->addWidget(Button("B_CloseChg", "关闭充电管"), 0, 1);
+        g->addWidget(Button("B_OpenDis", "打开放电管"), 1, 0);
+        g->addWidget(Button("B_CloseDis", "关闭放电管"), 1, 1);
+        g->addWidget(Button("B_OpenSpeaker", "开启蜂鸣器"), 2, 0);
+        g->addWidget(Button("B_CloseSpeaker", "关闭蜂鸣器"), 2, 1);
+    }
+    switches->hide();
+
+    QGroupBox* version = Group("GB_SoftVersion", "可编程器版本信息");
+    {
+        auto* g = new QVBoxLayout(version);
+        version_ = new QTableWidget;
+        version_->setObjectName(QStringLiteral("SG_SoftVersion"));
+        widgets::StyleStringGrid(version_, 100, 25);
+        widgets::FillStringGrid(version_, 4, 4);
+        const char* heads[] = {"主版本号", "次版本号", "修订版本号", "编译时间"};
+        for (int c = 0; c < 4; ++c) version_->item(0, c)->setText(QString::fromUtf8(heads[c]));
+        version_->item(2, 0)->setText(QStringLiteral("硬件版本"));
+        version_->item(2, 1)->setText(QStringLiteral("功能版本"));
+        version_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        version_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        version_->setFixedSize(widgets::StringGridExtent(version_));
+        g->addWidget(version_);
+        g->addWidget(Button("B_GetVer", "获取软件版本"));
+    }
+
+    QGroupBox* clock = Group("GB_SysTime", "系统时间设置");
+    {
+        auto* g = new QGridLayout(clock);
+        const char* names[] = {"YearEdit", "MonthEdit", "WeekEdit", "DayEdit",
+                               "HourEdit", "MinEdit",   "SecEdit"};
+        const char* captions[] = {"年", "月", "星           期", "日", "时", "分", "秒"};
+        for (int i = 0; i < 7; ++i) {
+            clock_[static_cast<std::size_t>(i)] = Edit(names[i]);
+            g->addWidget(Label(captions[i]), i, 0);
+            g->addWidget(clock_[static_cast<std::size_t>(i)], i, 1);
+        }
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(Button("GetNowDate", "获取当前时间"));
+        buttons->addWidget(Button("Sysdate_Get", "获取系统时间"));
+        buttons->addWidget(Button("SysDate_Set", "设置系统时间"));
+        g->addLayout(buttons, 7, 0, 1, 2);
+    }
+
+    // Named by the maintenance view only; hidden while it is on.
+    QGroupBox* io = Group("TeEffectGroupBox3", "I/O状态");
+    io->hide();
+
+    serialArea_ = new QWidget;
+    serialArea_->setObjectName(QStringLiteral("SerialNumberArea"));
+
+    layout->addWidget(delays, 0, 0);
+    layout->addWidget(capacity, 0, 1);
+    layout->addWidget(limit, 0, 2);
+    layout->addWidget(life, 1, 0);
+    layout->addWidget(history, 1, 1);
+    layout->addWidget(switches, 1, 2);
+    layout->addWidget(version, 2, 0);
+    layout->addWidget(clock, 2, 1);
+    layout->addWidget(serialArea_, 2, 2);
+    layout->addWidget(io, 3, 0);
+    layout->setRowStretch(4, 1);
+    layout->setColumnStretch(3, 1);
+}
+
+std::array<QString, 4> SystemControlPage::valueColumn(const QTableWidget* grid) {
+    std::array<QString, 4> texts;
+    for (int r = 0; r < 4; ++r) texts[static_cast<std::size_t>(r)] = grid->item(r, 1)->text();
+    return texts;
+}
+
+}  // namespace qor::bms
