@@ -86,11 +86,10 @@ std::string BashCompletion(const std::vector<VerbDescription>& verbs) {
                 pattern += (pattern.empty() ? "--" : "|--") + name;
             for (const std::string& name : option->get_snames())
                 pattern += (pattern.empty() ? "-" : "|-") + name;
-            const bool path = option->get_lnames().size() > 0 &&
-                              (option->get_lnames()[0] == "port" ||
-                               option->get_lnames()[0] == "output" ||
-                               option->get_lnames()[0] == "data-dir" ||
-                               option->get_lnames()[0] == "link");
+            const bool path =
+                option->get_lnames().size() > 0 &&
+                (option->get_lnames()[0] == "port" || option->get_lnames()[0] == "output" ||
+                 option->get_lnames()[0] == "data-dir" || option->get_lnames()[0] == "link");
             valueCases += "            " + pattern + ")\n";
             if (!choices.empty())
                 valueCases += "                COMPREPLY=($(compgen -W \"" + Join(choices) +
@@ -101,7 +100,8 @@ std::string BashCompletion(const std::vector<VerbDescription>& verbs) {
                 valueCases += "                COMPREPLY=(); return;;\n";
         }
         s << "        " << v.name << ")\n";
-        if (!valueCases.empty()) s << "            case \"$prev\" in\n" << valueCases << "            esac\n";
+        if (!valueCases.empty())
+            s << "            case \"$prev\" in\n" << valueCases << "            esac\n";
         s << "            COMPREPLY=($(compgen -W \"" << Join(flags) << " "
           << Join(positionalChoices) << "\" -- \"$cur\"))\n"
           << "            ;;\n";
@@ -121,7 +121,8 @@ std::vector<VerbDescription> AllVerbs() {
         {"decode", &DescribeDecode},
         {"simulate", &DescribeSimulate},
         {"set-password", &DescribeSetPassword},
-        {"completion", [](CLI::App& app) { app.description("Prints the bash completion script."); }},
+        {"completion",
+         [](CLI::App& app) { app.description("Prints the bash completion script."); }},
     };
 }
 

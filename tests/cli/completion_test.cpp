@@ -15,8 +15,9 @@ namespace {
 QStringList Offered(const QString& script, const QStringList& words) {
     QString quoted;
     for (const QString& w : words) quoted += QLatin1Char('"') + w + QLatin1String("\" ");
-    const QString program = QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; "
-                                           "_qorbms; printf '%s\\n' \"${COMPREPLY[@]}\"")
+    const QString program = QStringLiteral(
+                                "source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; "
+                                "_qorbms; printf '%s\\n' \"${COMPREPLY[@]}\"")
                                 .arg(script, quoted)
                                 .arg(words.size() - 1);
     QProcess bash;
