@@ -20,15 +20,19 @@
 #include "bms/clock_block.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "bms/system_control_texts.h"
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
 #include "cli/module_link.h"
 #include "cli/verb_parser.h"
 #include "common/data_paths.h"
+#include "common/text_codec.h"
 #include "common/whole_file.h"
 #include "protocol/codes.h"
+#include "records/run_history.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
+#include "serial_numbers/serial_field.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
@@ -126,6 +130,9 @@ constexpr ReadItem kReadItems[] = {
     {"delays", protocol::code::kReadDelays, "over-current delays"},
     {"capacity", protocol::code::kReadRatedCapacity, "rated capacity"},
     {"adc", protocol::code::kAdc, "raw converter counts"},
+    {"serial", protocol::code::kReadSerial, "the serial number"},
+    {"exit-history", protocol::code::kExitHistory,
+     "run-time counters and the reason of the last exit"},
 };
 
 const ReadItem* FindReadItem(std::string_view name) {
@@ -310,18 +317,6 @@ int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
                         err);
 }
 
-bms::ClockBlock ClockOf(const QDateTime& t) {
-    bms::ClockBlock c;
-    c.year = static_cast<std::uint16_t>(t.date().year());
-    c.month = static_cast<std::uint8_t>(t.date().month());
-    c.weekday = static_cast<std::uint8_t>(t.date().dayOfWeek());  // 1 = Monday
-    c.day = static_cast<std::uint8_t>(t.date().day());
-    c.hour = static_cast<std::uint8_t>(t.time().hour());
-    c.minute = static_cast<std::uint8_t>(t.time().minute());
-    c.second = static_cast<std::uint8_t>(t.time().second());
-    return c;
-}
-
 QDateTime TimeOf(const bms::ClockBlock& c) {
     return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
 }
@@ -338,7 +333,7 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream
                                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!wanted.isValid() || wanted.date().year() > 65535)
         return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
-    const auto block = bms::EncodeClockBlock(ClockOf(wanted));
+    const auto block = bms::EncodeClockBlock(bms::ClockOf(wanted));
     const Outcome ack = link.request(protocol::code::kSetClock, block);
     if (!ack.ok()) return Fail(err, ack);
     const QDateTime sentAt = QDateTime::currentDateTime();
@@ -384,7 +379,119 @@ int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& o
     return kExitOk;
 }
 
+// The window's check of typed values failed: its message, exit 2, nothing sent.
+template <typename T>
+std::optional<int> Refused(const bms::TextsRead<T>& read, std::ostream& err) {
+    if (read.value) return std::nullopt;
+    const QString text = read.badText ? bms::ConversionErrorText(*read.badText) : read.message;
+    err << "qorbms write: " << text.toStdString() << "\n";
+    return kExitUsage;
+}
+
+template <std::size_t N>
+std::array<QString, N> Texts(const std::vector<std::string>& values) {
+    std::array<QString, N> texts;
+    for (std::size_t i = 0; i < N; ++i) texts[i] = QString::fromStdString(values[i]);
+    return texts;
+}
+
+std::string Join(std::span<const QString> texts) {
+    std::string out;
+    for (const QString& t : texts) out += (out.empty() ? "" : " ") + t.toStdString();
+    return out;
+}
+
+int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadDelayTexts(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteDelays, bms::EncodeOverCurrentDelays(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadDelays);
+    if (!back.ok()) return Fail(err, back);
+    const auto delays = bms::DecodeOverCurrentDelays(std::span(back.frame.data(), back.size), 8);
+    const std::array<QString, 4> wrote = bms::DelayTexts(*read.value);
+    const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
+    if (!delays.complete() || shown != wrote)
+        return Differs(err, "delays", Join(wrote), Join(shown));
+    out << Join(shown) << "\n";
+    return kExitOk;
+}
+
+int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                  std::ostream& err) {
+    const auto read = bms::ReadCapacityText(QString::fromStdString(v[0]));
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteRatedCapacity, bms::EncodeRatedCapacity(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadRatedCapacity);
+    if (!back.ok()) return Fail(err, back);
+    const auto capacity = bms::DecodeRatedCapacity(std::span(back.frame.data(), back.size), 8);
+    const QString wrote = bms::CapacityText(*read.value);
+    const QString shown = bms::CapacityText(capacity.value);
+    if (!capacity.complete() || shown != wrote)
+        return Differs(err, "rated capacity", wrote.toStdString() + " Ah",
+                       shown.toStdString() + " Ah");
+    out << shown.toStdString() << " Ah\n";
+    return kExitOk;
+}
+
+int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    // As the window: the one-character text "0" sends nothing.
+    if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
+    const QByteArray gbk = common::ToGbk(QString::fromStdString(v[0]));
+    const std::string_view text(gbk.constData(), static_cast<std::size_t>(gbk.size()));
+    const serial_numbers::SerialField field = serial_numbers::EncodeSerialField(text);
+    const Outcome ack = link.request(protocol::code::kWriteSerial, field);
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadSerial);
+    if (!back.ok()) return Fail(err, back);
+    const std::string wrote = serial_numbers::SerialFieldText(field);
+    const std::string shown = serial_numbers::SerialFieldText(
+        std::span(back.frame.data() + 8, back.size > 9 ? back.size - 9 : 0));
+    const auto utf8 = [](const std::string& bytes) {
+        return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
+    };
+    if (shown != wrote) return Differs(err, "serial number", utf8(wrote), utf8(shown));
+    out << utf8(shown) << "\n";
+    return kExitOk;
+}
+
+int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                      std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadLifeTexts(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteLife, bms::EncodeLifeCounters(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    out << "ok\n";
+    return kExitOk;
+}
+
+int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                         std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadIntegerTexts<4>(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteRunHistory, records::EncodeRunHistory(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    out << "ok\n";
+    return kExitOk;
+}
+
 constexpr WriteItem kWriteItems[] = {
+    {"serial", "TEXT (19 bytes at most)", 1, 1, &WriteSerial},
+    {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge)", 4, 4, &WriteDelays},
+    {"capacity", "AH (100..200)", 1, 1, &WriteCapacity},
+    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, &WriteLifeCounters},
+    {"history-counters", "the four run-history values of the window's grid", 4, 4,
+     &WriteHistoryCounters},
     {"clock", "now|\"YYYY-MM-DD HH:MM:SS\"", 1, 1, &WriteClock},
     {"kb", "FILE.kb", 1, 1, &WriteKb},
     {"switch", "charge|discharge on|off", 2, 2, &WriteSwitch},

@@ -224,8 +224,69 @@ TEST_F(ModuleVerbsTest, writesAreReadBackOrAcknowledged) {
     }
 }
 
+TEST_F(ModuleVerbsTest, settingsOfTheSystemPageAreWrittenAndReadBack) {
+    const struct {
+        std::vector<std::string> args;
+        const char* printed;
+    } cases[] = {
+        {{"write", "delays", "15000", "399", "60000", "400"}, "15000 300 60000 400\n"},
+        {{"write", "capacity", "150"}, "150 Ah\n"},
+        {{"write", "serial", "AB12-模块"}, "AB12-模块\n"},
+        {{"write", "serial", "12345678901234567890123"}, "1234567890123456789\n"},
+        {{"write", "life-counters", "80", "95", "123", "4567"}, "ok\n"},
+        {{"write", "history-counters", "100", "5", "7", "1"}, "ok\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const VerbRun r = run(c.args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out, c.printed);
+    }
+    const sim::ModuleState state = module->stateSnapshot();
+    EXPECT_EQ(state.overCurrentDelays, (bms::OverCurrentDelays{150, 3, 600, 4}));
+    EXPECT_EQ(state.ratedCapacityMah, 150000);
+    EXPECT_EQ(state.runHistory, (records::RunHistory{100, 5, 7, 1}));
+
+    const VerbRun serial = run({"read", "serial", "--json"});
+    ASSERT_EQ(serial.exit, 0) << serial.err;
+    EXPECT_TRUE(serial.out.find("1234567890123456789") != std::string::npos) << serial.out;
+    const VerbRun history = run({"read", "exit-history", "--json"});
+    ASSERT_EQ(history.exit, 0) << history.err;
+    EXPECT_FALSE(Json(history.out).isEmpty()) << history.out;
+}
+
+TEST_F(ModuleVerbsTest, theWindowsRangeChecksRefuseWithTheirMessages) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"write", "capacity", "99"}, "100"},
+        {{"write", "capacity", "1.5e2"}, "is not a valid integer value"},
+        {{"write", "delays", "15000", "99", "60000", "400"}, "请对每项延时进行编辑后进行设置!"},
+        {{"write", "delays", "40000", "300", "60000", "400"}, "1C充电"},
+        {{"write", "serial", "0"}, "\"0\""},
+        {{"write", "life-counters", "1", "2", "x", "4"}, "'x'"},
+    };
+    const sim::ModuleState before = module->stateSnapshot();
+    for (const auto& c : cases) {
+        const VerbRun r = run(c.args);
+        EXPECT_EQ(r.exit, 2) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << ": " << r.err;
+    }
+    EXPECT_EQ(module->stateSnapshot().ratedCapacityMah, before.ratedCapacityMah);
+    EXPECT_EQ(module->stateSnapshot().overCurrentDelays, before.overCurrentDelays);
+}
+
 TEST_F(ModuleVerbsTest, aWriteTheModuleAcknowledgesButIgnoresExitsOne) {
-    module->injectFault(sim::Fault::IgnoreWrites, 2);
+    module->injectFault(sim::Fault::IgnoreWrites, 5);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"write", "capacity", "180"},
+          std::vector<std::string>{"write", "serial", "XYZ"},
+          std::vector<std::string>{"write", "delays", "1000", "100", "1000", "100"}}) {
+        const VerbRun r = run(args);
+        EXPECT_EQ(r.exit, 1) << args[1];
+        EXPECT_NE(r.err.find("did not take"), std::string::npos) << r.err;
+    }
     const VerbRun clock = run({"write", "clock", "2020-01-01 00:00:00"});
     EXPECT_EQ(clock.exit, 1);
     EXPECT_NE(clock.err.find("did not take the clock"), std::string::npos) << clock.err;
