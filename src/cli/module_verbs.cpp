@@ -4,12 +4,15 @@
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSerialPortInfo>
+#include <QSysInfo>
 #include <QThread>
 #include <ostream>
 #include <string>
@@ -203,6 +206,33 @@ void ConfigureRead(CLI::App& app, ReadArgs& a) {
     AddLinkOptions(app, a.link);
 }
 
+QDateTime TimeOf(const bms::ClockBlock& c);
+
+// One item read and decoded: its fields (and for the clock the drift against this host).
+struct ItemRead {
+    Outcome answer;
+    std::vector<DecodedField> fields;
+    QJsonObject json;
+};
+
+ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
+    ItemRead r;
+    r.answer = link.command(item.request);
+    if (!r.answer.ok()) return r;
+    DecodeFields(r.answer.view(), r.fields);
+    if (item.request == protocol::code::kReadClock) {
+        const auto block =
+            bms::DecodeClockBlock(std::span(r.answer.frame.data(), r.answer.size), 8);
+        const QDateTime module = TimeOf(block.value);
+        // Module time minus host time, in seconds.
+        if (block.complete() && module.isValid())
+            r.fields.push_back(
+                {"driftSeconds", std::int64_t{QDateTime::currentDateTime().secsTo(module)}});
+    }
+    r.json = FieldsObject(r.fields);
+    return r;
+}
+
 int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"", "read"};
     ReadArgs a;
@@ -214,25 +244,12 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
 
     ModuleLink link(ResolveLink(o));
     if (const auto status = Connect(link, err)) return *status;
-    const Outcome answer = link.command(item.request);
-    if (!answer.ok()) {
-        err << "qorbms: " << answer.message << "\n";
-        return answer.exit;
+    const ItemRead r = ReadOne(link, item);
+    if (!r.answer.ok()) {
+        err << "qorbms: " << r.answer.message << "\n";
+        return r.answer.exit;
     }
-    std::vector<DecodedField> fields;
-    DecodeFields(answer.view(), fields);
-    QJsonObject json = FieldsObject(fields);
-    if (item.request == protocol::code::kReadClock) {
-        // The drift: module time minus host time, in seconds.
-        const auto get = [&](const char* name) { return json.value(QLatin1String(name)).toInt(); };
-        const QDateTime module(QDate(get("year"), get("month"), get("day")),
-                               QTime(get("hour"), get("minute"), get("second")));
-        const qint64 drift = QDateTime::currentDateTime().secsTo(module);
-        if (module.isValid()) {
-            json.insert(QStringLiteral("driftSeconds"), drift);
-            fields.push_back({"driftSeconds", std::int64_t{drift}});
-        }
-    }
+    const Outcome& answer = r.answer;
     if (!file.empty()) {
         const std::string problem = WriteReadFile(item, answer, file, link);
         if (!problem.empty()) {
@@ -241,10 +258,95 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
     }
     if (o.json)
-        PrintJson(out, json);
+        PrintJson(out, r.json);
     else
-        PrintFields(out, fields);
+        PrintFields(out, r.fields);
     return kExitOk;
+}
+
+// ---- snapshot
+
+struct SnapshotArgs {
+    LinkOptions link;
+    std::string dir;
+};
+
+void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
+    app.description(
+        "Reads everything the module tells and writes it into one folder for a service ticket:\n"
+        "snapshot.json and the frame trace of the session (trace.txt).");
+    app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
+    AddLinkOptions(app, a.link);
+}
+
+bool WriteText(const QString& path, const QByteArray& bytes) {
+    return common::ReplaceFileContents(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+int RunSnapshot(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "snapshot"};
+    SnapshotArgs a;
+    ConfigureSnapshot(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const QString dir = QString::fromStdString(a.dir);
+    if (!QDir().mkpath(dir)) {
+        err << "qorbms snapshot: cannot make the folder " << a.dir << "\n";
+        return kExitUsage;
+    }
+    QElapsedTimer taken;
+    taken.start();
+    const LinkSettings settings = ResolveLink(a.link);
+    QJsonObject snapshot;
+    snapshot.insert(QStringLiteral("tool"), QStringLiteral("qorbms " QORBMS_VERSION));
+    snapshot.insert(QStringLiteral("host"), QSysInfo::machineHostName());
+    snapshot.insert(QStringLiteral("port"), settings.port);
+    snapshot.insert(QStringLiteral("baud"), settings.baud);
+    snapshot.insert(QStringLiteral("address"), settings.address);
+    snapshot.insert(QStringLiteral("startedAt"),
+                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+
+    int status = kExitOk;
+    {
+        ModuleLink link(settings);
+        if (const auto failed = Connect(link, err)) return *failed;
+        QString lostReason;
+        for (const ReadItem& item : kReadItems) {
+            const QString name = QString::fromLatin1(item.name);
+            if (!lostReason.isEmpty()) {
+                snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                continue;
+            }
+            const ItemRead r = ReadOne(link, item);
+            if (r.answer.ok()) {
+                snapshot.insert(name, r.json);
+                continue;
+            }
+            // The item is missing; the snapshot goes on with the next one.
+            const QString reason = QString::fromStdString(r.answer.message);
+            snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), reason}});
+            if (r.answer.exit == kExitPortError) {
+                lostReason = reason;
+                status = kExitPortError;
+            }
+        }
+        if (lostReason.isEmpty()) link.logout();
+        QByteArray trace;
+        for (const std::string& line : link.trace())
+            trace += QByteArray::fromStdString(line) + '\n';
+        if (!WriteText(dir + QStringLiteral("/trace.txt"), trace)) {
+            err << "qorbms snapshot: cannot write " << a.dir << "/trace.txt\n";
+            return kExitUsage;
+        }
+    }
+    snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
+    const QString file = dir + QStringLiteral("/snapshot.json");
+    if (!WriteText(file, QJsonDocument(snapshot).toJson(QJsonDocument::Indented))) {
+        err << "qorbms snapshot: cannot write " << file.toStdString() << "\n";
+        return kExitUsage;
+    }
+    out << file.toStdString() << "\n";
+    return status;
 }
 
 // ---- write
@@ -660,11 +762,13 @@ void DescribeModuleVerb(std::string_view verb, CLI::App& app) {
     static ReadArgs read;
     static WriteArgs write;
     static WatchArgs watch;
+    static SnapshotArgs snapshot;
     static bool json = false;
     if (verb == "ports") ConfigurePorts(app, json);
     if (verb == "read") ConfigureRead(app, read);
     if (verb == "watch") ConfigureWatch(app, watch);
     if (verb == "write") ConfigureWrite(app, write);
+    if (verb == "snapshot") ConfigureSnapshot(app, snapshot);
 }
 
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -681,12 +785,14 @@ int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (verb == "read") return RunRead(argc, argv, out, err);
     if (verb == "watch") return RunWatch(argc, argv, out, err);
     if (verb == "write") return RunWrite(argc, argv, out, err);
+    if (verb == "snapshot") return RunSnapshot(argc, argv, out, err);
     err << "qorbms: unknown verb " << verb << "\n";
     return kExitUsage;
 }
 
 bool IsModuleVerb(std::string_view verb) {
-    return verb == "ports" || verb == "read" || verb == "watch" || verb == "write";
+    return verb == "ports" || verb == "read" || verb == "watch" || verb == "write" ||
+           verb == "snapshot";
 }
 
 }  // namespace qor::cli

@@ -118,6 +118,7 @@ std::vector<VerbDescription> AllVerbs() {
         {"read", [](CLI::App& app) { DescribeModuleVerb("read", app); }},
         {"watch", [](CLI::App& app) { DescribeModuleVerb("watch", app); }},
         {"write", [](CLI::App& app) { DescribeModuleVerb("write", app); }},
+        {"snapshot", [](CLI::App& app) { DescribeModuleVerb("snapshot", app); }},
         {"decode", &DescribeDecode},
         {"simulate", &DescribeSimulate},
         {"set-password", &DescribeSetPassword},

@@ -109,6 +109,7 @@ struct VirtualModule::Impl {
     std::optional<telemetry::ModuleTelemetry> fixed;
     std::array<bool, kFaultCount> persistent{};
     std::array<std::uint32_t, kFaultCount> pending{};
+    std::array<bool, 256> unanswered{};  // by request code
     std::deque<RawFrame> unsolicited;
     SimCounters counters;
 
@@ -212,7 +213,7 @@ void VirtualModule::Impl::answer(const Request& request) {
         ++counters.requestsIgnored;
         return;
     }
-    if (takeFault(Fault::Silence)) {
+    if (unanswered[request.code] || takeFault(Fault::Silence)) {
         ++counters.requestsAnswered;
         return;
     }
@@ -492,6 +493,11 @@ void VirtualModule::injectFault(Fault fault, std::uint32_t count) {
     if (i >= kFaultCount) return;
     std::lock_guard lock(impl_->mu);
     impl_->pending[i] += count;
+}
+
+void VirtualModule::setUnanswered(std::uint8_t requestCode, bool unanswered) {
+    std::lock_guard lock(impl_->mu);
+    impl_->unanswered[requestCode] = unanswered;
 }
 
 void VirtualModule::clearFaults() {

@@ -122,6 +122,8 @@ class VirtualModule {
     // Thread-safe test interface.
     void injectFault(Fault fault, std::uint32_t count = 1);
     void clearFaults();  // pending injections only; SimOptions::faults stay
+    // Requests with this code go unanswered while set, as on a firmware without the command.
+    void setUnanswered(std::uint8_t requestCode, bool unanswered = true);
     // Queues an unsolicited 0x94 frame from the module's own address with these bytes
     // (GBK text, normally ending in a zero byte) after status 0. It goes out after the
     // answer being sent, if any.

@@ -13,6 +13,7 @@
 #include "bms/calibration_files.h"
 #include "bms/clock_block.h"
 #include "cli/commands.h"
+#include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
 
@@ -317,6 +318,27 @@ TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
         EXPECT_EQ(r.exit, 2) << args[1] << " " << args.back() << ": " << r.err;
     }
     EXPECT_EQ(module->stateSnapshot().kbBlock, before);
+}
+
+TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnswer) {
+    module->setUnanswered(protocol::code::kVersion);
+    const QString dir = dataDir + "/ticket";
+    const VerbRun r = run({"snapshot", "-o", dir.toStdString(), "--timeout", "300"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QJsonObject json = QJsonDocument::fromJson(ReadBytes(dir + "/snapshot.json")).object();
+    for (const char* item : {"telemetry", "params", "kb", "clock", "delays", "capacity", "adc",
+                             "serial", "exit-history"}) {
+        EXPECT_TRUE(json.value(item).isObject()) << item;
+        EXPECT_FALSE(json.value(item).toObject().contains("missing")) << item;
+    }
+    EXPECT_TRUE(json.value("clock").toObject().contains("driftSeconds"));
+    const QString missing = json.value("version").toObject().value("missing").toString();
+    EXPECT_TRUE(missing.contains("300 ms")) << missing.toStdString();
+    EXPECT_TRUE(json.value("tool").toString().startsWith("qorbms "));
+    EXPECT_EQ(json.value("port").toString().toStdString(), module->devicePath());
+    const QByteArray trace = ReadBytes(dir + "/trace.txt");
+    EXPECT_TRUE(trace.contains("tx 00 00 04 01 01 55 AA 05")) << "the login request";
+    EXPECT_TRUE(trace.contains("tx 00 00 04 01 02 55 AA 06")) << "the logout request";
 }
 
 }  // namespace
