@@ -74,12 +74,27 @@ Outcome ModuleLink::open() {
                 {},
                 0};
     }
-    openedAtMs_ = QDateTime::currentMSecsSinceEpoch();
+    opened_.start();
+    if (!settings_.tracePath.isEmpty()) {
+        traceFile_ = std::make_unique<QFile>(settings_.tracePath);
+        if (!traceFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const std::string reason = traceFile_->errorString().toStdString();
+            traceFile_.reset();
+            comm_->StopComm();
+            return {kExitUsage,
+                    "cannot write the trace " + settings_.tracePath.toStdString() + ": " + reason,
+                    {},
+                    0};
+        }
+    }
     const auto stamp = [this] {
-        return std::to_string(QDateTime::currentMSecsSinceEpoch() - openedAtMs_) + " ms ";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f ms ",
+                      static_cast<double>(opened_.nsecsElapsed()) / 1e6);
+        return std::string(text);
     };
     session_.setWriter([this, stamp](std::span<const std::uint8_t> bytes) {
-        trace_.push_back(stamp() + "tx " + Hex(bytes));
+        addTrace(stamp() + "tx " + Hex(bytes));
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
     session_.setResultSink([this](const protocol::ResultLine& line) {
@@ -97,7 +112,7 @@ Outcome ModuleLink::open() {
                          const auto* data =
                              reinterpret_cast<const std::uint8_t*>(burst.constData());
                          const auto size = static_cast<std::size_t>(burst.size());
-                         trace_.push_back(stamp() + "rx " + Hex({data, size}));
+                         addTrace(stamp() + "rx " + Hex({data, size}));
                          session_.ReceiveData(data, size);
                          if (!inbox_.empty() && loop_) loop_->quit();
                      });
@@ -108,6 +123,15 @@ Outcome ModuleLink::open() {
                      });
     session_.portOpened();
     return {};
+}
+
+void ModuleLink::addTrace(std::string line) {
+    if (traceFile_) {
+        traceFile_->write(line.data(), static_cast<qint64>(line.size()));
+        traceFile_->write("\n", 1);
+        traceFile_->flush();
+    }
+    trace_.push_back(std::move(line));
 }
 
 Outcome ModuleLink::login() {

@@ -4,6 +4,8 @@
 // 100 ms of silence; everything else about receiving is the window's path.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <deque>
@@ -36,6 +38,7 @@ struct LinkSettings {
     int baud = 9600;
     std::uint8_t address = 0;
     int timeoutMs = 2000;
+    QString tracePath;  // when set, every frame is also written there as it goes
 };
 
 // The outcome of one step: kExitOk with the answer's bytes, or an exit code and a message
@@ -75,7 +78,8 @@ class ModuleLink {
 
     protocol::ProtocolSession& session() { return session_; }
     const LinkSettings& settings() const { return settings_; }
-    // Every frame sent and received so far, "tx HEX" / "rx HEX", with milliseconds since open.
+    // Every frame sent and received so far, "tx HEX" / "rx HEX", after the milliseconds since
+    // the port was opened ("12.345 ms tx 00 00 04 ...").
     const std::vector<std::string>& trace() const { return trace_; }
 
   private:
@@ -85,7 +89,9 @@ class ModuleLink {
     protocol::ProtocolSession session_;
     std::unique_ptr<serial::SerialComm> comm_;
     std::vector<std::string> trace_;
-    qint64 openedAtMs_ = 0;
+    std::unique_ptr<QFile> traceFile_;
+    void addTrace(std::string line);
+    QElapsedTimer opened_;
     bool loggedIn_ = false;
 
     // Every result line since the last step took its answer, with its frame.

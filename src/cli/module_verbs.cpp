@@ -51,6 +51,7 @@ struct LinkOptions {
     int timeoutMs = 2000;
     bool json = false;
     std::string dataDir;
+    std::string trace;
 };
 
 void AddLinkOptions(CLI::App& app, LinkOptions& o) {
@@ -63,6 +64,8 @@ void AddLinkOptions(CLI::App& app, LinkOptions& o) {
         ->check(CLI::Range(1, 3600000));
     app.add_flag("--json", o.json, "machine-readable output (one JSON object)");
     app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
+    app.add_option("--trace", o.trace,
+                   "write every frame sent and received, with its time, to this file");
 }
 
 LinkSettings ResolveLink(const LinkOptions& o) {
@@ -77,6 +80,7 @@ LinkSettings ResolveLink(const LinkOptions& o) {
     s.baud = o.baud > 0 ? o.baud : stored.baudrate;
     s.address = static_cast<std::uint8_t>(o.address);
     s.timeoutMs = o.timeoutMs;
+    s.tracePath = QString::fromStdString(o.trace);
     return s;
 }
 
