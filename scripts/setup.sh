@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
-  qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libqt6sql6-sqlite libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev fonts-noto-cjk xvfb xauth sqlite3 clang-format
+  dpkg-dev file help2man lintian desktop-file-utils bc
 )
 
 missing=()

@@ -28,6 +28,7 @@ namespace {
 
 const char* const kUsage =
     "usage: qorbms [--data-dir DIR] [--demo]\n"
+    "       qorbms --version\n"
     "       qorbms decode [--json] HEX...\n"
     "       qorbms simulate [options]   (qorbms simulate --help)\n"
     "       qorbms set-password [--data-dir DIR]\n"
@@ -110,6 +111,10 @@ class StartupProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "qorbms " QORBMS_VERSION "\n";
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0)
         return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "completion") == 0)
@@ -165,6 +170,9 @@ int main(int argc, char** argv) {
     // The demo's module lives as long as the window and stops after it.
     std::unique_ptr<qor::sim::VirtualModule> module;
     qor::app::MainFormOptions options;
+    // Installed from a package: ParaRecord.dat and Version.dat live in the data folder too.
+    if (dataDir.isEmpty() && qor::common::InstalledRun())
+        options.recordFolder = qor::common::DataDir();
     if (demo) {
         qor::sim::SimOptions simOptions;
         const qint32 baud =

@@ -1,5 +1,6 @@
 #include "cli/verb_parser.h"
 
+#include <fstream>
 #include <ostream>
 #include <sstream>
 
@@ -123,7 +124,10 @@ std::vector<VerbDescription> AllVerbs() {
         {"simulate", &DescribeSimulate},
         {"set-password", &DescribeSetPassword},
         {"completion",
-         [](CLI::App& app) { app.description("Prints the bash completion script."); }},
+         [](CLI::App& app) {
+             static std::string file;
+             app.add_option("-o,--output", file, "write it to this file instead");
+         }},
     };
 }
 
@@ -133,7 +137,20 @@ std::vector<VerbDescription> AllVerbs() {
 
 int qor::cli::RunCompletion(int argc, char** argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"Prints the bash completion script of qorbms.", "completion"};
+    std::string file;
+    app.add_option("-o,--output", file, "write it to this file instead");
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
-    out << BashCompletion(AllVerbs());
+    const std::string script = BashCompletion(AllVerbs());
+    if (file.empty()) {
+        out << script;
+        return 0;
+    }
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << script;
+    stream.close();
+    if (!stream) {
+        err << "qorbms completion: cannot write " << file << "\n";
+        return 2;
+    }
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcAppCore, "qor.app.core")
 
@@ -41,10 +43,37 @@ void SetDataDir(const QString& dir) {
     DataDirOverride() = dir.isEmpty() ? QString() : QDir(dir).absolutePath();
 }
 
+bool IsInstalledLocation(const QString& executableDir, const QString& installBinDir) {
+    if (executableDir.isEmpty() || installBinDir.isEmpty()) return false;
+    const auto canonical = [](const QString& dir) {
+        const QString c = QFileInfo(dir).canonicalFilePath();
+        return c.isEmpty() ? QDir::cleanPath(dir) : c;
+    };
+    return canonical(executableDir) == canonical(installBinDir);
+}
+
+bool InstalledRun() {
+#ifdef QORBMS_INSTALL_BINDIR
+    if (!QCoreApplication::instance()) return false;
+    return IsInstalledLocation(QCoreApplication::applicationDirPath(),
+                               QStringLiteral(QORBMS_INSTALL_BINDIR));
+#else
+    return false;
+#endif
+}
+
 QString DataDir() {
     if (!DataDirOverride().isEmpty()) return DataDirOverride();
-    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    if (!QCoreApplication::instance()) return QDir::currentPath();
+    if (InstalledRun()) {
+        static const QString dir = [] {
+            const QString d = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            QDir().mkpath(d);
+            return d;
+        }();
+        return dir;
+    }
+    return QCoreApplication::applicationDirPath();
 }
 
 void CreateStartFolders() {

@@ -1,5 +1,6 @@
 // The data folder (settings files, logs and the data folders): the executable's folder
-// unless main sets another with --data-dir.
+// unless main sets another with --data-dir. An executable installed under the install
+// prefix's bin folder (a package's /usr/bin) uses the user's data location instead.
 #pragma once
 
 #include <QString>
@@ -14,9 +15,17 @@ const QStringList& StartFolderNames();  // Data SerialData Info BMS ADC KB Alarm
 // "--data-dir DIR" or "--data-dir=DIR" among the arguments (argv[0] included or not).
 std::optional<QString> DataDirFromArguments(const QStringList& arguments);
 
-// An empty dir returns to the executable's folder.
+// Whether an executable in `executableDir` is the installed one: its folder is the install
+// prefix's bin folder. Decided by the place, not by whether the folder is writable (root can
+// write /usr/bin).
+bool IsInstalledLocation(const QString& executableDir, const QString& installBinDir);
+// IsInstalledLocation for this process and the prefix it was built for.
+bool InstalledRun();
+
+// An empty dir returns to the default.
 void SetDataDir(const QString& dir);
-// The absolute data folder; the executable's folder by default (needs a QCoreApplication).
+// The absolute data folder; by default the executable's folder, or for an installed run the
+// user's data location (~/.local/share/qorbms), made when missing (needs a QCoreApplication).
 QString DataDir();
 
 // Creates the start folders in the data folder; failures are ignored.

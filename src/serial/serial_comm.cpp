@@ -1,5 +1,9 @@
 #include "serial/serial_comm.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <unistd.h>
+
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -38,7 +42,28 @@ int DeviceError(const QString& name) {
     return ::stat(device.constData(), &info) == 0 ? 0 : errno;
 }
 
+QString DevicePath(const QString& name) {
+    const bool path = name.startsWith(u'/') || name.startsWith(QLatin1String("./")) ||
+                      name.startsWith(QLatin1String("../"));
+    return path ? name : QStringLiteral("/dev/") + name;
+}
+
 }  // namespace
+
+QString PermissionHint(const QString& devicePath) {
+    const QByteArray device = devicePath.toLocal8Bit();
+    struct stat info {};
+    if (::stat(device.constData(), &info) != 0) return {};
+    // As open() decides: with the effective user and groups.
+    if (::faccessat(AT_FDCWD, device.constData(), R_OK | W_OK, AT_EACCESS) == 0) return {};
+    const group* owner = ::getgrgid(info.st_gid);
+    if (!owner) return {};
+    const QString name = QString::fromLocal8Bit(owner->gr_name);
+    return QStringLiteral(
+               "%1 belongs to the group %2; join it with \"sudo usermod -aG %2 $USER\" "
+               "and log in again")
+        .arg(devicePath, name);
+}
 
 SerialComm::SerialComm(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
     silence_.setSingleShot(true);
@@ -115,10 +140,14 @@ bool SerialComm::StartComm(QString* errorText) {
         const QString reason = port_->errorString();
         const bool notATerminal = port_->error() == QSerialPort::UnsupportedOperationError &&
                                   reason == QString::fromLocal8Bit(std::strerror(ENOTTY));
-        const QString text = QStringLiteral("%1: %2").arg(
+        QString text = QStringLiteral("%1: %2").arg(
             notATerminal ? QStringLiteral("File handle is not a comm handle")
                          : QStringLiteral("Error opening serial port"),
             reason);
+        if (port_->error() == QSerialPort::PermissionError) {
+            if (const QString hint = PermissionHint(DevicePath(commName_)); !hint.isEmpty())
+                text += QStringLiteral(" (") + hint + QLatin1Char(')');
+        }
         qCWarning(lcSerial).noquote() << commName_ << text;
         if (errorText) *errorText = text;
         port_->clearError();

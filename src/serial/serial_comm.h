@@ -12,6 +12,10 @@
 
 namespace qor::serial {
 
+// Why a device may not be opened for lack of permission: "<device> belongs to the group
+// <group>; join it with ..." when this process may not read and write it; empty otherwise.
+QString PermissionHint(const QString& devicePath);
+
 class SerialComm : public QObject {
     Q_OBJECT
 

@@ -66,3 +66,35 @@ TEST(DataDirArgumentTest, optionForms) {
 }
 
 }  // namespace
+
+namespace qor::common {
+namespace {
+
+// The installed executable is told by its folder alone: the install prefix's bin, however it
+// is spelt; a build tree or a copy elsewhere is not installed, even in a folder root can write.
+TEST(InstalledLocationTest, onlyTheInstallBinFolderCounts) {
+    const QString linked = QString::fromStdString(test::FreshDir("bin").string());
+    const QString viaLink = linked + "-link";
+    ASSERT_TRUE(QFile::link(linked, viaLink));
+    const struct {
+        QString executableDir;
+        QString installBin;
+        bool installed;
+    } cases[] = {
+        {"/usr/bin", "/usr/bin", true},
+        {"/usr/bin/", "/usr/bin", true},
+        {"/usr/local/bin", "/usr/bin", false},
+        {"/work/build/release/src/app", "/usr/bin", false},
+        {viaLink, linked, true},
+        {"", "/usr/bin", false},
+        {"/usr/bin", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInstalledLocation(c.executableDir, c.installBin), c.installed)
+            << c.executableDir.toStdString() << " vs " << c.installBin.toStdString();
+    // The test executable lives in the build tree.
+    EXPECT_FALSE(InstalledRun());
+}
+
+}  // namespace
+}  // namespace qor::common

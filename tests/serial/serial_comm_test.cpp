@@ -1,7 +1,9 @@
 // SerialComm against a pseudo-terminal: the test holds the master side as "the module".
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -297,6 +299,43 @@ TEST(SerialCommOpen, failuresNameTheCauseAndLeaveThePortClosed) {
         EXPECT_FALSE(comm.isOpen());
         EXPECT_FALSE(comm.StartComm(nullptr)) << "a null error pointer is allowed";
     }
+}
+
+}  // namespace
+}  // namespace qor::serial
+
+namespace qor::serial {
+namespace {
+
+// A device this process may not open names its group and how to join it; one it may open
+// gives no hint. As root the check runs with an unprivileged effective user for a moment.
+TEST(PermissionHintTest, namesTheDevicesGroupWhenItCannotBeOpened) {
+    // A folder anybody may look into, like /dev (the test folders are private).
+    char folder[] = "/tmp/qorperm-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ASSERT_EQ(::chmod(folder, 0755), 0);
+    const std::filesystem::path device = std::filesystem::path(folder) / "ttyUSB9";
+    std::ofstream(device).put('x');
+    const QString path = QString::fromStdString(device.string());
+    EXPECT_TRUE(PermissionHint(path).isEmpty()) << "our own file";
+    EXPECT_TRUE(PermissionHint(path + "-missing").isEmpty());
+
+    ASSERT_EQ(::chmod(device.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    } else {
+        ASSERT_EQ(::chmod(device.c_str(), 0000), 0);
+    }
+    const QString hint = PermissionHint(path);
+    if (root) ASSERT_EQ(::seteuid(0), 0);
+    std::filesystem::remove_all(folder);
+    const group* owner = ::getgrgid(::getegid());
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(hint.startsWith(path)) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("group %1;").arg(owner->gr_name)))
+        << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("usermod -aG %1").arg(owner->gr_name)));
 }
 
 }  // namespace
