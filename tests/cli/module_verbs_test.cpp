@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
@@ -126,6 +127,16 @@ TEST_F(ModuleVerbsTest, readWritesTheWindowsFileFormats) {
 
     const VerbRun wrong = run({"read", "telemetry", "-o", kb.toStdString()});
     EXPECT_EQ(wrong.exit, 2) << "-o is only for params and kb";
+}
+
+TEST_F(ModuleVerbsTest, portsPrintsAnArrayOfPortsAsJson) {
+    const VerbRun r = run({"ports", "--json"}, false);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QJsonObject json = Json(r.out);
+    ASSERT_TRUE(json.value("ports").isArray()) << r.out;
+    for (const QJsonValue& port : json.value("ports").toArray())
+        EXPECT_TRUE(port.toObject().value("device").toString().startsWith("/dev/"));
+    EXPECT_EQ(run({"ports", "--port", "x"}, false).exit, 2) << "ports takes no port";
 }
 
 TEST_F(ModuleVerbsTest, exitCodesTellWhatWentWrong) {
