@@ -328,7 +328,9 @@ TEST(PermissionHintTest, namesTheDevicesGroupWhenItCannotBeOpened) {
         ASSERT_EQ(::chmod(device.c_str(), 0000), 0);
     }
     const QString hint = PermissionHint(path);
-    if (root) ASSERT_EQ(::seteuid(0), 0);
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
     std::filesystem::remove_all(folder);
     const group* owner = ::getgrgid(::getegid());
     ASSERT_NE(owner, nullptr);
