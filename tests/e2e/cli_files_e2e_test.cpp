@@ -59,8 +59,7 @@ class CliFilesE2eTest : public ModuleWindowFixture {
         for (std::string& a : args) argv.push_back(a.data());
         std::ostringstream out;
         std::ostringstream err;
-        const int status =
-            cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
+        const int status = cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
         EXPECT_EQ(status, 0) << err.str();
         return status;
     }
