@@ -28,6 +28,7 @@
 #include "editions/about_box.h"
 #include "editions/editions_feature.h"
 #include "editions/startup_view.h"
+#include "records/records_feature.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
 #include "serial/port_list.h"
@@ -45,10 +46,8 @@ namespace {
 // The features in the order they install themselves; each registers its handlers and hooks
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature,
-    &bms::MakeParametersFeature,
-    &bms::MakeProtectionFeature,
-    &editions::MakeEditionsFeature,
+    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature,  &bms::MakeProtectionFeature,
+    &editions::MakeEditionsFeature,   &records::MakeRecordsFeature,
 };
 
 struct PageDef {
@@ -64,8 +63,8 @@ constexpr PageDef kPages[] = {
     {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
     {"TS_TBMS", "遥调", &bms::MakeParametersFeature},
     {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
-    {"TS_HisAlarm", "历史告警", nullptr},
-    {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},
+    {"TS_HisAlarm", "历史告警", &records::MakeRecordsFeature},
+    {"TS_AutoTSBSData", "自动保存TSBS数据", &records::MakeRecordsFeature},
     {"TS_Adjust", "    校准模块    ", nullptr},
     {"TS_Monitor", "    系统控制    ", nullptr},
     {"TS_Info", "通信信息", nullptr},

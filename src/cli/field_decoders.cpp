@@ -170,6 +170,9 @@ const FieldDecoderRegistry& ToolDecoders() {
         RegisterTelemetryDecoders(r);
         r.add(protocol::code::kParametersAck, ParameterFields);
         r.add(protocol::code::kKbAck, KbFields);
+        r.add(protocol::code::kHistoryAck, HistoryFields);
+        r.add(protocol::code::kRecentHistoryAck, HistoryFields);
+        r.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);
         return r;
     }();
     return registry;

@@ -45,9 +45,10 @@ void RegisterBmsDecoders(FieldDecoderRegistry& registry);
 // the frame as "r1.V1" ...
 void RegisterRecordDecoders(FieldDecoderRegistry& registry);
 
-// The rows `qorbms decode` prints: telemetry, module message, the 48 parameters (0x95) and
-// the calibration block (0x87). The other bms rows and the record rows are not in it yet
-// (decode prints no fields for those codes); the fuzz target adds them.
+// The rows `qorbms decode` prints: telemetry, module message, the 48 parameters (0x95), the
+// calibration block (0x87) and the record batches (0x99, 0xAD, 0xA1). The other bms rows and
+// the run history are not in it yet (decode prints no fields for those codes); the fuzz
+// target adds them.
 const FieldDecoderRegistry& ToolDecoders();
 
 // ToolDecoders().decode(frame, out).

@@ -32,6 +32,8 @@ constexpr std::string_view kUsage =
     "  --history N                 history alarm records in the module, 0..65535 (default 12)\n"
     "  --history-form long|short   history frames with L = 433 or 413 (default long)\n"
     "  --auto-records N            auto-saved telemetry records, 0..65535 (default 8)\n"
+    "  --stream-gap MS             silence between the frames of a record stream, 110..10000\n"
+    "                              (default 200; the host ends a burst after 100 ms of silence)\n"
     "  --message-every N           send a text message (0x94) every N seconds; 0 = never\n"
     "  --fault NAME                put a fault on every answer; may be given more than once:\n"
     "      garbage        a few noise bytes just before each frame\n"
@@ -112,6 +114,11 @@ bool ParseOptions(int argc, char** argv, sim::SimOptions& options, bool& help,
             const auto n = v ? ParseNumber<std::uint16_t>(*v, 65535) : std::nullopt;
             if (!n) return bad("needs a record count 0..65535");
             (arg == "--history" ? options.historyCount : options.autoRecords) = *n;
+        } else if (arg == "--stream-gap") {
+            const auto v = next();
+            const auto n = v ? ParseNumber<std::uint32_t>(*v, 10000) : std::nullopt;
+            if (!n || *n < 110) return bad("needs a number of milliseconds 110..10000");
+            options.streamGapMs = *n;
         } else if (arg == "--message-every") {
             const auto v = next();
             const auto n = v ? ParseNumber<std::uint32_t>(*v, 86400) : std::nullopt;
