@@ -37,6 +37,10 @@ class RecordsPagesTest : public WindowFixture {
         window->session().setWriter([this](std::span<const std::uint8_t> bytes) {
             sent.emplace_back(bytes.begin(), bytes.end());
         });
+        // Record answers pass the validator only after the login; the boxes of start-up are
+        // not this page's.
+        logIn();
+        prompts.asked.clear();
     }
 
     RecordGridModel* model(const char* grid) {
@@ -208,8 +212,9 @@ TEST_F(RecordsPagesTest, recentRecordsDialogChecksTheRangeAndSendsNineBytesToAdd
             EXPECT_TRUE(dialog->isVisible());
             ASSERT_FALSE(prompts.asked.empty());
             EXPECT_EQ(prompts.asked.back().kind, c.refusal);
-            if (c.refusal == Kind::Message)
+            if (c.refusal == Kind::Message) {
                 EXPECT_EQ(prompts.asked.back().text, "读取部分记录条数范围为0~256,请重新设置!");
+            }
             dialog->hide();
         }
     }
@@ -278,7 +283,9 @@ TEST_F(RecordsPagesTest, eraseAsksThenSendsAndEmptiesTheGridEvenWhenNotSent) {
         click(c.button);
         EXPECT_EQ(model(c.grid)->gridRowCount(), 1) << c.button;
         EXPECT_EQ(sent.size(), c.loggedIn ? 1u : 0u);
-        if (!sent.empty()) EXPECT_EQ(sent[0][4], c.code);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent[0][4], c.code);
+        }
     }
 }
 
