@@ -40,6 +40,14 @@ const std::array<PageButton, 4> kAutoButtons{{
     {"ClearTSBSlookData", QStringLiteral("清空记录")},
 }};
 
+// Disabled by every frame of a transfer, enabled by its last one.
+constexpr std::array<const char*, 5> kHistoryTransferButtons{
+    "GetHisAlarm", "SaveHisAlarm", "ClearHisAlarm", "ClearLookData", "GetanyHisAlarm"};
+constexpr std::array<const char*, 3> kAutoLockedButtons{"ClearTSBSlookData", "SaveAutoTSBSData",
+                                                        "ClearAutoTSBSData"};
+constexpr std::array<const char*, 4> kAutoTransferButtons{"GetAutoTSBSData", "ClearTSBSlookData",
+                                                          "SaveAutoTSBSData", "ClearAutoTSBSData"};
+
 // A grid's log lives with its model.
 template <typename Log>
 struct LogHolder : QObject {
@@ -62,7 +70,7 @@ void Connect(RecordPage* page, const char* button, std::function<void()> action)
                      [action = std::move(action)] { action(); });
 }
 
-void SetEnabled(RecordPage* page, std::initializer_list<const char*> names, bool enabled) {
+void SetEnabled(RecordPage* page, std::span<const char* const> names, bool enabled) {
     for (const char* name : names) page->button(name)->setEnabled(enabled);
 }
 
@@ -100,12 +108,10 @@ RecordPage* MakeHistoryPage(Host& host) {
     auto* dialog = new RecentRecordsDialog(page);
     dialog->hide();
 
-    const auto allButtons = {"GetHisAlarm", "SaveHisAlarm", "ClearHisAlarm", "ClearLookData",
-                             "GetanyHisAlarm"};
     // Every answer frame of a transfer: rows T + 1, its records in place; the frame whose D
     // reaches T ends the transfer. The box does not wait, so dispatch ends at once.
-    auto onFrame = [&host, page, model, log, allButtons](const protocol::Frame& frame) {
-        SetEnabled(page, allButtons, false);
+    auto onFrame = [&host, page, model, log](const protocol::Frame& frame) {
+        SetEnabled(page, kHistoryTransferButtons, false);
         const HistoryForm form =
             host.session().state.HistoryLongForm != 0 ? HistoryForm::Long : HistoryForm::Short;
         const RecordBatch<HistoryRecord> batch = DecodeHistoryBatch(frame, form);
@@ -113,7 +119,7 @@ RecordPage* MakeHistoryPage(Host& host) {
         const BatchApplied applied = log->apply(batch, form);
         model->rowsChanged(applied.firstRow, applied.rowsWritten);
         if (applied.complete) {
-            SetEnabled(page, allButtons, true);
+            SetEnabled(page, kHistoryTransferButtons, true);
             host.prompts().message(QStringLiteral("历史告警记录查询成功!"), Wait::No);
         }
     };
@@ -191,7 +197,7 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
         code::Response(code::kReadAutoRecords),
         [&host, page, model, log](const protocol::Frame& frame) {
             const RecordBatch<AutoRecord> batch = DecodeAutoBatch(frame);
-            SetEnabled(page, {"ClearTSBSlookData", "SaveAutoTSBSData", "ClearAutoTSBSData"}, false);
+            SetEnabled(page, kAutoLockedButtons, false);
             const std::size_t gridRows = std::size_t{batch.header.total} + 1;
             model->setGridRowCount(gridRows);
             const BatchApplied applied = log->apply(batch);
@@ -202,10 +208,7 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
                 model->setGridRowCount(gridRows);
             }
             if (applied.complete) {
-                SetEnabled(page,
-                           {"GetAutoTSBSData", "ClearTSBSlookData", "SaveAutoTSBSData",
-                            "ClearAutoTSBSData"},
-                           true);
+                SetEnabled(page, kAutoTransferButtons, true);
                 host.prompts().message(QStringLiteral("自动保存TSBS记录查询成功!"), Wait::No);
             }
         });
