@@ -15,11 +15,11 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/comm_settings.h"
 #include "app/main_window.h"
 #include "app/shutdown_signals.h"
 #include "cli/commands.h"
 #include "common/data_paths.h"
+#include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
 #include "widgets/prompts.h"
@@ -31,6 +31,9 @@ const char* const kUsage =
     "       qorbms decode [--json] HEX...\n"
     "       qorbms simulate [options]   (qorbms simulate --help)\n"
     "       qorbms set-password [--data-dir DIR]\n"
+    "       qorbms ports [--json]\n"
+    "       qorbms read WHAT [options]   (qorbms read --help)\n"
+    "       qorbms watch [options]       (qorbms watch --help)\n"
     "\n"
     "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
     "  --demo          start the built-in virtual module and use it as the serial port\n";
@@ -106,6 +109,8 @@ class StartupProbe : public QObject {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "decode") == 0)
         return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
+    if (argc > 1 && qor::cli::IsModuleVerb(argv[1]))
+        return qor::cli::RunModuleVerb(argc - 1, argv + 1, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "simulate") == 0)
         return qor::cli::RunSimulate(argc - 1, argv + 1, std::cout, std::cerr);
     if (argc > 1 && std::strcmp(argv[1], "set-password") == 0) {
@@ -157,7 +162,8 @@ int main(int argc, char** argv) {
     qor::app::MainFormOptions options;
     if (demo) {
         qor::sim::SimOptions simOptions;
-        const qint32 baud = qor::app::ReadCommSettings(qor::common::ParaSetingIniPath()).baudrate;
+        const qint32 baud =
+            qor::serial::ReadCommSettings(qor::common::ParaSetingIniPath()).baudrate;
         simOptions.baud = static_cast<std::uint32_t>(baud > 0 ? baud : 9600);
         simOptions.messageEverySeconds = 60;  // a module text now and then, as real ones send
         module = std::make_unique<qor::sim::VirtualModule>(simOptions);

@@ -18,9 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/comm_settings.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
+#include "bms/calibration_feature.h"
 #include "bms/parameter_feature.h"
 #include "bms/protection_feature.h"
 #include "common/data_paths.h"
@@ -31,6 +31,7 @@
 #include "records/records_feature.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
+#include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
@@ -46,8 +47,8 @@ namespace {
 // The features in the order they install themselves; each registers its handlers and hooks
 // and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature,  &bms::MakeProtectionFeature,
-    &editions::MakeEditionsFeature,   &records::MakeRecordsFeature,
+    &telemetry::MakeTelemetryFeature, &bms::MakeParametersFeature,    &bms::MakeCalibrationFeature,
+    &bms::MakeProtectionFeature,      &editions::MakeEditionsFeature, &records::MakeRecordsFeature,
 };
 
 struct PageDef {
@@ -65,7 +66,7 @@ constexpr PageDef kPages[] = {
     {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
     {"TS_HisAlarm", "历史告警", &records::MakeRecordsFeature},
     {"TS_AutoTSBSData", "自动保存TSBS数据", &records::MakeRecordsFeature},
-    {"TS_Adjust", "    校准模块    ", nullptr},
+    {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
     {"TS_Monitor", "    系统控制    ", nullptr},
     {"TS_Info", "通信信息", nullptr},
     {"TS_TADC", "    ADC参数    ", nullptr},
@@ -350,22 +351,6 @@ QWidget* TMainForm::page(const QString& objectName) const {
     return nullptr;
 }
 
-bool TMainForm::installPage(QWidget* newPage) {
-    if (!newPage) return false;
-    QWidget* old = page(newPage->objectName());
-    if (!old || old == newPage) return old == newPage && old;
-    const int index = pcAll_->indexOf(old);
-    const QString caption = pcAll_->tabText(index);
-    const bool visible = pcAll_->isTabVisible(index);
-    const bool current = pcAll_->currentIndex() == index;
-    pcAll_->removeTab(index);
-    pcAll_->insertTab(index, newPage, caption);
-    pcAll_->setTabVisible(index, visible);
-    if (current) pcAll_->setCurrentIndex(index);
-    old->deleteLater();
-    return true;
-}
-
 void TMainForm::addPortLostHook(std::function<void()> hook) {
     portLostHooks_.push_back(std::move(hook));
 }
@@ -376,6 +361,17 @@ void TMainForm::addCloseHook(std::function<void()> hook) {
 
 void TMainForm::addEditionHook(std::function<void(qint32)> hook) {
     editionHooks_.push_back(std::move(hook));
+}
+
+void TMainForm::provideService(std::type_index type, void* service) {
+    // One object per type: a second offer is a fault of the feature table.
+    Q_ASSERT(!services_.contains(type));
+    services_[type] = service;
+}
+
+void* TMainForm::findService(std::type_index type) const {
+    const auto it = services_.find(type);
+    return it == services_.end() ? nullptr : it->second;
 }
 
 void TMainForm::setEdition(qint32 edition) {
@@ -425,7 +421,7 @@ void TMainForm::formCreate() {
 
     // 3. Serial settings; the port stays closed.
     session_.portClosedKeepingLogin();
-    const CommSettings settings = ReadCommSettings(common::ParaSetingIniPath());
+    const serial::CommSettings settings = serial::ReadCommSettings(common::ParaSetingIniPath());
     comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
     comm_->setBaudRate(settings.baudrate);
 
@@ -592,9 +588,9 @@ void TMainForm::applyCommForm() {
     if (!options_.demoPort.isEmpty() && portName == options_.demoPort) {
         common::IniFile settings(common::ParaSetingIniPath());
         settings.load();
-        settings.writeString(kCommSection, kCommBaudKey, baudText);
+        settings.writeString(serial::kCommSection, serial::kCommBaudKey, baudText);
         if (!settings.save()) reportSettingsFailure(settings);
-    } else if (!WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
+    } else if (!serial::WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
         reportSettingsFailure(common::ParaSetingIniPath(), error);
     openPort();
 }

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "common/dated_log.h"
@@ -81,6 +83,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     // Start-up step 9, once the edition is known (edition 0 or 1 only): edition-dependent
     // controls and the calibration grids' pre-fill.
     void addEditionHook(std::function<void(qint32 edition)> hook) override;
+    void provideService(std::type_index type, void* service) override;
+    void* findService(std::type_index type) const override;
     void setPageFiles(QWidget* page, std::function<void()> save,
                       std::function<void()> load) override;
 
@@ -92,10 +96,6 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QTabWidget* pageControl() const { return pcAll_; }
     // The page of PC_All with this objectName, or nullptr.
     QWidget* page(const QString& objectName) const;
-    // Puts `page` in the place of the page with the same objectName, keeping its caption
-    // and visibility; the old page is deleted. False (page untouched) when no page of PC_All
-    // has that name.
-    bool installPage(QWidget* page);
 
     // ---- status line and logs
     void ShowStatus(const QColor& colour, const QString& text);
@@ -187,6 +187,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     std::vector<std::function<void()>> portLostHooks_;
     std::vector<std::function<void()>> closeHooks_;
     std::vector<std::function<void(qint32)>> editionHooks_;
+    std::map<std::type_index, void*> services_;
     struct PageFiles {
         QWidget* page;
         std::function<void()> save;

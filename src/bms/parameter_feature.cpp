@@ -1,15 +1,14 @@
 #include "bms/parameter_feature.h"
 
 #include <QAction>
-#include <QFile>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include "bms/bms_defaults.h"
 #include "bms/calibration_files.h"
 #include "bms/parameter_cells.h"
 #include "bms/parameter_page.h"
 #include "common/data_paths.h"
+#include "common/whole_file.h"
 #include "protocol/codes.h"
 
 namespace qor::bms {
@@ -35,13 +34,7 @@ void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
                                  .arg(texts[read.firstBadNumber - 1]));
         return;
     }
-    const std::string line = EncodeBmsFile(*read.values);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(line.data(), static_cast<qint64>(line.size())) ==
-                             static_cast<qint64>(line.size()) &&
-                         file.flush() && file.commit();
-    if (!written) file.cancelWriting();
+    const bool written = common::ReplaceFileContents(path, EncodeBmsFile(*read.values));
     host.ShowStatus(
         written, written ? QStringLiteral("保存BMS参数成功!") : QStringLiteral("保存BMS参数出错!"));
 }
@@ -51,12 +44,10 @@ void LoadBmsFile(widgets::Host& host, ParameterPage& page) {
     const QString path =
         host.prompts().openFile(QStringLiteral("Load BMS"), BmsFolder(), kBmsFilter);
     if (path.isEmpty()) return;
-    QFile file(path);
     std::optional<ParameterValues> values;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
+    if (const auto bytes = common::ReadWholeFile(path)) {
         values = ParseBmsFile(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+            std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     }
     if (!values) {
         host.ShowStatus(false, QStringLiteral("导入BMS参数失败！"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 namespace qor::cli {
 
@@ -14,5 +15,10 @@ int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
 // `qorbms set-password [--data-dir DIR]`: argv[0] is "set-password". Reads the new password
 // twice from `in` and stores its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+
+// The verbs that talk to a module (ports, read, watch): argv[0] is the verb. Returns the
+// exit status: 0 done, 1 refused by the module, 2 bad usage, 3 no answer, 4 port error.
+int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err);
+bool IsModuleVerb(std::string_view verb);
 
 }  // namespace qor::cli

@@ -178,7 +178,7 @@ bool SerialComm::WriteCommData(const uint8_t* data, quint16 count) {
 void SerialComm::onReadyRead() {
     if (lossPending_ || !port_->isOpen()) return;  // handleLoss takes what is left
     burst_ += port_->read(kMaxBurstBytes - burst_.size());
-    if (burst_.size() >= kMaxBurstBytes) {
+    if (burst_.size() >= kMaxBurstBytes || (burstComplete_ && burstComplete_(burst_))) {
         QByteArray full;
         full.swap(burst_);
         deliver(full);

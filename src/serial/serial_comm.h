@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 
 namespace qor::serial {
 
@@ -51,6 +52,12 @@ class SerialComm : public QObject {
 
     bool isOpen() const;
 
+    // Ends a burst as soon as its bytes so far satisfy `complete` (the command line ends a
+    // response at its last byte instead of after the silence); none: silence or size only.
+    void setBurstComplete(std::function<bool(const QByteArray&)> complete) {
+        burstComplete_ = std::move(complete);
+    }
+
   signals:
     // One burst of 1..kMaxBurstBytes received bytes.
     void receiveData(QByteArray burst);
@@ -72,6 +79,7 @@ class SerialComm : public QObject {
     QTimer silence_;
     QTimer drain_;  // the next burst of bytes already waiting, on the next turn of the loop
     QByteArray burst_;
+    std::function<bool(const QByteArray&)> burstComplete_;
     QString commName_;
     int baudRate_ = 9600;
     bool configuring_ = false;

@@ -23,6 +23,7 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
     auto* controller =
         new TelemetryController(*service, *page, *autoQueryPage, host.controlRoot(), page);
 
+    host.provide(*service);
     host.addPortLostHook([controller] { controller->stopAutoQuery(); });
     QObject::connect(
         autoQueryPage, &AutoQueryPage::nonDigitRefused, controller,

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "protocol/session.h"
@@ -58,6 +60,22 @@ class Host {
                               std::function<void()> load) = 0;
     // Start-up, once the edition is known (called with edition 0 or 1 only).
     virtual void addEditionHook(std::function<void(qint32 edition)> hook) = 0;
+
+    // A service one feature offers to the features installed after it, one object per type
+    // (the telemetry service, whose sampling hooks the calibration page uses). The object
+    // lives as long as the feature's pages. `find` gives nullptr when no feature offered one.
+    template <class T>
+    void provide(T& service) {
+        provideService(std::type_index(typeid(T)), &service);
+    }
+    template <class T>
+    T* find() const {
+        return static_cast<T*>(findService(std::type_index(typeid(T))));
+    }
+
+  protected:
+    virtual void provideService(std::type_index type, void* service) = 0;
+    virtual void* findService(std::type_index type) const = 0;
 };
 
 // What a feature hands back: its pages, each with the objectName of its place in the page

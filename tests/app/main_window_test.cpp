@@ -205,7 +205,8 @@ TEST_F(MainWindowTest, aboutBoxShowsTheProductRowsAndClosesWithOk) {
 TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl) {
     app::TMainForm& w = start();
     const auto built = [](widgets::Owner owner) {
-        return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry;
+        return owner == widgets::Owner::Frame || owner == widgets::Owner::Telemetry ||
+               owner == widgets::Owner::Calibration;
     };
     std::vector<widgets::ControlName> names;
     auto add = [&](const auto& list) { names.insert(names.end(), list.begin(), list.end()); };
@@ -242,22 +243,6 @@ TEST_F(MainWindowTest, controlNamesOfTheBuiltFeaturesResolveToExactlyOneControl)
     pagesExist(widgets::kMaintenanceOnShownPages);
     pagesExist(widgets::kMaintenanceOffShownPages);
     pagesExist(widgets::kMaintenanceOffHiddenPages);
-}
-
-TEST_F(MainWindowTest, pageFromLaterWorkTakesThePlaceholdersPlace) {
-    app::TMainForm& w = start();
-    const int index = w.pageControl()->indexOf(w.page("TS_Adjust"));
-    auto* adjust = new QWidget;
-    adjust->setObjectName("TS_Adjust");
-    ASSERT_TRUE(w.installPage(adjust));
-    EXPECT_EQ(w.pageControl()->indexOf(adjust), index);
-    EXPECT_EQ(w.pageControl()->tabText(index), "    校准模块    ");
-    EXPECT_FALSE(w.pageControl()->isTabVisible(index));
-
-    auto* stranger = new QWidget;
-    stranger->setObjectName("TS_Unknown");
-    EXPECT_FALSE(w.installPage(stranger));
-    delete stranger;
 }
 
 TEST_F(MainWindowTest, loginIsRefusedWhileThePortIsClosed) {

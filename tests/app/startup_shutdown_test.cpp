@@ -9,9 +9,9 @@
 #include <QRegularExpression>
 #include <optional>
 
-#include "app/comm_settings.h"
 #include "common/ini_file.h"
 #include "common/text_codec.h"
+#include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
 #include "support/test_files.h"
 #include "widgets/log_view.h"

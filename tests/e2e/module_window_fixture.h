@@ -21,6 +21,7 @@ class ModuleWindowFixture : public WindowFixture {
         WindowFixture::SetUp();
         sim::SimOptions options;
         options.baud = 115200;
+        adjustModule(options);
         module = std::make_unique<sim::VirtualModule>(options);
         std::string error;
         ASSERT_TRUE(module->start(&error)) << error;
@@ -34,6 +35,9 @@ class ModuleWindowFixture : public WindowFixture {
         module.reset();
         WindowFixture::TearDown();
     }
+
+    // A test fixture's own module options (the K/B form, the record count ...).
+    virtual void adjustModule(sim::SimOptions&) {}
 
     QToolButton* button(const char* name) { return window->findChild<QToolButton*>(name); }
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }

@@ -8,7 +8,7 @@
 
 #include "serial/baud.h"
 
-namespace qor::app {
+namespace qor::serial {
 
 inline constexpr QStringView kCommSection = u"CommSeting";
 inline constexpr QStringView kCommPortKey = u"commset";
@@ -29,4 +29,4 @@ CommSettings ReadCommSettings(const QString& iniPath);
 bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView baudText,
                        QString* error = nullptr);
 
-}  // namespace qor::app
+}  // namespace qor::serial

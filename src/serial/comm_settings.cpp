@@ -1,8 +1,8 @@
-#include "app/comm_settings.h"
+#include "serial/comm_settings.h"
 
 #include "common/ini_file.h"
 
-namespace qor::app {
+namespace qor::serial {
 
 CommSettings ReadCommSettings(const QString& iniPath) {
     common::IniFile ini(iniPath);
@@ -25,4 +25,4 @@ bool WriteCommSettings(const QString& iniPath, QStringView portName, QStringView
     return false;
 }
 
-}  // namespace qor::app
+}  // namespace qor::serial

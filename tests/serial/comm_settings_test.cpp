@@ -1,4 +1,4 @@
-#include "app/comm_settings.h"
+#include "serial/comm_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "common/ini_file.h"
 #include "support/test_files.h"
 
-using namespace qor::app;
+using namespace qor::serial;
 using qor::test::ReadBytes;
 using qor::test::WriteBytes;
 

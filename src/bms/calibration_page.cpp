@@ -1,0 +1,322 @@
+#include "bms/calibration_page.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "widgets/string_grid.h"
+
+namespace qor::bms {
+namespace {
+
+constexpr int kColumnWidth = 110;
+constexpr int kVoltageRows = 18;
+constexpr int kVoltageRowHeight = 20;
+constexpr int kLongGridRows = 21;
+constexpr int kLongRowHeight = 18;
+constexpr int kShortGridRows = 15;
+constexpr int kShortRowHeight = 26;
+// Where the current grids sit at start-up; the short one moves to the long one's place once
+// a short answer arrived.
+constexpr QPoint kLongGridPlace{600, 8};
+constexpr QPoint kShortGridPlace{952, 8};
+constexpr QPoint kVoltageGridPlace{8, 8};
+
+const QString kUnitKText = QString::number(kUnitK);
+const QString kZeroText = QStringLiteral("0");
+
+// The cells a user types into: SG_VKB columns 1 and 4 of rows 1..17; every cell past the
+// captions of a current grid. Switched on each click, as the cell under the click decides.
+void EditOnly(QTableWidget* grid, bool (*editable)(int row, int column)) {
+    QObject::connect(
+        grid, &QTableWidget::currentCellChanged, grid, [grid, editable](int row, int column) {
+            grid->setEditTriggers(editable(row, column) ? QAbstractItemView::AllEditTriggers
+                                                        : QAbstractItemView::NoEditTriggers);
+        });
+}
+
+bool VoltageCellEditable(int row, int column) {
+    return row >= 1 && (column == CalibrationPage::kVoltageMeasured ||
+                        column == CalibrationPage::kVoltageWrite);
+}
+
+bool CurrentCellEditable(int row, int column) {
+    return row >= 1 && column >= 1;
+}
+
+QString KText(std::uint16_t k) {
+    return QString::number(k);
+}
+
+QString BText(std::int64_t b) {
+    return QString::number(b);
+}
+
+}  // namespace
+
+CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TS_Adjust"));
+
+    loadVK_ = new QAction(QStringLiteral("载入默认K值(10000)    "), this);
+    loadVK_->setObjectName(QStringLiteral("PM_LoadVK"));
+    copyVK_ = new QAction(QStringLiteral("上传K赋给下载K    "), this);
+    copyVK_->setObjectName(QStringLiteral("PM_CopyVK"));
+    loadCKB_ = new QAction(QStringLiteral("载入默认KB(10000/0)    "), this);
+    loadCKB_->setObjectName(QStringLiteral("PM_LoadCKB"));
+    copyCKB_ = new QAction(QStringLiteral("上传KB赋给下载KB    "), this);
+    copyCKB_->setObjectName(QStringLiteral("PM_CopyCKB"));
+
+    vkb_ = new QTableWidget(this);
+    vkb_->setObjectName(QStringLiteral("SG_VKB"));
+    widgets::FillStringGrid(vkb_, 5, kVoltageRows);
+    widgets::StyleStringGrid(vkb_, kColumnWidth, kVoltageRowHeight);
+    const char* const headers[] = {"类    型", "实  测  值", "采  样  值", "上传 K 值",
+                                   "下载 K 值"};
+    for (int c = 0; c < 5; ++c) setCell(vkb_, 0, c, QString::fromUtf8(headers[c]));
+    setCell(vkb_, 1, 0, QStringLiteral("PACK  电  压"));
+    for (int n = 1; n <= 16; ++n) setCell(vkb_, n + 1, 0, QStringLiteral("第【%1】节电芯").arg(n));
+    vkb_->setGeometry(QRect(kVoltageGridPlace, widgets::StringGridExtent(vkb_)));
+    vkb_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    vkb_->addActions({loadVK_, copyVK_});
+    EditOnly(vkb_, &VoltageCellEditable);
+
+    ckb_ = makeCurrentGrid("SG_CKB", kLongRows, kLongGridRows, kLongRowHeight);
+    ckb_->setGeometry(QRect(kLongGridPlace, widgets::StringGridExtent(ckb_)));
+    ckb1_ = makeCurrentGrid("SG_CKB1", kShortRows, kShortGridRows, kShortRowHeight);
+    ckb1_->setGeometry(QRect(kShortGridPlace, widgets::StringGridExtent(ckb1_)));
+
+    // The buttons and the temperature K below the voltage grid.
+    const int buttonsTop = vkb_->geometry().bottom() + 16;
+    read_ = makeButton("B_ReadKB", QStringLiteral("查询 KB"), 8, buttonsTop);
+    write_ = makeButton("B_WriteKB", QStringLiteral("修改 KB"), 120, buttonsTop);
+    sampleV_ = makeButton("B_SampleV", QStringLiteral("电压采样"), 232, buttonsTop);
+    calcV_ = makeButton("B_CalcVK", QStringLiteral("计算电压K"), 344, buttonsTop);
+    sampleC_ = makeButton("B_SampleC", QStringLiteral("电流采样"), 232, buttonsTop + 40);
+    calcC_ = makeButton("B_CalcCKB", QStringLiteral("计算电流KB"), 344, buttonsTop + 40);
+
+    auto* label = new QLabel(QStringLiteral("               温度 K："), this);
+    label->setObjectName(QStringLiteral("L_TempK"));
+    label->setGeometry(8, buttonsTop + 80, 200, 24);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tempK_ = new QLineEdit(kUnitKText, this);
+    tempK_->setObjectName(QStringLiteral("E_TempK"));
+    tempK_->setGeometry(212, buttonsTop + 80, 100, 24);
+    tempK_->installEventFilter(this);
+}
+
+QPushButton* CalibrationPage::makeButton(const char* name, const QString& caption, int left,
+                                         int top) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, top, 100, 30);
+    return button;
+}
+
+QTableWidget* CalibrationPage::makeCurrentGrid(const char* name, const CurrentRows& rows,
+                                               int rowCount, int rowHeight) {
+    auto* grid = new QTableWidget(this);
+    grid->setObjectName(QString::fromLatin1(name));
+    widgets::FillStringGrid(grid, 3, rowCount);
+    widgets::StyleStringGrid(grid, kColumnWidth, rowHeight);
+    setCell(grid, 0, 0, QStringLiteral("类    型"));
+    setCell(grid, 0, kChargeColumn, QStringLiteral("充电电流"));
+    setCell(grid, 0, kDischargeColumn, QStringLiteral("放电电流"));
+    for (int p = 1; p <= rows.points; ++p) {
+        setCell(grid, 2 * p - 1, 0, QStringLiteral("实测电流%1").arg(p));
+        setCell(grid, 2 * p, 0, QStringLiteral("采样电流%1").arg(p));
+    }
+    const auto caption = [grid](int readRow, const char* what) {
+        if (readRow < 0) return;
+        setCell(grid, readRow, 0, QStringLiteral("上传") + QLatin1String(what));
+        setCell(grid, readRow + 1, 0, QStringLiteral("下载") + QLatin1String(what));
+    };
+    caption(rows.kRead, "K");
+    caption(rows.bRead, "B");
+    caption(rows.skRead, "SK");
+    caption(rows.sbRead, "SB");
+    grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    grid->addActions({loadCKB_, copyCKB_});
+    EditOnly(grid, &CurrentCellEditable);
+    return grid;
+}
+
+QString CalibrationPage::cell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void CalibrationPage::setCell(QTableWidget* grid, int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = grid->item(row, column)) item->setText(text);
+}
+
+void CalibrationPage::showForm(KbForm form) {
+    if (form == KbForm::Long) {
+        ckb_->show();
+        ckb1_->hide();
+    } else {
+        ckb_->hide();
+        ckb1_->move(kLongGridPlace);
+        ckb1_->show();
+    }
+}
+
+void CalibrationPage::showReadBlock(const KbBlock& block, KbForm form) {
+    for (std::size_t i = 0; i < kVoltageKCount; ++i)
+        setCell(vkb_, static_cast<int>(i) + 1, kVoltageRead, KText(block.voltageK[i]));
+    showForm(form);
+    QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    for (const auto& [column, values] :
+         {std::pair{kChargeColumn, block.charge}, std::pair{kDischargeColumn, block.discharge}}) {
+        setCell(grid, rows.kRead, column, KText(values.k));
+        setCell(grid, rows.bRead, column, BText(values.b));
+        if (rows.skRead < 0) continue;
+        setCell(grid, rows.skRead, column, KText(values.sk));
+        setCell(grid, rows.sbRead, column, BText(values.sb));
+    }
+    tempK_->setText(KText(block.temperatureK[0]));
+}
+
+void CalibrationPage::showVoltageSamples(std::int32_t pack,
+                                         const std::array<std::uint16_t, 16>& cells) {
+    setCell(vkb_, 1, kVoltageSampled, QString::number(pack));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        setCell(vkb_, static_cast<int>(i) + 2, kVoltageSampled, QString::number(cells[i]));
+}
+
+void CalibrationPage::showCurrentSample(KbForm form, int point, std::int32_t current) {
+    setCell(currentGrid(form), 2 * point, current >= 0 ? kChargeColumn : kDischargeColumn,
+            QString::number(current));
+}
+
+void CalibrationPage::computeVoltageK() {
+    for (int row = 1; row < kVoltageRows; ++row) {
+        setCell(vkb_, row, kVoltageWrite,
+                VoltageKText(cell(vkb_, row, kVoltageMeasured), cell(vkb_, row, kVoltageRead),
+                             cell(vkb_, row, kVoltageSampled)));
+    }
+}
+
+std::vector<CalibrationPoint> CalibrationPage::currentPoints(KbForm form, int column) const {
+    const QTableWidget* grid = currentGrid(form);
+    std::vector<CurrentPointCells> cells;
+    for (int p = 1; p <= RowsOf(form).points; ++p)
+        cells.push_back({cell(grid, 2 * p - 1, column), cell(grid, 2 * p, column)});
+    return CalibrationPoints(cells);
+}
+
+void CalibrationPage::showFit(KbForm form, int column, const CurrentFit& fit) {
+    QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    setCell(grid, rows.kRead + 1, column, BText(fit.k));
+    setCell(grid, rows.bRead + 1, column, BText(fit.b));
+    if (rows.skRead < 0) return;
+    if (fit.sk) setCell(grid, rows.skRead + 1, column, BText(*fit.sk));
+    if (fit.sb) setCell(grid, rows.sbRead + 1, column, BText(*fit.sb));
+}
+
+KbCells CalibrationPage::kbCells(KbForm form) const {
+    KbCells cells;
+    for (std::size_t i = 0; i < kVoltageKCount; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        cells.voltageK[i] = {cell(vkb_, row, kVoltageWrite), cell(vkb_, row, kVoltageRead)};
+    }
+    const QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    const auto pair = [grid](int readRow, int column) -> KbCellPair {
+        if (readRow < 0) return {};
+        return {cell(grid, readRow + 1, column), cell(grid, readRow, column)};
+    };
+    for (const auto& [column, values] :
+         {std::pair{kChargeColumn, &cells.charge}, std::pair{kDischargeColumn, &cells.discharge}}) {
+        values->k = pair(rows.kRead, column);
+        values->b = pair(rows.bRead, column);
+        values->sk = pair(rows.skRead, column);
+        values->sb = pair(rows.sbRead, column);
+    }
+    cells.temperatureK = tempK_->text();
+    return cells;
+}
+
+void CalibrationPage::showLoadedBlock(const KbBlock& block, KbForm form) {
+    for (std::size_t i = 0; i < kVoltageKCount; ++i)
+        setCell(vkb_, static_cast<int>(i) + 1, kVoltageWrite, KText(block.voltageK[i]));
+    QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    for (const auto& [column, values] :
+         {std::pair{kChargeColumn, block.charge}, std::pair{kDischargeColumn, block.discharge}}) {
+        setCell(grid, rows.kRead + 1, column, KText(values.k));
+        setCell(grid, rows.bRead + 1, column, BText(values.b));
+        if (rows.skRead < 0) continue;
+        setCell(grid, rows.skRead + 1, column, KText(values.sk));
+        setCell(grid, rows.sbRead + 1, column, BText(values.sb));
+    }
+    tempK_->setText(KText(block.temperatureK[0]));
+}
+
+void CalibrationPage::prefillMeasuredCurrents(const CurrentPointDefaults& defaults) {
+    for (std::size_t i = 0; i < kLongPointCount; ++i) {
+        const int row = 2 * static_cast<int>(i) + 1;
+        setCell(ckb_, row, kChargeColumn, QString::number(defaults.charge[i]));
+        setCell(ckb_, row, kDischargeColumn, QString::number(defaults.discharge[i]));
+    }
+    if (!defaults.shortCharge || !defaults.shortDischarge) return;
+    for (std::size_t i = 0; i < kShortPointCount; ++i) {
+        const int row = 2 * static_cast<int>(i) + 1;
+        setCell(ckb1_, row, kChargeColumn, QString::number((*defaults.shortCharge)[i]));
+        setCell(ckb1_, row, kDischargeColumn, QString::number((*defaults.shortDischarge)[i]));
+    }
+}
+
+void CalibrationPage::loadDefaultVoltageK() {
+    for (int row = 1; row < kVoltageRows; ++row) setCell(vkb_, row, kVoltageWrite, kUnitKText);
+}
+
+void CalibrationPage::copyReadVoltageK() {
+    for (int row = 1; row < kVoltageRows; ++row)
+        setCell(vkb_, row, kVoltageWrite, cell(vkb_, row, kVoltageRead));
+}
+
+void CalibrationPage::loadDefaultCurrentKb(KbForm form) {
+    QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    for (const int column : {kChargeColumn, kDischargeColumn}) {
+        setCell(grid, rows.kRead + 1, column, kUnitKText);
+        setCell(grid, rows.bRead + 1, column, kZeroText);
+        if (rows.skRead < 0) continue;
+        setCell(grid, rows.skRead + 1, column, kUnitKText);
+        setCell(grid, rows.sbRead + 1, column, kZeroText);
+    }
+}
+
+void CalibrationPage::copyReadCurrentKb(KbForm form) {
+    QTableWidget* grid = currentGrid(form);
+    const CurrentRows& rows = RowsOf(form);
+    for (const int column : {kChargeColumn, kDischargeColumn}) {
+        for (const int readRow : {rows.kRead, rows.bRead, rows.skRead, rows.sbRead}) {
+            if (readRow < 0) continue;
+            setCell(grid, readRow + 1, column, cell(grid, readRow, column));
+        }
+    }
+}
+
+bool CalibrationPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tempK_ && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Keys that type nothing (arrows, delete) pass; of the typed ones only digits, the
+        // decimal point and the minus sign (backspace and return carry no printable text).
+        if (!text.isEmpty() && text.at(0).isPrint()) {
+            const QChar c = text.at(0);
+            if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')) {
+                emit nonDigitRefused(kNonDigitText);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace qor::bms

@@ -1,0 +1,185 @@
+#include "cli/module_link.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+#include "protocol/codes.h"
+#include "protocol/tables.h"
+#include "serial/serial_comm.h"
+
+namespace qor::cli {
+namespace {
+
+std::string Hex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    char two[4];
+    for (const std::uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02X ", b);
+        out += two;
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+// "read calibration values (0x07)": the command table's purpose of the request.
+std::string RequestName(std::uint8_t request) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", request);
+    const protocol::CommandInfo* info = protocol::FindCommand(request);
+    if (!info) return code;
+    return std::string(info->purpose) + " (" + code + ")";
+}
+
+}  // namespace
+
+protocol::Frame Outcome::view() const {
+    Q_ASSERT(frame.size() == protocol::kRxFrameSize);
+    return protocol::Frame{
+        std::span<const std::uint8_t, protocol::kRxFrameSize>(frame.data(), protocol::kRxFrameSize),
+        size};
+}
+
+bool HoldsWholeFrame(std::span<const std::uint8_t> bytes) noexcept {
+    for (std::size_t start = 0; start + protocol::kStatusOffset < bytes.size(); ++start) {
+        if (bytes[start + 5] != 0x55 || bytes[start + 6] != 0xAA) continue;
+        std::size_t size = 0;
+        if (protocol::ProtocolSession::CheckFrameCandidate(bytes.data(), bytes.size(), start, size))
+            return true;
+    }
+    return false;
+}
+
+ModuleLink::ModuleLink(LinkSettings settings) : settings_(std::move(settings)) {}
+
+ModuleLink::~ModuleLink() {
+    if (loggedIn_ && comm_ && comm_->isOpen()) logout();
+    if (comm_) comm_->StopComm();
+}
+
+Outcome ModuleLink::open() {
+    comm_ = std::make_unique<serial::SerialComm>();
+    comm_->setCommName(settings_.port);
+    comm_->setBaudRate(settings_.baud);
+    comm_->setBurstComplete([](const QByteArray& burst) {
+        return HoldsWholeFrame(std::span(reinterpret_cast<const std::uint8_t*>(burst.constData()),
+                                         static_cast<std::size_t>(burst.size())));
+    });
+    QString error;
+    if (!comm_->StartComm(&error)) {
+        return {kExitPortError,
+                "cannot open " + settings_.port.toStdString() + ": " + error.toStdString(),
+                {},
+                0};
+    }
+    openedAtMs_ = QDateTime::currentMSecsSinceEpoch();
+    const auto stamp = [this] {
+        return std::to_string(QDateTime::currentMSecsSinceEpoch() - openedAtMs_) + " ms ";
+    };
+    session_.setWriter([this, stamp](std::span<const std::uint8_t> bytes) {
+        trace_.push_back(stamp() + "tx " + Hex(bytes));
+        comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
+    });
+    session_.setResultSink([this](const protocol::ResultLine& line) {
+        const protocol::Frame frame = session_.rxFrame();
+        Received r;
+        r.code = line.responseCode;
+        r.result = line.resultCode;
+        r.text = std::string(line.name) + (line.name.empty() ? "" : " ") + std::string(line.text);
+        r.frame.assign(frame.bytes.begin(), frame.bytes.end());
+        r.size = frame.size;
+        inbox_.push_back(std::move(r));
+    });
+    QObject::connect(comm_.get(), &serial::SerialComm::receiveData, comm_.get(),
+                     [this, stamp](const QByteArray& burst) {
+                         const auto* data =
+                             reinterpret_cast<const std::uint8_t*>(burst.constData());
+                         const auto size = static_cast<std::size_t>(burst.size());
+                         trace_.push_back(stamp() + "rx " + Hex({data, size}));
+                         session_.ReceiveData(data, size);
+                         if (!inbox_.empty() && loop_) loop_->quit();
+                     });
+    QObject::connect(comm_.get(), &serial::SerialComm::portLost, comm_.get(),
+                     [this](const QString& reason) {
+                         lostReason_ = reason;
+                         if (loop_) loop_->quit();
+                     });
+    session_.portOpened();
+    return {};
+}
+
+Outcome ModuleLink::login() {
+    if (session_.toggleLogin() != protocol::LoginAction::LoginSent)
+        return {kExitRefused, "the port is not open", {}, 0};
+    Outcome out = await(protocol::code::kLoginAck, RequestName(protocol::code::kLogin));
+    loggedIn_ = out.ok() && session_.state.LoggedIn;
+    session_.selectAddress(settings_.address);
+    return out;
+}
+
+Outcome ModuleLink::logout() {
+    if (session_.toggleLogin() != protocol::LoginAction::LogoutSent)
+        return {kExitRefused, "not logged in", {}, 0};
+    Outcome out = await(protocol::code::kLogoutAck, RequestName(protocol::code::kLogout));
+    loggedIn_ = false;
+    session_.selectAddress(settings_.address);
+    return out;
+}
+
+Outcome ModuleLink::command(std::uint8_t code) {
+    if (!session_.SendCommand(code))
+        return {kExitRefused, RequestName(code) + ": not sent (not logged in)", {}, 0};
+    return await(protocol::code::Response(code), RequestName(code));
+}
+
+Outcome ModuleLink::request(std::uint8_t code, std::span<const std::uint8_t> payload) {
+    if (!session_.sendRequest(code, payload))
+        return {kExitRefused, RequestName(code) + ": not sent (not logged in)", {}, 0};
+    return await(protocol::code::Response(code), RequestName(code));
+}
+
+Outcome ModuleLink::next(std::uint8_t responseCode) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", responseCode);
+    return await(responseCode, std::string("the next frame ") + code);
+}
+
+Outcome ModuleLink::await(std::uint8_t responseCode, std::string_view requestName) {
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(settings_.timeoutMs);
+    loop_ = &loop;
+    for (;;) {
+        while (!inbox_.empty()) {
+            Received r = std::move(inbox_.front());
+            inbox_.pop_front();
+            if (protocol::code::Effective(r.code) != protocol::code::Effective(responseCode))
+                continue;  // another frame (a text message, an older answer)
+            loop_ = nullptr;
+            if (r.result != 0)
+                return {kExitRefused, std::string(requestName) + ": " + r.text, {}, 0};
+            return {kExitOk, {}, std::move(r.frame), r.size};
+        }
+        if (!lostReason_.isEmpty()) {
+            loop_ = nullptr;
+            return {kExitPortError,
+                    settings_.port.toStdString() + " went away: " + lostReason_.toStdString(),
+                    {},
+                    0};
+        }
+        if (!deadline.isActive()) break;
+        loop.exec();
+    }
+    loop_ = nullptr;
+    return {kExitNoAnswer,
+            "no answer on " + settings_.port.toStdString() + " to " + std::string(requestName) +
+                " within " + std::to_string(settings_.timeoutMs) + " ms",
+            {},
+            0};
+}
+
+}  // namespace qor::cli

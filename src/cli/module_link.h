@@ -1,0 +1,108 @@
+// The command line's link to one module: the window's serial component and protocol session
+// (scanner, validator, result texts), driven request by request with a time-out instead of by
+// a user. A response ends at its last byte (by the frame's length field) rather than after
+// 100 ms of silence; everything else about receiving is the window's path.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "protocol/session.h"
+
+class QEventLoop;
+
+namespace qor::serial {
+class SerialComm;
+}
+
+namespace qor::cli {
+
+// What a verb exits with; scripts rely on these.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitRefused = 1,    // the module refused or answered with an error
+    kExitUsage = 2,      // bad usage or input
+    kExitNoAnswer = 3,   // nothing within the time-out
+    kExitPortError = 4,  // the port could not be opened (or went away)
+};
+
+struct LinkSettings {
+    QString port;
+    int baud = 9600;
+    std::uint8_t address = 0;
+    int timeoutMs = 2000;
+};
+
+// The outcome of one step: kExitOk with the answer's bytes, or an exit code and a message
+// that names what failed.
+struct Outcome {
+    int exit = kExitOk;
+    std::string message;
+    // The answer as the session held it: the receive copy (kRxFrameSize bytes, zeros past
+    // the frame) and the frame's size.
+    std::vector<std::uint8_t> frame;
+    std::size_t size = 0;
+
+    bool ok() const { return exit == kExitOk; }
+    // The answer as the decoders take it; only for an ok() outcome.
+    protocol::Frame view() const;
+};
+
+class ModuleLink {
+  public:
+    explicit ModuleLink(LinkSettings settings);
+    ~ModuleLink();  // logs out when logged in, then closes the port
+    ModuleLink(const ModuleLink&) = delete;
+    ModuleLink& operator=(const ModuleLink&) = delete;
+
+    // Opens the port; kExitPortError with the system's reason when it cannot.
+    Outcome open();
+    // Login (0x01 to address 0, answered by 0x81), then the module's address is selected.
+    Outcome login();
+    // Logout (0x02 to address 0, answered by 0x82).
+    Outcome logout();
+    // The 8-byte command `code` to the module; waits for its answer (code | 0x80).
+    Outcome command(std::uint8_t code);
+    // A request with a payload; waits for the answer `code | 0x80`.
+    Outcome request(std::uint8_t code, std::span<const std::uint8_t> payload);
+    // The next frame of a stream that answers with `responseCode`, without sending anything.
+    Outcome next(std::uint8_t responseCode);
+
+    protocol::ProtocolSession& session() { return session_; }
+    const LinkSettings& settings() const { return settings_; }
+    // Every frame sent and received so far, "tx HEX" / "rx HEX", with milliseconds since open.
+    const std::vector<std::string>& trace() const { return trace_; }
+
+  private:
+    Outcome await(std::uint8_t responseCode, std::string_view requestName);
+
+    LinkSettings settings_;
+    protocol::ProtocolSession session_;
+    std::unique_ptr<serial::SerialComm> comm_;
+    std::vector<std::string> trace_;
+    qint64 openedAtMs_ = 0;
+    bool loggedIn_ = false;
+
+    // Every result line since the last step took its answer, with its frame.
+    struct Received {
+        std::uint8_t code = 0;
+        std::uint8_t result = 0;
+        std::string text;  // command name and result text
+        std::vector<std::uint8_t> frame;
+        std::size_t size = 0;
+    };
+    std::deque<Received> inbox_;
+    QEventLoop* loop_ = nullptr;  // the wait in progress
+    QString lostReason_;
+};
+
+// Whether `bytes` holds at least one whole frame (length and checksum right, the marker in
+// place): the response is complete and need not wait for silence.
+bool HoldsWholeFrame(std::span<const std::uint8_t> bytes) noexcept;
+
+}  // namespace qor::cli
