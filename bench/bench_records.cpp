@@ -155,6 +155,7 @@ void BM_HistoryTransfer(benchmark::State& state) {
             QApplication::processEvents();
             micros.push_back(
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            if (first < 0) first = micros.back();
         }
         if (rssGrowth < 0) rssGrowth = RssMb() - before;
     }
