@@ -2,6 +2,7 @@
 // one by one, the buttons through a transfer, the recent-records dialog, erase, clear and save.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -336,6 +337,35 @@ TEST_F(RecordsPagesTest, saveWritesTheGridAndReplacesAFileOnlyWhenTheDialogConfi
     EXPECT_TRUE(lines[0].startsWith(common::ToGbk(QStringLiteral("  序号,  开始时间,"))));
     EXPECT_TRUE(lines[2].startsWith("2,2014-3-5 9:7:2 ,"));
     EXPECT_TRUE(prompts.texts(Kind::Message).size() == 1) << "only the transfer's box";
+}
+
+TEST_F(RecordsPagesTest, saveOffersADatedNameInTheRecordsFolder) {
+    struct Case {
+        const char* button;
+        QString folder;
+        QString suffix;
+        QString filter;
+    };
+    const Case cases[] = {
+        {"SaveHisAlarm", "Alarm_Data", "_全部历史告警记录.csv", "历史警告记录(*.csv)"},
+        {"SaveAutoTSBSData", "AutoTSBS_Data", "_自动保存TSBS记录.csv", "自动保存TSBS记录(*.csv)"},
+    };
+    for (const Case& c : cases) {
+        prompts.fileOffers.clear();
+        click(c.button);  // cancelled
+        ASSERT_EQ(prompts.fileOffers.size(), 1u);
+        const QStringList offered = prompts.fileOffers[0].split(u'|');
+        ASSERT_EQ(offered.size(), 2);
+        EXPECT_EQ(offered[1], c.filter);
+        const QString prefix = dataDir + "/" + c.folder + "/";
+        ASSERT_TRUE(offered[0].startsWith(prefix)) << offered[0].toStdString();
+        const QString name = offered[0].mid(prefix.size());
+        ASSERT_TRUE(name.endsWith(c.suffix)) << name.toStdString();
+        const QDateTime stamp = QDateTime::fromString(name.chopped(c.suffix.size()),
+                                                      QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+        ASSERT_TRUE(stamp.isValid()) << name.toStdString();
+        EXPECT_LE(std::abs(stamp.secsTo(QDateTime::currentDateTime())), 5);
+    }
 }
 
 TEST_F(RecordsPagesTest, saveFailuresShowTheirBoxes) {
