@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -145,8 +146,13 @@ int main(int argc, char** argv) {
     auto* grid = qobject_cast<qor::records::RecordGridModel*>(
         window.findChild<QTableView*>(QStringLiteral("SG_HisAlarm"))->model());
     int filled = 0;
-    for (int row = 1; row < grid->gridRowCount(); ++row)
-        if (!grid->cellText(row, 0).isEmpty()) ++filled;
+    QStringList missing;  // the first rows no record reached
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        if (!grid->cellText(row, 0).isEmpty())
+            ++filled;
+        else if (missing.size() < 8)
+            missing << QString::number(row);
+    }
 
     std::sort(lateMs.begin(), lateMs.end());
     const auto at = [&](double q) {
@@ -157,6 +163,9 @@ int main(int argc, char** argv) {
         "%d rows filled of %d\n",
         records, baud, gapMs, prompts.done ? "complete" : "NOT complete", seconds, filled,
         grid->gridRowCount() - 1);
+    if (!missing.isEmpty())
+        std::printf("first rows missing: %s\n",
+                    missing.join(QLatin1Char(' ')).toLatin1().constData());
     std::printf("event-loop lateness over %zu ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
                 lateMs.size(), at(0.5), at(0.99), lateMs.empty() ? 0.0 : lateMs.back());
     std::printf("RSS: %.1f MB before the transfer, peak %.1f MB\n", rssBefore, rssPeak);
