@@ -30,6 +30,7 @@
 #include "editions/about_box.h"
 #include "editions/editions_feature.h"
 #include "editions/startup_view.h"
+#include "records/records_feature.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
 #include "serial/comm_settings.h"
@@ -55,6 +56,7 @@ constexpr widgets::FeatureFactory kFeatures[] = {
     &bms::MakeSystemControlFeature,    // TS_Monitor
     &editions::MakeEditionsFeature,    // (menus and views)
     &bms::MakeAdcFeature,              // TS_TADC
+    &records::MakeRecordsFeature,      // TS_HisAlarm, TS_AutoTSBSData
 };
 
 struct PageDef {
@@ -70,8 +72,8 @@ constexpr PageDef kPages[] = {
     {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
     {"TS_TBMS", "遥调", &bms::MakeParametersFeature},
     {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
-    {"TS_HisAlarm", "历史告警", nullptr},
-    {"TS_AutoTSBSData", "自动保存TSBS数据", nullptr},
+    {"TS_HisAlarm", "历史告警", &records::MakeRecordsFeature},
+    {"TS_AutoTSBSData", "自动保存TSBS数据", &records::MakeRecordsFeature},
     {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
     {"TS_Monitor", "    系统控制    ", &bms::MakeSystemControlFeature},
     {"TS_Info", "通信信息", nullptr},

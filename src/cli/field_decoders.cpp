@@ -192,6 +192,9 @@ const FieldDecoderRegistry& ToolDecoders() {
         r.add(Response(protocol::code::kExitHistory), RunHistoryFields);
         r.add(Response(protocol::code::kReadSerial), SerialNumberFields);
         r.add(Response(protocol::code::kAdc), AdcFields);
+        r.add(protocol::code::kHistoryAck, HistoryFields);
+        r.add(protocol::code::kRecentHistoryAck, HistoryFields);
+        r.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);
         return r;
     }();
     return registry;

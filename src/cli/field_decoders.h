@@ -49,9 +49,8 @@ void RegisterRecordDecoders(FieldDecoderRegistry& registry);
 
 // The rows `qorbms decode` prints: telemetry, module message, the 48 parameters (0x95), the
 // calibration block (0x87), ADC counts (0x84), version (0x86), over-current delays (0xA5),
-// module clock (0xA9), rated capacity (0xB3), run history (0x8E) and serial number (0x90). The
-// other bms rows and the record batches are not in it yet (decode prints no fields for those
-// codes); the fuzz target adds them.
+// module clock (0xA9), rated capacity (0xB3), run history (0x8E), serial number (0x90) and the
+// record batches (0x99, 0xAD, 0xA1).
 const FieldDecoderRegistry& ToolDecoders();
 
 // ToolDecoders().decode(frame, out).

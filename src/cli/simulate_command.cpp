@@ -55,6 +55,10 @@ void ConfigureSimulate(CLI::App& app, sim::SimOptions& options, int& address,
     app.add_option("--auto-records", options.autoRecords,
                    "auto-saved telemetry records, 0..65535 (default 8)")
         ->check(CLI::Range(0, 65535));
+    app.add_option("--stream-gap", options.streamGapMs,
+                   "silence between the frames of a record stream in ms, 110..10000 (default 200;\n"
+                   "the host ends a burst after 100 ms of silence)")
+        ->check(CLI::Range(110, 10000));
     app.add_option("--message-every", options.messageEverySeconds,
                    "send a text message (0x94) every N seconds; 0 = never")
         ->check(CLI::Range(0, 86400));

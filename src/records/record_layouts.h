@@ -2,7 +2,7 @@
 // record_batch.h):
 // - a history alarm record (0x99 / 0xAD), 84 bytes in the long form and 80 in the short one,
 //   where the protection and fault words share one word (protection bits 0..18, fault bits
-//   19..28);
+//   0..9 at bits 19..28);
 // - an auto-saved telemetry record (0xA1), 76 bytes.
 // Offsets are from the start of the record; values little-endian.
 #pragma once
@@ -31,7 +31,9 @@ constexpr std::size_t HistoryRecordSize(HistoryForm form) noexcept {
 
 // Bits the short form keeps of each word.
 inline constexpr std::uint32_t kShortProtectionMask = 0x7FFFF;  // bits 0..18
-inline constexpr std::uint32_t kShortFaultMask = 0x3FF;         // stored at bits 19..28
+// Fault bits 0..9 sit at bits 19..28; bits 29..31 of the word are kept as fault bits 10..12,
+// so a decoded record still tells which of them were set.
+inline constexpr std::uint32_t kShortFaultMask = 0x1FFF;
 inline constexpr unsigned kShortFaultShift = 19;
 
 struct HistoryRecord {

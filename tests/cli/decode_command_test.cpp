@@ -239,6 +239,31 @@ TEST(DecodeCommandTest, adcAnswerPrintsTheTwentySevenCounts) {
         EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
 }
 
+TEST(DecodeCommandTest, recordAnswersPrintTheirHeaderAndTheRecordsTheyHold) {
+    struct Case {
+        std::uint8_t code;
+        std::size_t slotSize;
+        std::size_t currentOffset;  // in the record
+    };
+    const Case cases[] = {{0x99, 84, 20}, {0x99, 80, 20}, {0xAD, 84, 20}, {0xA1, 76, 12}};
+    for (const Case& c : cases) {
+        Bytes payload(1 + 8 + 5 * c.slotSize, 0);
+        payload[1] = 7;  // T
+        payload[3] = 7;  // D
+        payload[5] = 2;  // n
+        const std::size_t second = 1 + 8 + c.slotSize + c.currentOffset;
+        const Bytes current{0xC7, 0xCF, 0xFF, 0xFF};  // -12345
+        std::copy(current.begin(), current.end(), payload.begin() + static_cast<long>(second));
+        const DecodeRun run = Decode({Hex(Frame(0, c.code, payload))});
+        ASSERT_EQ(run.lines().size(), 1u) << int{c.code};
+        const std::string line = run.lines()[0];
+        for (const char* field :
+             {" T=7 ", " D=7 ", " n=2 ", " r1.current=0 ", " r2.current=-12345 "})
+            EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
+        EXPECT_EQ(line.find(" r3."), std::string::npos) << "two records only: " << line;
+    }
+}
+
 TEST(DecodeCommandTest, moduleMessageIsConvertedFromGbk) {
     // "你好" in GBK, then a zero byte that ends the text.
     const DecodeRun run = Decode({Hex(Message(0, {0xC4, 0xE3, 0xBA, 0xC3, 0x00, 'x'}))});

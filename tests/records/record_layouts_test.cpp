@@ -92,7 +92,15 @@ TEST(HistoryRecord, shortFormSharesOneWordBetweenProtectionAndFault) {
     record.fault = 0xFFFFFFFF;
     Bytes bytes(kHistoryShortSize);
     ASSERT_TRUE(EncodeHistoryRecord(record, HistoryForm::Short, bytes));
-    EXPECT_EQ(Le(bytes, 32, 4), 0x1FFFFFFFu) << "19 protection bits, then 10 fault bits";
+    EXPECT_EQ(Le(bytes, 32, 4), 0xFFFFFFFFu) << "19 protection bits, then the fault bits";
+    record.protection = 0;
+    record.fault = 0xFFFFFFFF;
+    ASSERT_TRUE(EncodeHistoryRecord(record, HistoryForm::Short, bytes));
+    EXPECT_EQ(Le(bytes, 32, 4), 0xFFF80000u) << "fault bits 0..12 at bits 19..31";
+    // Bits 29..31 carry no fault of the short form, but a decode keeps them.
+    const auto high = DecodeHistoryRecord(bytes, HistoryForm::Short);
+    EXPECT_EQ(high.value.protection, 0u);
+    EXPECT_EQ(high.value.fault, 0x1FFFu);
 
     record.protection = 0x00040001;  // bits 0 and 18
     record.fault = 0x201;            // bits 0 and 9

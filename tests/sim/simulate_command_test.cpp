@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"historyNegative", {"--history=-1"}, "--history"},
                       BadArgs{"autoRecordsTrailing", {"--auto-records", "5x"}, "--auto-records"},
                       BadArgs{"faultUnknown", {"--fault", "noise"}, "--fault"},
+                      BadArgs{"streamGapBelowABurstsEnd", {"--stream-gap", "100"}, "--stream-gap"},
+                      BadArgs{"streamGapNotANumber", {"--stream-gap", "fast"}, "--stream-gap"},
                       BadArgs{"linkEmpty", {"--link="}, "--link"}),
     [](const auto& tpi) { return std::string(tpi.param.name); });
 

@@ -24,6 +24,8 @@ class ScriptedPrompts final : public widgets::Prompts {
     std::deque<widgets::Answer> questionAnswers;  // default: Yes
     std::deque<QString> inputAnswers;             // a null QString (or none left) cancels the box
     std::deque<QString> fileAnswers;              // default: cancelled
+    // What each file dialog offered: the folder (or path) given, "|", the filter.
+    std::vector<QString> fileOffers;
 
     void message(const QString& text, widgets::Wait wait) override {
         asked.push_back({Kind::Message, text, wait});
@@ -49,13 +51,15 @@ class ScriptedPrompts final : public widgets::Prompts {
         if (answer.isNull()) return std::nullopt;
         return std::make_optional(answer);
     }
-    QString openFile(const QString& caption, const QString&, const QString&) override {
+    QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
         asked.push_back({Kind::OpenFile, caption});
+        fileOffers.push_back(dir + u'|' + filter);
         return pop(fileAnswers, QString());
     }
-    QString saveFile(const QString& caption, const QString&, const QString&,
+    QString saveFile(const QString& caption, const QString& dir, const QString& filter,
                      const QString&) override {
         asked.push_back({Kind::SaveFile, caption});
+        fileOffers.push_back(dir + u'|' + filter);
         return pop(fileAnswers, QString());
     }
 

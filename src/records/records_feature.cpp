@@ -1,0 +1,252 @@
+#include "records/records_feature.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+
+#include "common/data_paths.h"
+#include "protocol/codes.h"
+#include "records/record_csv.h"
+#include "records/record_texts.h"
+#include "records/records_pages.h"
+
+namespace qor::records {
+
+namespace {
+
+namespace code = protocol::code;
+using widgets::Answer;
+using widgets::Host;
+using widgets::Wait;
+
+const QString kAskBeforeRead = QStringLiteral("在未出现数据查询成功提示前，请勿进行其他查询!");
+const QString kCreateFailed = QStringLiteral("创建历史警告记录文件出错！");
+
+constexpr std::size_t kInitialGridRows = 300;
+
+const std::array<PageButton, 5> kHistoryButtons{{
+    {"GetHisAlarm", QStringLiteral("读取全部记录")},
+    {"GetanyHisAlarm", QStringLiteral("读取部分记录")},
+    {"SaveHisAlarm", QStringLiteral("保存全部记录")},
+    {"ClearHisAlarm", QStringLiteral("擦除FLASh所有记录数据")},
+    {"ClearLookData", QStringLiteral("清空记录")},
+}};
+
+const std::array<PageButton, 4> kAutoButtons{{
+    {"GetAutoTSBSData", QStringLiteral("读取TSBS数据")},
+    {"SaveAutoTSBSData", QStringLiteral("保存TSBS数据")},
+    {"ClearAutoTSBSData", QStringLiteral("清除FLASH数据")},
+    {"ClearTSBSlookData", QStringLiteral("清空记录")},
+}};
+
+// Disabled by every frame of a transfer, enabled by its last one.
+constexpr std::array<const char*, 5> kHistoryTransferButtons{
+    "GetHisAlarm", "SaveHisAlarm", "ClearHisAlarm", "ClearLookData", "GetanyHisAlarm"};
+constexpr std::array<const char*, 3> kAutoLockedButtons{"ClearTSBSlookData", "SaveAutoTSBSData",
+                                                        "ClearAutoTSBSData"};
+constexpr std::array<const char*, 4> kAutoTransferButtons{"GetAutoTSBSData", "ClearTSBSlookData",
+                                                          "SaveAutoTSBSData", "ClearAutoTSBSData"};
+
+// A grid's log lives with its model.
+template <typename Log>
+struct LogHolder : QObject {
+    Log log;
+};
+
+template <typename Log>
+RecordGridModel* MakeModel(Log*& log) {
+    auto* holder = new LogHolder<Log>;
+    auto* model = new RecordGridModel(
+        holder->log, [holder](std::size_t rows) { holder->log.setRowCount(rows); });
+    holder->setParent(model);
+    log = &holder->log;
+    model->setGridRowCount(kInitialGridRows);
+    return model;
+}
+
+void Connect(RecordPage* page, const char* button, std::function<void()> action) {
+    QObject::connect(page->button(button), &QPushButton::clicked, page,
+                     [action = std::move(action)] { action(); });
+}
+
+void SetEnabled(RecordPage* page, std::span<const char* const> names, bool enabled) {
+    for (const char* name : names) page->button(name)->setEnabled(enabled);
+}
+
+struct CsvFile {
+    QString title;
+    QString folder;
+    QString filter;
+    QString openFailed;
+};
+
+// The save dialog with the dated default name; a confirmed replace of an existing file
+// writes it anew.
+void Save(Host& host, const RecordRows& rows, const CsvFile& csv, const QString& name) {
+    const QString path =
+        host.prompts().saveFile(csv.title, common::DataPath(csv.folder) + QLatin1Char('/') + name,
+                                csv.filter, QStringLiteral("csv"));
+    if (path.isEmpty()) return;
+    switch (SaveRecordCsv(path, rows)) {
+        case CsvSaveResult::Written:
+            break;
+        case CsvSaveResult::CreateFailed:
+            host.prompts().message(kCreateFailed);
+            break;
+        case CsvSaveResult::OpenFailed:
+            host.prompts().message(csv.openFailed);
+            break;
+    }
+}
+
+RecordPage* MakeHistoryPage(Host& host) {
+    HistoryLog* log = nullptr;
+    RecordGridModel* model = MakeModel(log);
+    auto* page = new RecordPage(QStringLiteral("TS_HisAlarm"), QStringLiteral("SG_HisAlarm"), model,
+                                kHistoryColumnWidths, kHistoryButtons);
+    auto* dialog = new RecentRecordsDialog(page);
+    dialog->hide();
+
+    // Every answer frame of a transfer: rows T + 1, its records in place; the frame whose D
+    // reaches T ends the transfer. The box does not wait, so dispatch ends at once.
+    auto onFrame = [&host, page, model, log](const protocol::Frame& frame) {
+        SetEnabled(page, kHistoryTransferButtons, false);
+        const HistoryForm form =
+            host.session().state.HistoryLongForm != 0 ? HistoryForm::Long : HistoryForm::Short;
+        const RecordBatch<HistoryRecord> batch = DecodeHistoryBatch(frame, form);
+        model->setGridRowCount(std::size_t{batch.header.total} + 1);
+        const BatchApplied applied = log->apply(batch, form);
+        model->rowsChanged(applied.firstRow, applied.rowsWritten);
+        if (applied.complete) {
+            SetEnabled(page, kHistoryTransferButtons, true);
+            host.prompts().message(QStringLiteral("历史告警记录查询成功!"), Wait::No);
+        }
+    };
+    host.session().registerHandler(code::kHistoryAck, onFrame);
+    host.session().registerHandler(code::kRecentHistoryAck, onFrame);
+
+    Connect(page, "GetHisAlarm", [&host] {
+        if (!host.session().RequireLogin()) return;
+        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+            return;
+        host.session().SendCommand(code::kReadHistory);
+    });
+    Connect(page, "GetanyHisAlarm", [&host, dialog] {
+        if (!host.session().RequireLogin()) return;
+        dialog->show();
+        dialog->raise();
+    });
+    QObject::connect(dialog->confirmButton(), &QPushButton::clicked, dialog, [&host, dialog] {
+        const QString text = dialog->countEdit()->text();
+        bool isNumber = false;
+        const int n = text.toInt(&isNumber, 10);
+        if (!isNumber) {
+            host.prompts().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            return;
+        }
+        if (n < 0 || n > 256) {
+            host.prompts().message(QStringLiteral("读取部分记录条数范围为0~256,请重新设置!"));
+            return;
+        }
+        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+            return;
+        // N travels in one byte (256 goes out as 0); always to address 0, without the login
+        // gate, and LastCommandCode stays as it is.
+        const std::uint8_t payload[] = {static_cast<std::uint8_t>(n & 0xFF)};
+        protocol::SendOptions options;
+        options.checkLogin = false;
+        options.setLastCode = false;
+        options.address = 0;
+        host.session().sendRequest(code::kReadRecentHistory, payload, options);
+        dialog->accept();
+    });
+    Connect(page, "ClearHisAlarm", [&host, model] {
+        if (host.prompts().question(
+                widgets::ApplicationTitle(),
+                QStringLiteral("将清空存储器中所有历史数据，请检测是否已保存所需数据!")) !=
+            Answer::Yes)
+            return;
+        host.session().SendCommand(code::kEraseHistory);
+        // The grid is emptied whether or not the command could be sent.
+        model->setGridRowCount(1);
+    });
+    Connect(page, "ClearLookData", [page, model] {
+        model->clear();
+        page->button("GetHisAlarm")->setEnabled(true);
+    });
+    Connect(page, "SaveHisAlarm", [&host, log] {
+        Save(host, *log,
+             {QStringLiteral("保存警告记录至"), QStringLiteral("Alarm_Data"),
+              QStringLiteral("历史警告记录(*.csv)"), QStringLiteral("打开历史警告记录文件出错!")},
+             HistoryCsvName(QDateTime::currentDateTime()));
+    });
+    return page;
+}
+
+RecordPage* MakeAutoRecordsPage(Host& host) {
+    AutoRecordLog* log = nullptr;
+    RecordGridModel* model = MakeModel(log);
+    auto* page =
+        new RecordPage(QStringLiteral("TS_AutoTSBSData"), QStringLiteral("SG_AutoTSBSData"), model,
+                       kAutoColumnWidths, kAutoButtons);
+
+    // The read button goes off at the end of the first frame that does not complete the
+    // transfer, the other three from the first frame on; the last frame enables all four.
+    host.session().registerHandler(
+        code::Response(code::kReadAutoRecords),
+        [&host, page, model, log](const protocol::Frame& frame) {
+            const RecordBatch<AutoRecord> batch = DecodeAutoBatch(frame);
+            SetEnabled(page, kAutoLockedButtons, false);
+            const std::size_t gridRows = std::size_t{batch.header.total} + 1;
+            model->setGridRowCount(gridRows);
+            const BatchApplied applied = log->apply(batch);
+            model->rowsChanged(applied.firstRow, applied.rowsWritten);
+            QPushButton* read = page->button("GetAutoTSBSData");
+            if (read->isEnabled()) {
+                read->setEnabled(false);
+                model->setGridRowCount(gridRows);
+            }
+            if (applied.complete) {
+                SetEnabled(page, kAutoTransferButtons, true);
+                host.prompts().message(QStringLiteral("自动保存TSBS记录查询成功!"), Wait::No);
+            }
+        });
+
+    Connect(page, "GetAutoTSBSData", [&host] {
+        if (!host.session().RequireLogin()) return;
+        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+            return;
+        host.session().SendCommand(code::kReadAutoRecords);
+    });
+    Connect(page, "ClearAutoTSBSData", [&host, model] {
+        if (host.prompts().question(
+                widgets::ApplicationTitle(),
+                QStringLiteral(
+                    "将清空存储器中所有自动保存的TSBS数据，请检测是否已保存所需数据!")) !=
+            Answer::Yes)
+            return;
+        host.session().SendCommand(code::kEraseAutoRecords);
+        model->setGridRowCount(1);
+    });
+    Connect(page, "ClearTSBSlookData", [page, model] {
+        model->clear();
+        page->button("GetAutoTSBSData")->setEnabled(true);
+    });
+    Connect(page, "SaveAutoTSBSData", [&host, log] {
+        Save(host, *log,
+             {QStringLiteral("保存自动保存TSBS记录至"), QStringLiteral("AutoTSBS_Data"),
+              QStringLiteral("自动保存TSBS记录(*.csv)"),
+              QStringLiteral("打开自动保存TSBS记录文件出错!")},
+             AutoRecordsCsvName(QDateTime::currentDateTime()));
+    });
+    return page;
+}
+
+}  // namespace
+
+widgets::FeaturePages MakeRecordsFeature(Host& host) {
+    return {{MakeHistoryPage(host), MakeAutoRecordsPage(host)}};
+}
+
+}  // namespace qor::records

@@ -1,0 +1,75 @@
+#include "records/records_pages.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "widgets/string_grid.h"
+
+namespace qor::records {
+
+namespace {
+
+constexpr int kRowHeight = 19;
+constexpr int kDefaultWidth = 64;
+
+}  // namespace
+
+RecordPage::RecordPage(const QString& objectName, const QString& gridName, RecordGridModel* model,
+                       std::span<const int> columnWidths, std::span<const PageButton> buttons,
+                       QWidget* parent)
+    : QWidget(parent), model_(model), grid_(new QTableView(this)) {
+    setObjectName(objectName);
+    model_->setParent(this);
+
+    auto* buttonRow = new QHBoxLayout;
+    for (const PageButton& b : buttons) {
+        auto* button = new QPushButton(b.caption, this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        buttonRow->addWidget(button);
+    }
+    buttonRow->addStretch(1);
+
+    grid_->setObjectName(gridName);
+    grid_->setModel(model_);
+    widgets::StyleStringGrid(grid_, kDefaultWidth, kRowHeight);
+    // Row 0 of the grid is fixed: the captions stay in view while the records scroll.
+    QHeaderView* captions = grid_->horizontalHeader();
+    captions->setVisible(true);
+    captions->setDefaultAlignment(Qt::AlignCenter);
+    captions->setFixedHeight(kRowHeight + 2);
+    for (std::size_t c = 0; c < columnWidths.size(); ++c)
+        grid_->setColumnWidth(static_cast<int>(c), columnWidths[c]);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttonRow);
+    layout->addWidget(grid_, 1);
+}
+
+QPushButton* RecordPage::button(const char* name) const {
+    return findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+RecentRecordsDialog::RecentRecordsDialog(QWidget* parent)
+    : QDialog(parent),
+      edit_(new QLineEdit(this)),
+      ok_(new QPushButton(QStringLiteral("确认"), this)) {
+    setObjectName(QStringLiteral("TGetHisSet"));
+    setWindowTitle(QStringLiteral("读取部分记录设置"));
+    setModal(true);
+    edit_->setObjectName(QStringLiteral("GetHisSetNum"));
+    ok_->setObjectName(QStringLiteral("GetHis1"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("获取最近"), this));
+    row->addWidget(edit_);
+    row->addWidget(new QLabel(QStringLiteral("条记录"), this));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(ok_, 0, Qt::AlignCenter);
+}
+
+}  // namespace qor::records
