@@ -36,6 +36,7 @@ const char* const kUsage =
     "       qorbms read WHAT [options]   (qorbms read --help)\n"
     "       qorbms watch [options]       (qorbms watch --help)\n"
     "       qorbms write WHAT VALUE...   (qorbms write --help)\n"
+    "       qorbms history -o FILE.csv   (the alarm history or auto-saved records)\n"
     "       qorbms snapshot -o DIR       (everything the module tells, for a service ticket)\n"
     "       qorbms completion            (a bash completion script)\n"
     "\n"

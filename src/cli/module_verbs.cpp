@@ -1,6 +1,7 @@
 // The verbs that talk to a module from the command line: ports, read, watch. Each opens the
 // port, logs in, does its requests through ModuleLink and logs out; the answers are decoded
 // by the same field tables as the window's pages and `qorbms decode`.
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@
 #include "common/text_codec.h"
 #include "common/whole_file.h"
 #include "protocol/codes.h"
+#include "records/record_csv.h"
+#include "records/record_log.h"
 #include "records/run_history.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
@@ -268,6 +272,216 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return kExitOk;
 }
 
+// ---- history
+
+struct HistoryArgs {
+    LinkOptions link;
+    bool autoSaved = false;
+    int last = 0;  // 0: the whole alarm history
+    std::string file;
+    bool erase = false;
+};
+
+void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
+    app.description(
+        "Reads the module's alarm history (or its auto-saved telemetry) into a CSV file in the\n"
+        "window's format, written as the records arrive. While it runs the file is called\n"
+        "NAME.partial.csv; a complete transfer renames it to NAME.csv.");
+    app.add_flag("--auto-saved", a.autoSaved, "the auto-saved telemetry records instead");
+    app.add_option("--last", a.last, "only the newest N alarm records (1..256)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("-o,--output", a.file, "the CSV file")->required();
+    app.add_flag("--erase", a.erase,
+                 "erase the records in the module after a complete, verified transfer");
+    AddLinkOptions(app, a.link);
+}
+
+// The partial file's name: "x.csv" -> "x.partial.csv".
+QString PartialName(const QString& file) {
+    return file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+               ? file.left(file.size() - 4) + QStringLiteral(".partial.csv")
+               : file + QStringLiteral(".partial");
+}
+
+// A record transfer into a CSV file as the records arrive: the header, then each row as soon
+// as it and the rows before it are in. The log keeps the records (about 100 bytes a row).
+template <typename Log>
+class CsvTransfer {
+  public:
+    explicit CsvTransfer(QFile& file) : file_(file) {}
+
+    bool start(const Log& log) {
+        QString header;
+        for (const std::string_view field : log.csvHeader()) {
+            header += QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+            header += u',';
+        }
+        header += QLatin1String(common::kCrLf);
+        const QByteArray bytes = common::ToGbk(header);
+        return file_.write(bytes) == bytes.size();
+    }
+    // Writes the rows that are ready; `all`: the empty ones too (the end of the transfer).
+    bool flush(const Log& log, bool all) {
+        QByteArray block;
+        while (next_ <= log.rowCount() && (all || log.at(next_)))
+            block += records::RecordCsvLine(log, next_++);
+        if (block.isEmpty()) return true;
+        return file_.write(block) == block.size() && file_.flush();
+    }
+    std::size_t written() const { return next_ - 1; }
+
+  private:
+    QFile& file_;
+    std::size_t next_ = 1;
+};
+
+struct TransferResult {
+    Outcome outcome;
+    std::size_t records = 0;
+    std::size_t total = 0;
+    bool complete = false;
+};
+
+// Requests the records, takes the stream frame by frame into `log` and the CSV file.
+template <typename Log, typename Decode>
+TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t request,
+                        std::span<const std::uint8_t> payload, std::uint8_t answer, Decode decode,
+                        std::ostream& err) {
+    TransferResult r;
+    CsvTransfer<Log> csv(file);
+    if (!csv.start(log)) {
+        r.outcome = {kExitUsage, "cannot write " + file.fileName().toStdString(), {}, 0};
+        return r;
+    }
+    const bool progress = ::isatty(STDERR_FILENO) != 0;
+    QElapsedTimer clock;
+    clock.start();
+    Outcome frame = payload.empty() ? link.command(request) : link.request(request, payload);
+    for (;;) {
+        if (!frame.ok()) {
+            r.outcome = frame;
+            break;
+        }
+        const records::BatchApplied applied = decode(log, frame.view());
+        r.total = log.rowCount();
+        if (!csv.flush(log, applied.complete)) {
+            r.outcome = {kExitUsage, "cannot write " + file.fileName().toStdString(), {}, 0};
+            break;
+        }
+        r.records += applied.rowsWritten;
+        const std::size_t filled = r.records;
+        if (progress) {
+            const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+            const double rate = seconds > 0 ? static_cast<double>(filled) / seconds : 0.0;
+            const double left =
+                rate > 0 ? static_cast<double>(r.total - std::min(filled, r.total)) / rate : 0.0;
+            err << "\r" << filled << " / " << r.total << " records, " << static_cast<int>(rate)
+                << " per second, " << static_cast<int>(left) << " s left   " << std::flush;
+        }
+        if (applied.complete) {
+            r.complete = true;
+            break;
+        }
+        frame = link.next(answer);
+    }
+    if (progress) err << "\n";
+    return r;
+}
+
+// The records into `target` (NAME.partial.csv while they arrive, renamed at the end).
+TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QString& target,
+                            std::ostream& err) {
+    const QString partial = PartialName(target);
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        TransferResult r;
+        r.outcome = {
+            kExitUsage,
+            "cannot write " + partial.toStdString() + ": " + file.errorString().toStdString(),
+            {},
+            0};
+        return r;
+    }
+    namespace c = protocol::code;
+    TransferResult r;
+    if (autoSaved) {
+        records::AutoRecordLog log;
+        r = Transfer(
+            link, log, file, c::kReadAutoRecords, {}, c::Response(c::kReadAutoRecords),
+            [](records::AutoRecordLog& l, const protocol::Frame& f) {
+                return l.apply(records::DecodeAutoBatch(f));
+            },
+            err);
+    } else {
+        records::HistoryLog log;
+        const std::uint8_t count[] = {static_cast<std::uint8_t>(last & 0xFF)};
+        const bool recent = last > 0;
+        r = Transfer(
+            link, log, file, recent ? c::kReadRecentHistory : c::kReadHistory,
+            recent ? std::span<const std::uint8_t>(count) : std::span<const std::uint8_t>(),
+            recent ? c::kRecentHistoryAck : c::kHistoryAck,
+            [&link](records::HistoryLog& l, const protocol::Frame& f) {
+                const records::HistoryForm form = link.session().state.HistoryLongForm == 1
+                                                      ? records::HistoryForm::Long
+                                                      : records::HistoryForm::Short;
+                return l.apply(records::DecodeHistoryBatch(f, form), form);
+            },
+            err);
+    }
+    file.close();
+    if (!r.complete) {
+        r.outcome.message += "; " + std::to_string(r.records) + " of " + std::to_string(r.total) +
+                             " records are in " + partial.toStdString();
+        if (r.outcome.exit == kExitOk) r.outcome.exit = kExitRefused;
+        return r;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        r.complete = false;
+        r.outcome = {kExitUsage,
+                     "cannot rename " + partial.toStdString() + " to " + target.toStdString(),
+                     {},
+                     0};
+    }
+    return r;
+}
+
+int RunHistory(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "history"};
+    HistoryArgs a;
+    ConfigureHistory(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    if (a.autoSaved && a.last > 0) {
+        err << "qorbms history: --last is for the alarm history only\n";
+        return kExitUsage;
+    }
+    ModuleLink link(ResolveLink(a.link));
+    if (const auto status = Connect(link, err)) return *status;
+    const TransferResult r =
+        RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file), err);
+    if (!r.complete) {
+        err << "qorbms: " << r.outcome.message << "\n";
+        return r.outcome.exit;
+    }
+    if (a.erase) {
+        // Only a transfer that delivered every record it announced is erased.
+        if (r.records != r.total) {
+            err << "qorbms history: " << r.records << " of " << r.total
+                << " records arrived; nothing erased\n";
+            return kExitRefused;
+        }
+        namespace c = protocol::code;
+        const Outcome erased = link.command(a.autoSaved ? c::kEraseAutoRecords : c::kEraseHistory);
+        if (!erased.ok()) {
+            err << "qorbms: " << erased.message << "\n";
+            return erased.exit;
+        }
+    }
+    out << r.records << " records in " << a.file << (a.erase ? ", erased in the module" : "")
+        << "\n";
+    return kExitOk;
+}
+
 // ---- snapshot
 
 struct SnapshotArgs {
@@ -278,7 +492,8 @@ struct SnapshotArgs {
 void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
     app.description(
         "Reads everything the module tells and writes it into one folder for a service ticket:\n"
-        "snapshot.json and the frame trace of the session (trace.txt).");
+        "snapshot.json, the alarm history and auto-saved records (history.csv,\n"
+        "auto-saved.csv) and the frame trace of the session (trace.txt).");
     app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
     AddLinkOptions(app, a.link);
 }
@@ -332,6 +547,29 @@ int RunSnapshot(int argc, char** argv, std::ostream& out, std::ostream& err) {
             if (r.answer.exit == kExitPortError) {
                 lostReason = reason;
                 status = kExitPortError;
+            }
+        }
+        // The two record logs as the window saves them.
+        for (const auto& [name, autoSaved] :
+             {std::pair{"history", false}, std::pair{"auto-saved", true}}) {
+            const QString key = QString::fromLatin1(name);
+            if (!lostReason.isEmpty()) {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                continue;
+            }
+            const QString file = key + QStringLiteral(".csv");
+            std::ostringstream quiet;  // no progress line inside a snapshot
+            const TransferResult r = RecordsToCsv(link, autoSaved, 0, dir + '/' + file, quiet);
+            if (r.complete) {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("file"), file},
+                                                 {QStringLiteral("records"), qint64(r.records)}});
+            } else {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"),
+                                                  QString::fromStdString(r.outcome.message)}});
+                if (r.outcome.exit == kExitPortError) {
+                    lostReason = QString::fromStdString(r.outcome.message);
+                    status = kExitPortError;
+                }
             }
         }
         if (lostReason.isEmpty()) link.logout();
@@ -767,12 +1005,14 @@ void DescribeModuleVerb(std::string_view verb, CLI::App& app) {
     static WriteArgs write;
     static WatchArgs watch;
     static SnapshotArgs snapshot;
+    static HistoryArgs history;
     static bool json = false;
     if (verb == "ports") ConfigurePorts(app, json);
     if (verb == "read") ConfigureRead(app, read);
     if (verb == "watch") ConfigureWatch(app, watch);
     if (verb == "write") ConfigureWrite(app, write);
     if (verb == "snapshot") ConfigureSnapshot(app, snapshot);
+    if (verb == "history") ConfigureHistory(app, history);
 }
 
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -790,13 +1030,14 @@ int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (verb == "watch") return RunWatch(argc, argv, out, err);
     if (verb == "write") return RunWrite(argc, argv, out, err);
     if (verb == "snapshot") return RunSnapshot(argc, argv, out, err);
+    if (verb == "history") return RunHistory(argc, argv, out, err);
     err << "qorbms: unknown verb " << verb << "\n";
     return kExitUsage;
 }
 
 bool IsModuleVerb(std::string_view verb) {
     return verb == "ports" || verb == "read" || verb == "watch" || verb == "write" ||
-           verb == "snapshot";
+           verb == "snapshot" || verb == "history";
 }
 
 }  // namespace qor::cli

@@ -120,6 +120,7 @@ std::vector<VerbDescription> AllVerbs() {
         {"watch", [](CLI::App& app) { DescribeModuleVerb("watch", app); }},
         {"write", [](CLI::App& app) { DescribeModuleVerb("write", app); }},
         {"snapshot", [](CLI::App& app) { DescribeModuleVerb("snapshot", app); }},
+        {"history", [](CLI::App& app) { DescribeModuleVerb("history", app); }},
         {"decode", &DescribeDecode},
         {"simulate", &DescribeSimulate},
         {"set-password", &DescribeSetPassword},

@@ -53,6 +53,9 @@ struct ModuleState {
 
     std::array<std::uint8_t, kSerialNumberSize> serialNumber{};
     ModuleClock clock;
+    // The records in flash end here (the clock when the module started): their stamps stay
+    // the same from one read to the next, as a real module's do.
+    bms::ClockBlock recordsEndAt = clock.now();
 
     // Over-current delays in units of 100 ms: 1C charge, 2C charge, 1C discharge, 2C discharge.
     bms::OverCurrentDelays overCurrentDelays{20, 10, 20, 10};

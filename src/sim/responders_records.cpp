@@ -20,17 +20,17 @@ using records::AutoRecord;
 using records::HistoryForm;
 using records::HistoryRecord;
 
-// Clock stamp `minutesBefore` minutes before the module clock.
+// Clock stamp `minutesBefore` minutes before the end of the records in flash.
 ClockBlock StampBefore(const ModuleState& s, std::int64_t minutesBefore) {
-    const ClockBlock now = s.clock.now();
-    const std::chrono::year_month_day ymd{std::chrono::year{now.year},
-                                          std::chrono::month{now.month}, std::chrono::day{now.day}};
+    const ClockBlock end = s.recordsEndAt;
+    const std::chrono::year_month_day ymd{std::chrono::year{end.year},
+                                          std::chrono::month{end.month}, std::chrono::day{end.day}};
     // A clock set to a value that is no calendar time cannot count backwards; records then
     // carry it as it is.
-    if (!ymd.ok() || now.hour > 23 || now.minute > 59 || now.second > 59) return now;
-    const std::chrono::sys_seconds at = std::chrono::sys_days{ymd} + std::chrono::hours{now.hour} +
-                                        std::chrono::minutes{now.minute - minutesBefore} +
-                                        std::chrono::seconds{now.second};
+    if (!ymd.ok() || end.hour > 23 || end.minute > 59 || end.second > 59) return end;
+    const std::chrono::sys_seconds at = std::chrono::sys_days{ymd} + std::chrono::hours{end.hour} +
+                                        std::chrono::minutes{end.minute - minutesBefore} +
+                                        std::chrono::seconds{end.second};
     const auto day = std::chrono::floor<std::chrono::days>(at);
     const std::chrono::year_month_day d{day};
     const std::chrono::hh_mm_ss hms{at - day};

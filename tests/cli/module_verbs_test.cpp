@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bms/calibration_files.h"
@@ -331,8 +333,61 @@ TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
     EXPECT_EQ(module->stateSnapshot().kbBlock, before);
 }
 
+TEST_F(ModuleVerbsTest, historyWritesTheRecordsAndErasesOnlyAfterACompleteTransfer) {
+    module->withState([](sim::ModuleState& s) {
+        s.historyCount = 12;
+        s.autoRecordCount = 7;
+    });
+    const struct {
+        std::vector<std::string> args;
+        std::size_t lines;  // the header and one per record
+    } cases[] = {
+        {{"history", "-o", "all.csv"}, 13},
+        {{"history", "--last", "7", "-o", "last.csv"}, 8},
+        {{"history", "--auto-saved", "-o", "auto.csv"}, 8},
+    };
+    for (auto c : cases) {
+        const QString file = dataDir + "/" + QString::fromStdString(c.args.back());
+        c.args.back() = file.toStdString();
+        const VerbRun r = run(c.args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(std::size_t(ReadBytes(file).count("\r\n")), c.lines) << c.args[1];
+        EXPECT_FALSE(
+            QFile::exists(dataDir + "/" + QFileInfo(file).completeBaseName() + ".partial.csv"));
+    }
+    EXPECT_EQ(module->stateSnapshot().historyCount, 12) << "nothing erased without --erase";
+    const VerbRun erase =
+        run({"history", "--auto-saved", "--erase", "-o", (dataDir + "/e.csv").toStdString()});
+    ASSERT_EQ(erase.exit, 0) << erase.err;
+    EXPECT_EQ(module->stateSnapshot().autoRecordCount, 0);
+    EXPECT_EQ(run({"history", "--auto-saved", "--last", "3", "-o", "x.csv"}).exit, 2);
+    EXPECT_EQ(run({"history", "--last", "257", "-o", "x.csv"}).exit, 2);
+}
+
+TEST_F(ModuleVerbsTest, aTransferCutOffLeavesAPartialFileAndErasesNothing) {
+    module->withState([](sim::ModuleState& s) { s.historyCount = 40; });
+    const QString file = dataDir + "/cut.csv";
+    std::thread cut([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        module->stop();
+    });
+    const VerbRun r = run({"history", "--erase", "-o", file.toStdString()});
+    cut.join();
+    EXPECT_TRUE(r.exit == 3 || r.exit == 4) << r.exit << " " << r.err;
+    EXPECT_FALSE(QFile::exists(file));
+    const QByteArray partial = ReadBytes(dataDir + "/cut.partial.csv");
+    const auto lines = partial.count("\r\n");
+    EXPECT_GT(lines, 1) << "the header and the records that arrived";
+    EXPECT_LT(lines, 41);
+    EXPECT_NE(r.err.find("cut.partial.csv"), std::string::npos) << r.err;
+}
+
 TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnswer) {
     module->setUnanswered(protocol::code::kVersion);
+    module->withState([](sim::ModuleState& s) {
+        s.historyCount = 11;
+        s.autoRecordCount = 3;
+    });
     const QString dir = dataDir + "/ticket";
     const VerbRun r = run({"snapshot", "-o", dir.toStdString(), "--timeout", "300"});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -343,6 +398,10 @@ TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnsw
         EXPECT_FALSE(json.value(item).toObject().contains("missing")) << item;
     }
     EXPECT_TRUE(json.value("clock").toObject().contains("driftSeconds"));
+    EXPECT_EQ(json.value("history").toObject().value("records").toInt(), 11);
+    EXPECT_EQ(json.value("auto-saved").toObject().value("records").toInt(), 3);
+    EXPECT_EQ(ReadBytes(dir + "/history.csv").count("\r\n"), 12);
+    EXPECT_EQ(ReadBytes(dir + "/auto-saved.csv").count("\r\n"), 4);
     const QString missing = json.value("version").toObject().value("missing").toString();
     EXPECT_TRUE(missing.contains("300 ms")) << missing.toStdString();
     EXPECT_TRUE(json.value("tool").toString().startsWith("qorbms "));

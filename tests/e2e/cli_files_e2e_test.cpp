@@ -80,5 +80,42 @@ TEST_F(CliFilesE2eTest, calibrationFileIsTheWindows) {
     EXPECT_TRUE(ReadBytes(dir + "/cli.kb").contains("\t-25536\t"));
 }
 
+TEST_F(CliFilesE2eTest, historyFilesAreTheWindows) {
+    module->withState([](sim::ModuleState& s) {
+        s.historyCount = 12;
+        s.autoRecordCount = 7;
+    });
+    const struct {
+        const char* read;
+        const char* success;
+        const char* save;
+        const char* file;
+    } pages[] = {
+        {"GetHisAlarm", "历史告警记录查询成功!", "SaveHisAlarm", "/window-history.csv"},
+        {"GetAutoTSBSData", "自动保存TSBS记录查询成功!", "SaveAutoTSBSData", "/window-auto.csv"},
+    };
+    for (const auto& p : pages) {
+        QTest::mouseClick(window->findChild<QPushButton*>(p.read), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return prompts.texts(ScriptedPrompts::Kind::Message).contains(p.success); },
+            8000))
+            << p.read;
+        prompts.fileAnswers.push_back(dir + p.file);
+        QTest::mouseClick(window->findChild<QPushButton*>(p.save), Qt::LeftButton);
+        ASSERT_TRUE(QFile::exists(dir + p.file)) << p.save;
+    }
+    cli({"history", "-o", (dir + "/cli-history.csv").toStdString()});
+    EXPECT_EQ(ReadBytes(dir + "/cli-history.csv"), ReadBytes(dir + "/window-history.csv"));
+    std::vector<std::string> args{"history", "--auto-saved", "-o",
+                                  (dir + "/cli-auto.csv").toStdString()};
+    args.insert(args.end(), {"--port", module->devicePath(), "--baud", "115200"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err), 0)
+        << err.str();
+    EXPECT_EQ(ReadBytes(dir + "/cli-auto.csv"), ReadBytes(dir + "/window-auto.csv"));
+}
+
 }  // namespace
 }  // namespace qor::test
