@@ -24,7 +24,8 @@ read -r bytes stream_frames history_frames auto_frames < <(awk '
   $3 == "rx" && $8 == "A1" { a++ }
   END { print bytes, h + a, h, a }' "$work/snap/trace.txt")
 line=$(echo "scale=3; $bytes * 10 / 115200" | bc)
-pauses=$(echo "scale=3; (($history_frames > 0 ? $history_frames - 1 : 0) + ($auto_frames > 0 ? $auto_frames - 1 : 0)) * $gap / 1000" | bc)
+gaps=$(( (history_frames > 0 ? history_frames - 1 : 0) + (auto_frames > 0 ? auto_frames - 1 : 0) ))
+pauses=$(echo "scale=3; $gaps * $gap / 1000" | bc)
 budget=$(echo "scale=3; 1.2 * ($line + $pauses)" | bc)
 echo "snapshot of a module with $records history records at 115200 baud:"
 echo "  wall time                 $wall s"
