@@ -15,11 +15,13 @@
 #include <QSerialPortInfo>
 #include <QSysInfo>
 #include <QThread>
+#include <QTime>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bms/adc_readings.h"
 #include "bms/calibration_cells.h"
 #include "bms/calibration_files.h"
 #include "bms/clock_block.h"
@@ -30,6 +32,7 @@
 #include "cli/field_decoders.h"
 #include "cli/module_link.h"
 #include "cli/verb_parser.h"
+#include "common/csv_writer.h"
 #include "common/data_paths.h"
 #include "common/text_codec.h"
 #include "common/whole_file.h"
@@ -41,11 +44,14 @@
 #include "serial/port_list.h"
 #include "serial_numbers/serial_field.h"
 #include "telemetry/module_telemetry.h"
+#include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 
 namespace qor::cli {
 namespace {
+
+constexpr std::size_t kAdcTexts = bms::kAdcCount;
 
 // The options every verb that talks to a module shares.
 struct LinkOptions {
@@ -106,10 +112,6 @@ QJsonObject FieldsObject(const std::vector<DecodedField>& fields) {
 
 void PrintJson(std::ostream& out, const QJsonObject& o) {
     out << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << "\n";
-}
-
-void PrintFields(std::ostream& out, const std::vector<DecodedField>& fields) {
-    for (const DecodedField& f : fields) out << f.name << ": " << FieldText(f) << "\n";
 }
 
 // Opens, logs in; on failure prints the reason and gives the exit status.
@@ -198,6 +200,7 @@ struct ReadArgs {
     LinkOptions link;
     std::string what;
     std::string file;
+    bool csv = false;
 };
 
 void ConfigureRead(CLI::App& app, ReadArgs& a) {
@@ -211,7 +214,55 @@ void ConfigureRead(CLI::App& app, ReadArgs& a) {
     app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
     app.add_option("-o,--output", a.file,
                    "params: a .bms file, kb: a .kb file (the window's format)");
+    app.add_flag("--csv", a.csv,
+                 "telemetry and adc: the header and the line the window writes to its CSV log");
     AddLinkOptions(app, a.link);
+}
+
+// The human-readable lines: the window's caption and unit where the field has one.
+void PrintCaptioned(std::ostream& out, std::uint8_t request,
+                    const std::vector<DecodedField>& fields) {
+    const auto caption = [request](const std::string& name) -> std::pair<std::string, std::string> {
+        if (request == protocol::code::kTelemetry) {
+            const std::size_t i = telemetry::FindTelemetryField(name);
+            if (i < telemetry::kTelemetryValueCount) {
+                const telemetry::TelemetryField& f = telemetry::TelemetryFields()[i];
+                return {std::string(f.caption), std::string(f.unit)};
+            }
+        }
+        if (request == protocol::code::kReadParameters && name.size() > 1 && name[0] == 'P') {
+            const int number = std::atoi(name.c_str() + 1);
+            for (const bms::BmsParameter& p : bms::kBmsParameterSet)
+                if (p.number == number)
+                    return {std::string(p.caption),
+                            "【" + std::string(bms::UnitText(p.unit)) + "】"};
+        }
+        return {name, {}};
+    };
+    for (const DecodedField& f : fields) {
+        const auto [text, unit] = caption(f.name);
+        out << text << ": " << FieldText(f) << (unit.empty() ? "" : " " + unit) << "\n";
+    }
+}
+
+// The window's CSV line of an answer, behind its header (GBK, CR LF): the NoModule.csv line
+// for telemetry, the ADC log line for ADC values. Empty for other answers.
+std::string CsvOf(std::uint8_t request, const Outcome& answer) {
+    if (request == protocol::code::kTelemetry) {
+        return (telemetry::TelemetryCsvHeader() +
+                telemetry::TelemetryCsvLine(telemetry::RecordTimeNow(),
+                                            telemetry::DecodeModuleTelemetry(answer.view())))
+            .toStdString();
+    }
+    if (request == protocol::code::kAdc) {
+        const auto counts = bms::DecodeAdcResponse(answer.view());
+        std::array<QString, kAdcTexts> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(counts.value[i]);
+        return (common::CsvLine(bms::AdcLogHeader()) +
+                common::CsvLine(bms::AdcLogFields(QTime::currentTime(), texts)))
+            .toStdString();
+    }
+    return {};
 }
 
 QDateTime TimeOf(const bms::ClockBlock& c);
@@ -249,6 +300,11 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const LinkOptions& o = a.link;
     const std::string& file = a.file;
     const ReadItem& item = *FindReadItem(a.what);
+    if (a.csv && item.request != protocol::code::kTelemetry &&
+        item.request != protocol::code::kAdc) {
+        err << "qorbms read: --csv is for telemetry and adc\n";
+        return kExitUsage;
+    }
 
     ModuleLink link(ResolveLink(o));
     if (const auto status = Connect(link, err)) return *status;
@@ -265,10 +321,13 @@ int RunRead(int argc, char** argv, std::ostream& out, std::ostream& err) {
             return problem.starts_with("-o") ? kExitUsage : kExitRefused;
         }
     }
-    if (o.json)
+    if (a.csv) {
+        out << CsvOf(item.request, r.answer);
+    } else if (o.json) {
         PrintJson(out, r.json);
-    else
-        PrintFields(out, r.fields);
+    } else {
+        PrintCaptioned(out, item.request, r.fields);
+    }
     return kExitOk;
 }
 

@@ -97,8 +97,23 @@ TEST_F(ModuleVerbsTest, readPrintsTheAnswersFieldsAsOneJsonObject) {
         for (const auto& [key, value] : c.expected)
             EXPECT_EQ(json.value(QLatin1String(key)).toInteger(-1), value) << key;
     }
+    // Without --json: the window's captions and units.
     const VerbRun human = run({"read", "telemetry"});
-    EXPECT_NE(human.out.find("PACK: 52640\n"), std::string::npos) << human.out;
+    EXPECT_NE(human.out.find("PACK  电压: 52640 【mV】\n"), std::string::npos) << human.out;
+    const VerbRun params = run({"read", "params"});
+    EXPECT_NE(params.out.find(": 56000 【mV】\n"), std::string::npos) << params.out;
+
+    // --csv: the window's CSV header and line.
+    const VerbRun csv = run({"read", "telemetry", "--csv"});
+    ASSERT_EQ(csv.exit, 0) << csv.err;
+    const QByteArray lines = QByteArray::fromStdString(csv.out);
+    EXPECT_TRUE(lines.startsWith("RecordTime,PACK,BATT,V1,")) << csv.out;
+    EXPECT_EQ(lines.count("\r\n"), 2);
+    EXPECT_TRUE(lines.contains(",52640,")) << csv.out;
+    const VerbRun adc = run({"read", "adc", "--csv"});
+    ASSERT_EQ(adc.exit, 0) << adc.err;
+    EXPECT_TRUE(QByteArray::fromStdString(adc.out).startsWith("RecordTime,PackVADC,")) << adc.out;
+    EXPECT_EQ(run({"read", "kb", "--csv"}).exit, 2);
 }
 
 TEST_F(ModuleVerbsTest, readWritesTheWindowsFileFormats) {
