@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "widgets/frozen_column_view.h"
 #include "widgets/string_grid.h"
 
 namespace qor::records {
@@ -22,7 +23,9 @@ constexpr int kDefaultWidth = 64;
 RecordPage::RecordPage(const QString& objectName, const QString& gridName, RecordGridModel* model,
                        std::span<const int> columnWidths, std::span<const PageButton> buttons,
                        QWidget* parent)
-    : QWidget(parent), model_(model), grid_(new QTableView(this)) {
+    : QWidget(parent), model_(model) {
+    auto* grid = new widgets::FrozenColumnView(this);
+    grid_ = grid;
     setObjectName(objectName);
     model_->setParent(this);
 
@@ -36,12 +39,15 @@ RecordPage::RecordPage(const QString& objectName, const QString& gridName, Recor
 
     grid_->setObjectName(gridName);
     grid_->setModel(model_);
-    widgets::StyleStringGrid(grid_, kDefaultWidth, kRowHeight);
-    // Row 0 of the grid is fixed: the captions stay in view while the records scroll.
-    QHeaderView* captions = grid_->horizontalHeader();
-    captions->setVisible(true);
-    captions->setDefaultAlignment(Qt::AlignCenter);
-    captions->setFixedHeight(kRowHeight + 2);
+    // Row 0 of the grid is fixed: the captions stay in view while the records scroll; so is
+    // column 0, the record number, while the other columns scroll sideways.
+    for (QTableView* view : {static_cast<QTableView*>(grid_), grid->frozenColumn()}) {
+        widgets::StyleStringGrid(view, kDefaultWidth, kRowHeight);
+        QHeaderView* captions = view->horizontalHeader();
+        captions->setVisible(true);
+        captions->setDefaultAlignment(Qt::AlignCenter);
+        captions->setFixedHeight(kRowHeight + 2);
+    }
     for (std::size_t c = 0; c < columnWidths.size(); ++c)
         grid_->setColumnWidth(static_cast<int>(c), columnWidths[c]);
 

@@ -35,7 +35,7 @@ class RecordPage : public QWidget {
 
   private:
     RecordGridModel* model_;
-    QTableView* grid_;
+    QTableView* grid_ = nullptr;  // a view whose first column stays in place
 };
 
 // "读取部分记录设置": how many of the most recent history records to read.

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "records/record_model.h"
 #include "records/record_texts.h"
 #include "support/record_frames.h"
+#include "widgets/frozen_column_view.h"
 
 namespace qor::test {
 namespace {
@@ -95,6 +97,32 @@ TEST_F(RecordsPagesTest, pagesShowTheirGridsWithCaptionsWidthsAndThreeHundredRow
     }
     EXPECT_EQ(button("ClearHisAlarm")->text(), "擦除FLASh所有记录数据");
     EXPECT_EQ(button("GetAutoTSBSData")->text(), "读取TSBS数据");
+}
+
+// Column 0 (the record number) stays in place while the other columns scroll sideways, and
+// follows the records up and down.
+TEST_F(RecordsPagesTest, theFirstColumnStaysWhileTheOthersScrollSideways) {
+    for (const char* name : {"SG_HisAlarm", "SG_AutoTSBSData"}) {
+        SCOPED_TRACE(name);
+        auto* view = qobject_cast<widgets::FrozenColumnView*>(window->findChild<QTableView*>(name));
+        ASSERT_NE(view, nullptr);
+        QTableView* frozen = view->frozenColumn();
+        view->resize(400, 300);
+        window->page(name == std::string("SG_HisAlarm") ? "TS_HisAlarm" : "TS_AutoTSBSData")
+            ->show();
+        view->show();
+        QTest::qWait(10);
+        EXPECT_FALSE(frozen->isColumnHidden(0));
+        for (int column = 1; column < view->model()->columnCount(); ++column)
+            EXPECT_TRUE(frozen->isColumnHidden(column)) << column;
+        EXPECT_EQ(frozen->columnWidth(0), view->columnWidth(0));
+        const QPoint place = frozen->pos();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        EXPECT_EQ(frozen->pos(), place);
+        EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+        view->verticalScrollBar()->setValue(200);
+        EXPECT_EQ(frozen->verticalScrollBar()->value(), view->verticalScrollBar()->value());
+    }
 }
 
 TEST_F(RecordsPagesTest, twelveRecordsArriveInThreeFramesAndTheLastOneEndsTheTransfer) {
