@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "common/data_paths.h"
 #include "protocol/frame.h"
 #include "protocol/session.h"
@@ -34,36 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Answers every box at once, so nothing waits for a person.
-class SilentPrompts : public qor::widgets::Prompts {
-  public:
-    void message(const QString&, qor::widgets::Wait) override {}
-    void information(const QString&, qor::widgets::Wait) override {}
-    qor::widgets::Answer question(const QString&, const QString&) override {
-        return qor::widgets::Answer::No;
-    }
-    void warning(const QString&, qor::widgets::Wait) override {}
-    void error(const QString& text, qor::widgets::Wait) override {
-        std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-double RssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ')[0].toDouble() / 1024;
-    return 0;
-}
 
 std::vector<std::uint8_t> TelemetryAnswer() {
     qor::telemetry::ModuleTelemetry t;
@@ -94,7 +65,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    SilentPrompts prompts;
+    qor::bench::BenchPrompts prompts(qor::widgets::Answer::No);
     qor::app::MainFormOptions options;
     options.recordFolder = dir.path();
     qor::app::TMainForm window(prompts, options);
@@ -106,7 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
-    const double rssBefore = RssMb();
+    const double rssBefore = qor::bench::RssMb();
 
     std::atomic<bool> stop{false};
     std::atomic<long long> bytesWritten{0};
@@ -143,7 +114,8 @@ int main(int argc, char** argv) {
     double rssPeak = rssBefore;
     QTimer memory;
     memory.setInterval(250);
-    QObject::connect(&memory, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, RssMb()); });
+    QObject::connect(&memory, &QTimer::timeout,
+                     [&] { rssPeak = std::max(rssPeak, qor::bench::RssMb()); });
     memory.start();
     QTimer::singleShot(seconds * 1000, &app, [&] { app.quit(); });
     app.exec();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "common/data_paths.h"
 #include "protocol/frame.h"
 #include "protocol/session.h"
@@ -34,34 +35,6 @@ using qor::records::HistoryForm;
 using qor::records::HistoryRecord;
 
 constexpr std::size_t kFullLog = 65535;
-
-// Answers every box at once, so nothing waits for a person.
-class SilentPrompts : public qor::widgets::Prompts {
-  public:
-    void message(const QString&, qor::widgets::Wait) override {}
-    void information(const QString&, qor::widgets::Wait) override {}
-    qor::widgets::Answer question(const QString&, const QString&) override {
-        return qor::widgets::Answer::No;
-    }
-    void warning(const QString&, qor::widgets::Wait) override {}
-    void error(const QString&, qor::widgets::Wait) override {}
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-double RssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ')[0].toDouble() / 1024;
-    return 0;
-}
 
 // Record k with a status that names several bits, so the texts are not the shortest ones.
 HistoryRecord History(std::size_t k) {
@@ -131,7 +104,7 @@ std::vector<std::vector<std::uint8_t>> HistoryFrames(std::size_t total) {
 void BM_HistoryTransfer(benchmark::State& state) {
     QTemporaryDir dir;
     qor::common::SetDataDir(dir.path());
-    SilentPrompts prompts;
+    qor::bench::BenchPrompts prompts(qor::widgets::Answer::No, true);
     qor::app::MainFormOptions options;
     options.recordFolder = dir.path();
     qor::app::TMainForm window(prompts, options);
@@ -148,7 +121,7 @@ void BM_HistoryTransfer(benchmark::State& state) {
     double rssGrowth = -1;
     double first = -1;
     for (auto _ : state) {
-        const double before = RssMb();
+        const double before = qor::bench::RssMb();
         for (const auto& frame : frames) {
             const Clock::time_point start = Clock::now();
             window.session().ReceiveData(frame.data(), frame.size());
@@ -157,7 +130,7 @@ void BM_HistoryTransfer(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             if (first < 0) first = micros.back();
         }
-        if (rssGrowth < 0) rssGrowth = RssMb() - before;
+        if (rssGrowth < 0) rssGrowth = qor::bench::RssMb() - before;
     }
     std::sort(micros.begin(), micros.end());
     state.counters["frames"] = static_cast<double>(frames.size());

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "common/data_paths.h"
 #include "protocol/session.h"
 #include "records/record_model.h"
@@ -34,37 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QString kDone = QStringLiteral("历史告警记录查询成功!");
-
-// Says Yes to every question and remembers whether the transfer's box came.
-class TransferPrompts : public qor::widgets::Prompts {
-  public:
-    bool done = false;
-    void message(const QString& text, qor::widgets::Wait) override { done = done || text == kDone; }
-    void information(const QString&, qor::widgets::Wait) override {}
-    qor::widgets::Answer question(const QString&, const QString&) override {
-        return qor::widgets::Answer::Yes;
-    }
-    void warning(const QString&, qor::widgets::Wait) override {}
-    void error(const QString& text, qor::widgets::Wait) override {
-        std::fprintf(stderr, "error box: %s\n", text.toLocal8Bit().constData());
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-};
-
-double RssMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).simplified().split(' ')[0].toDouble() / 1024;
-    return 0;
-}
 
 }  // namespace
 
@@ -88,7 +58,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    TransferPrompts prompts;
+    qor::bench::BenchPrompts prompts(qor::widgets::Answer::Yes);
     qor::app::MainFormOptions options;
     options.recordFolder = dir.path();
     options.demoPort = QString::fromStdString(module.devicePath());
@@ -112,7 +82,7 @@ int main(int argc, char** argv) {
     window.findChild<QTabWidget*>(QStringLiteral("PC_All"))->setCurrentWidget(page);
     window.show();
     QApplication::processEvents();
-    const double rssBefore = RssMb();
+    const double rssBefore = qor::bench::RssMb();
 
     std::vector<double> lateMs;
     QTimer tick;
@@ -134,8 +104,8 @@ int main(int argc, char** argv) {
     const Clock::time_point giveUp =
         began + std::chrono::milliseconds(static_cast<long long>(expectedS * 1500 + 5000));
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        rssPeak = std::max(rssPeak, RssMb());
-        if (prompts.done || Clock::now() > giveUp) app.quit();
+        rssPeak = std::max(rssPeak, qor::bench::RssMb());
+        if (prompts.messages.contains(kDone) || Clock::now() > giveUp) app.quit();
     });
     tick.start();
     watch.start();
@@ -161,8 +131,8 @@ int main(int argc, char** argv) {
     std::printf(
         "history of %d records at %d baud, %d ms between frames: %s after %.1f s, "
         "%d rows filled of %d\n",
-        records, baud, gapMs, prompts.done ? "complete" : "NOT complete", seconds, filled,
-        grid->gridRowCount() - 1);
+        records, baud, gapMs, prompts.messages.contains(kDone) ? "complete" : "NOT complete",
+        seconds, filled, grid->gridRowCount() - 1);
     if (!missing.isEmpty())
         std::printf("first rows missing: %s\n",
                     missing.join(QLatin1Char(' ')).toLatin1().constData());
@@ -171,5 +141,5 @@ int main(int argc, char** argv) {
     std::printf("RSS: %.1f MB before the transfer, peak %.1f MB\n", rssBefore, rssPeak);
     window.FormClose();
     module.stop();
-    return prompts.done ? 0 : 1;
+    return prompts.messages.contains(kDone) ? 0 : 1;
 }
