@@ -94,7 +94,7 @@ Outcome ModuleLink::open() {
         return std::string(text);
     };
     session_.setWriter([this, stamp](std::span<const std::uint8_t> bytes) {
-        addTrace(stamp() + "tx " + Hex(bytes));
+        if (tracing()) addTrace(stamp() + "tx " + Hex(bytes));
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
     session_.setResultSink([this](const protocol::ResultLine& line) {
@@ -112,7 +112,7 @@ Outcome ModuleLink::open() {
                          const auto* data =
                              reinterpret_cast<const std::uint8_t*>(burst.constData());
                          const auto size = static_cast<std::size_t>(burst.size());
-                         addTrace(stamp() + "rx " + Hex({data, size}));
+                         if (tracing()) addTrace(stamp() + "rx " + Hex({data, size}));
                          session_.ReceiveData(data, size);
                          if (!inbox_.empty() && loop_) loop_->quit();
                      });
@@ -131,7 +131,7 @@ void ModuleLink::addTrace(std::string line) {
         traceFile_->write("\n", 1);
         traceFile_->flush();
     }
-    trace_.push_back(std::move(line));
+    if (settings_.keepTrace) trace_.push_back(std::move(line));
 }
 
 Outcome ModuleLink::login() {

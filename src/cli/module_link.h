@@ -38,7 +38,8 @@ struct LinkSettings {
     int baud = 9600;
     std::uint8_t address = 0;
     int timeoutMs = 2000;
-    QString tracePath;  // when set, every frame is also written there as it goes
+    QString tracePath;       // when set, every frame is also written there as it goes
+    bool keepTrace = false;  // trace() holds every frame (a long transfer's trace is large)
 };
 
 // The outcome of one step: kExitOk with the answer's bytes, or an exit code and a message
@@ -78,8 +79,8 @@ class ModuleLink {
 
     protocol::ProtocolSession& session() { return session_; }
     const LinkSettings& settings() const { return settings_; }
-    // Every frame sent and received so far, "tx HEX" / "rx HEX", after the milliseconds since
-    // the port was opened ("12.345 ms tx 00 00 04 ...").
+    // Every frame sent and received so far when LinkSettings::keepTrace is set, "tx HEX" /
+    // "rx HEX", after the milliseconds since the port was opened ("12.345 ms tx 00 00 04 ...").
     const std::vector<std::string>& trace() const { return trace_; }
 
   private:
@@ -91,6 +92,7 @@ class ModuleLink {
     std::vector<std::string> trace_;
     std::unique_ptr<QFile> traceFile_;
     void addTrace(std::string line);
+    bool tracing() const { return traceFile_ || settings_.keepTrace; }
     QElapsedTimer opened_;
     bool loggedIn_ = false;
 

@@ -574,7 +574,8 @@ int RunSnapshot(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     QElapsedTimer taken;
     taken.start();
-    const LinkSettings settings = ResolveLink(a.link);
+    LinkSettings settings = ResolveLink(a.link);
+    settings.keepTrace = true;  // trace.txt
     QJsonObject snapshot;
     snapshot.insert(QStringLiteral("tool"), QStringLiteral("qorbms " QORBMS_VERSION));
     snapshot.insert(QStringLiteral("host"), QSysInfo::machineHostName());
