@@ -34,8 +34,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 std::vector<std::uint8_t> TelemetryAnswer() {
     qor::telemetry::ModuleTelemetry t;
     t.PACK = 52000;
@@ -99,18 +97,8 @@ int main(int argc, char** argv) {
         }
     });
 
-    // A 10 ms timer: how late each tick comes is how long the loop was busy elsewhere.
-    std::vector<double> lateMs;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    Clock::time_point last = Clock::now();
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        lateMs.push_back(std::chrono::duration<double, std::milli>(now - last).count() - 10.0);
-        last = now;
-    });
-    tick.start();
+    qor::bench::LatenessProbe lateness;
+    lateness.start();
     double rssPeak = rssBefore;
     QTimer memory;
     memory.setInterval(250);
@@ -122,17 +110,12 @@ int main(int argc, char** argv) {
     stop = true;
     flood.join();
 
-    std::sort(lateMs.begin(), lateMs.end());
-    const auto at = [&](double q) {
-        return lateMs.empty() ? 0.0 : lateMs[static_cast<std::size_t>(q * (lateMs.size() - 1))];
-    };
     const qint64 csvBytes = QFileInfo(dir.path() + "/DataAccess/NoModule.csv").size();
     std::printf(
         "flood %d s: %lld bytes written to the line (%.0f answers/s), NoModule.csv %lld bytes\n",
         seconds, bytesWritten.load(), static_cast<double>(bytesWritten.load()) / 105.0 / seconds,
         static_cast<long long>(csvBytes));
-    std::printf("event-loop lateness over %zu ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                lateMs.size(), at(0.5), at(0.99), lateMs.empty() ? 0.0 : lateMs.back());
+    lateness.print();
     std::printf("RSS: %.1f MB before the flood, peak %.1f MB\n", rssBefore, rssPeak);
     window.FormClose();
     ::close(slave);

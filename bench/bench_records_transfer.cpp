@@ -84,16 +84,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double rssBefore = qor::bench::RssMb();
 
-    std::vector<double> lateMs;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    Clock::time_point last = Clock::now();
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const Clock::time_point now = Clock::now();
-        lateMs.push_back(std::chrono::duration<double, std::milli>(now - last).count() - 10.0);
-        last = now;
-    });
+    qor::bench::LatenessProbe lateness;
     double rssPeak = rssBefore;
     QTimer watch;
     watch.setInterval(250);
@@ -107,7 +98,7 @@ int main(int argc, char** argv) {
         rssPeak = std::max(rssPeak, qor::bench::RssMb());
         if (prompts.messages.contains(kDone) || Clock::now() > giveUp) app.quit();
     });
-    tick.start();
+    lateness.start();
     watch.start();
     window.findChild<QPushButton*>(QStringLiteral("GetHisAlarm"))->click();
     app.exec();
@@ -124,10 +115,6 @@ int main(int argc, char** argv) {
             missing << QString::number(row);
     }
 
-    std::sort(lateMs.begin(), lateMs.end());
-    const auto at = [&](double q) {
-        return lateMs.empty() ? 0.0 : lateMs[static_cast<std::size_t>(q * (lateMs.size() - 1))];
-    };
     std::printf(
         "history of %d records at %d baud, %d ms between frames: %s after %.1f s, "
         "%d rows filled of %d\n",
@@ -136,8 +123,7 @@ int main(int argc, char** argv) {
     if (!missing.isEmpty())
         std::printf("first rows missing: %s\n",
                     missing.join(QLatin1Char(' ')).toLatin1().constData());
-    std::printf("event-loop lateness over %zu ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
-                lateMs.size(), at(0.5), at(0.99), lateMs.empty() ? 0.0 : lateMs.back());
+    lateness.print();
     std::printf("RSS: %.1f MB before the transfer, peak %.1f MB\n", rssBefore, rssPeak);
     window.FormClose();
     module.stop();

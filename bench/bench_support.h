@@ -1,13 +1,17 @@
-// What the window benchmarks share: prompts that answer without a box, and the resident
-// memory of the process.
+// What the window benchmarks share: prompts that answer without a box, the resident memory
+// of the process and the event loop's lateness.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "widgets/prompts.h"
 
@@ -51,5 +55,41 @@ inline double RssMb() {
             return line.mid(6).simplified().split(' ')[0].toDouble() / 1024;
     return 0;
 }
+
+// How late a 10 ms timer fires is how long the event loop was busy elsewhere. Start it, run
+// the loop, then print().
+class LatenessProbe {
+  public:
+    LatenessProbe() {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(10);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            lateMs_.push_back(std::chrono::duration<double, std::milli>(now - last_).count() -
+                              10.0);
+            last_ = now;
+        });
+    }
+    void start() {
+        last_ = std::chrono::steady_clock::now();
+        tick_.start();
+    }
+    // "event-loop lateness over N ticks: median, p99, max".
+    void print() {
+        std::sort(lateMs_.begin(), lateMs_.end());
+        const auto at = [this](double q) {
+            return lateMs_.empty() ? 0.0
+                                   : lateMs_[static_cast<std::size_t>(q * (lateMs_.size() - 1))];
+        };
+        std::printf(
+            "event-loop lateness over %zu ticks: median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+            lateMs_.size(), at(0.5), at(0.99), lateMs_.empty() ? 0.0 : lateMs_.back());
+    }
+
+  private:
+    QTimer tick_;
+    std::chrono::steady_clock::time_point last_;
+    std::vector<double> lateMs_;
+};
 
 }  // namespace qor::bench

@@ -1,4 +1,5 @@
 #include "bms/adc_readings.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@
 namespace qor::bms {
 namespace {
 
-struct FrameCopy {
-    std::array<std::uint8_t, protocol::kRxFrameSize> bytes{};
-    std::size_t size = 0;
-    protocol::Frame frame() const {
-        return {std::span<const std::uint8_t, protocol::kRxFrameSize>(bytes), size};
-    }
-};
+using test::FrameCopy;
 
 // A 0x84 answer: status 0, then the 54 count bytes as given.
 FrameCopy AdcAnswer(const std::array<std::uint8_t, 2 * kAdcCount>& counts) {

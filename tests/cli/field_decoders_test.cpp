@@ -1,4 +1,5 @@
 #include "cli/field_decoders.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@
 namespace qor::cli {
 namespace {
 
-struct FrameCopy {
-    std::array<std::uint8_t, protocol::kRxFrameSize> bytes{};
-    std::size_t size = 0;
-    protocol::Frame frame() const {
-        return {std::span<const std::uint8_t, protocol::kRxFrameSize>(bytes), size};
-    }
-};
+using test::FrameCopy;
 
 FrameCopy Telemetry(std::uint8_t code) {
     telemetry::ModuleTelemetry t;

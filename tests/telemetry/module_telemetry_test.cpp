@@ -1,4 +1,5 @@
 #include "telemetry/module_telemetry.h"
+#include "support/frames.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,7 @@ namespace {
 using protocol::Frame;
 using protocol::kRxFrameSize;
 
-// A zero-filled receive copy, as the scanner hands frames to decoders.
-struct FrameCopy {
-    std::array<std::uint8_t, kRxFrameSize> bytes{};
-    std::size_t size = 0;
-
-    Frame frame() const { return Frame{std::span<const std::uint8_t, kRxFrameSize>(bytes), size}; }
-
-    void put(std::size_t offset, std::uint32_t value, std::size_t width) {
-        for (std::size_t b = 0; b < width; ++b)
-            bytes[offset + b] = static_cast<std::uint8_t>(value >> (8 * b));
-    }
-};
+using test::FrameCopy;
 
 FrameCopy TelemetryFrame(const ModuleTelemetry& t) {
     FrameCopy copy;
