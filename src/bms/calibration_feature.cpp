@@ -1,6 +1,5 @@
 #include "bms/calibration_feature.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QPushButton>
 
@@ -10,13 +9,12 @@
 #include "common/whole_file.h"
 #include "protocol/codes.h"
 #include "telemetry/telemetry_service.h"
-#include "widgets/control_names.h"
+#include "widgets/auto_query_guard.h"
 
 namespace qor::bms {
 namespace {
 
 const QString kKbFilter = QStringLiteral("KB (*.kb)");
-const QString kStopAutoQueryText = QStringLiteral("请先关闭自动查询！");
 
 QString KbFolder() {
     return common::DataPath(QStringLiteral("KB"));
@@ -47,7 +45,7 @@ class CalibrationController : public QObject {
 
     // B_SampleV / B_SampleC: the flag, then the telemetry query; its answer runs the hook.
     void requestSample(bool voltage) {
-        if (autoQueryRunning()) return;
+        if (widgets::RefuseWhileAutoQueryRuns(host_)) return;
         protocol::ProtocolSession& session = host_.session();
         if (!session.RequireLogin()) return;
         (voltage ? session.state.VoltageSampleRequested : session.state.CurrentSampleRequested) =
@@ -95,7 +93,7 @@ class CalibrationController : public QObject {
 
     // B_WriteKB: the block of the present form, each value by its fallback chain.
     void writeKb() {
-        if (autoQueryRunning()) return;
+        if (widgets::RefuseWhileAutoQueryRuns(host_)) return;
         const KbForm f = form();
         const std::vector<std::uint8_t> payload =
             EncodeKbBlock(KbBlockToWrite(page_.kbCells(f)), f);
@@ -140,16 +138,6 @@ class CalibrationController : public QObject {
     }
 
   private:
-    // The guard of the sampling and the write: nothing is sent while the automatic query runs.
-    bool autoQueryRunning() {
-        const auto* box = host_.controlRoot()->findChild<QAbstractButton*>(
-            QString::fromLatin1(widgets::kAutoQueryBox.name.data(),
-                                static_cast<qsizetype>(widgets::kAutoQueryBox.name.size())));
-        if (!box || !box->isChecked()) return false;
-        host_.ShowStatus(false, kStopAutoQueryText);
-        return true;
-    }
-
     widgets::Host& host_;
     CalibrationPage& page_;
     CalibrationState state_;

@@ -1,11 +1,11 @@
 #include "editions/editions_feature.h"
 
-#include <QAbstractButton>
 #include <QAction>
 
 #include "common/data_paths.h"
 #include "common/password.h"
 #include "editions/startup_view.h"
+#include "widgets/auto_query_guard.h"
 #include "widgets/control_names.h"
 
 namespace qor::editions {
@@ -17,9 +17,7 @@ QString Name(std::string_view name) {
 
 // The guard of every menu handler here: nothing changes while the automatic query runs.
 bool PollingRuns(widgets::Host& host) {
-    const auto* box =
-        host.controlRoot()->findChild<QAbstractButton*>(Name(widgets::kAutoQueryBox.name));
-    if (!box || !box->isChecked()) return false;
+    if (!widgets::AutoQueryRuns(host)) return false;
     host.ShowStatus(false, QString::fromUtf8(kPollingRunsText));
     return true;
 }
