@@ -58,8 +58,11 @@ TAboutBox::TAboutBox(QWidget* mainWindow)
     AddRow(grid, 1, "L_VersionCaption", QStringLiteral("版    本："), "Version", texts_.version);
     AddRow(grid, 2, "L_DateCaption", QStringLiteral("日    期："), "Date", texts_.date);
     AddRow(grid, 3, "L_RightsCaption", QStringLiteral("版    权："), "Copyright", texts_.rights);
+    // The tool links Qt Charts, which is GPL-3: the box says under which licence it comes.
+    AddRow(grid, 4, "L_LicenseCaption", QStringLiteral("许    可："), "License",
+           QStringLiteral("GPL-3.0-or-later"));
     QLabel* author =
-        AddRow(grid, 4, "L_AuthorCaption", QStringLiteral("作    者："), "Author", QString());
+        AddRow(grid, 5, "L_AuthorCaption", QStringLiteral("作    者："), "Author", QString());
     author->hide();
     column->addLayout(grid);
 
