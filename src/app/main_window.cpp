@@ -101,7 +101,8 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& ca
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setMinimumWidth(64);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like every other button, so the keyboard can open the port and log in.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimer>
 
@@ -22,7 +23,9 @@ class AdcController : public QObject {
   public:
     AdcController(widgets::Host& host, AdcPage& page) : QObject(&page), host_(host), page_(page) {
         connect(page_.readButton(), &QPushButton::clicked, this, &AdcController::B_ReadADCClick);
-        connect(page_.autoReadBox(), &QCheckBox::clicked, this,
+        // The state change, not the click: the keyboard and the accessibility interface's
+        // toggle action change the tick without a click.
+        connect(page_.autoReadBox(), &QCheckBox::toggled, this,
                 &AdcController::CB_AutoReadADCClick);
         connect(page_.timer(), &QTimer::timeout, this, &AdcController::Timer2Timer);
         host_.session().registerHandler(protocol::code::Response(protocol::code::kAdc),
@@ -39,6 +42,7 @@ class AdcController : public QObject {
         }
         if (!host_.session().state.LoggedIn) {
             host_.ShowStatus(false, QStringLiteral("尚未连接，无法自动查询！"));
+            const QSignalBlocker quiet(page_.autoReadBox());
             page_.autoReadBox()->setChecked(false);
             return;
         }
@@ -49,7 +53,10 @@ class AdcController : public QObject {
     // away); nothing happens while none runs, so the controls keep the state a view gave them.
     void stopIfRunning() {
         if (!logging_ && !page_.autoReadBox()->isChecked()) return;
-        page_.autoReadBox()->setChecked(false);
+        {
+            const QSignalBlocker quiet(page_.autoReadBox());
+            page_.autoReadBox()->setChecked(false);
+        }
         stop();
     }
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "telemetry/auto_query_lock.h"
@@ -30,7 +31,9 @@ TelemetryController::TelemetryController(TelemetryService& service, TelemetryPag
     };
     service_.setListener(std::move(listener));
     connect(page_.queryButton(), &QPushButton::clicked, this, &TelemetryController::B_QueryClick);
-    connect(page_.autoQueryBox(), &QCheckBox::clicked, this,
+    // The state change, not the click: the keyboard and the accessibility interface's toggle
+    // action change the tick without a click, and the tick must always mean the query runs.
+    connect(page_.autoQueryBox(), &QCheckBox::toggled, this,
             &TelemetryController::CB_AutoQueryClick);
     connect(page_.queryTimer(), &QTimer::timeout, this, &TelemetryController::Timer1Timer);
 }
@@ -45,6 +48,7 @@ void TelemetryController::CB_AutoQueryClick() {
         return;
     }
     if (!service_.session().RequireLogin()) {  // the session shows the refusal
+        const QSignalBlocker quiet(page_.autoQueryBox());
         page_.autoQueryBox()->setChecked(false);
         return;
     }
@@ -55,7 +59,10 @@ void TelemetryController::stopAutoQuery() {
     // Without a run there is no box to untick, and the controls keep the state the view gave
     // them.
     if (!autoQueryRunning_ && !page_.autoQueryBox()->isChecked()) return;
-    page_.autoQueryBox()->setChecked(false);
+    {
+        const QSignalBlocker quiet(page_.autoQueryBox());
+        page_.autoQueryBox()->setChecked(false);
+    }
     setAutoQueryRunning(false);
 }
 

@@ -21,7 +21,9 @@ class TelemetryController : public QObject {
                         AutoQueryPage& autoQueryPage, QObject* lockRoot, QObject* parent = nullptr);
 
     void B_QueryClick();
-    // Starts or stops the automatic query after CB_AutoQuery changed by a click.
+    // Starts or stops the automatic query after the tick of CB_AutoQuery changed, whatever
+    // changed it (mouse, keyboard, accessibility interface, code). A refused start takes the
+    // tick back without another change notice.
     void CB_AutoQueryClick();
     void Timer1Timer();
     // Ends a running automatic query exactly as unticking CB_AutoQuery does (the window's

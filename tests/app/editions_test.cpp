@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "common/data_paths.h"
@@ -64,7 +65,12 @@ TEST_F(EditionsTest, editionHooksRunWithTheNewEdition) {
 TEST_F(EditionsTest, nothingChangesWhileTheAutomaticQueryRuns) {
     trigger("CustomItem2");
     const QByteArray before = versionFile();
-    window->findChild<QCheckBox*>("CB_AutoQuery")->setChecked(true);
+    {
+        // Ticked without a login: the box alone is what the items look at.
+        auto* box = window->findChild<QCheckBox*>("CB_AutoQuery");
+        const QSignalBlocker quiet(box);
+        box->setChecked(true);
+    }
     prompts.inputAnswers.push_back(kFactoryPassword);
     for (const char* item : {"CustomItem3", "M_ConvertEdition"}) {
         SCOPED_TRACE(item);

@@ -1,9 +1,12 @@
 // Telemetry end to end: the real window, the real serial component on a pseudo-terminal and
 // the virtual module at 115200 baud. Queries are refused before login, a single query fills
 // the page and records one CSV line and one database row, the automatic query records one
-// column, line and row per answer, and an answer from another bus address records nothing.
+// column, line and row per answer (started and stopped alike by every input method), and an
+// answer from another bus address records nothing.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -180,6 +183,55 @@ TEST_F(TelemetryE2eTest, automaticQueryRecordsEveryAnswerAndStoppingReleasesTheC
 
     QTest::qWait(1500);
     EXPECT_EQ(static_cast<int>(autoPage->model()->sampleCounter()), samples);
+}
+
+// The box toggled or pressed through the accessibility interface, or with the Space key,
+// starts and stops the query exactly as a click does: samples arrive while it is ticked, the
+// lock holds, and once unticked no further sample is taken.
+TEST_F(TelemetryE2eTest, automaticQueryRunsTheSameForEveryInputMethod) {
+    logIn();
+    page->intervalBox()->setEditText("1");
+    QCheckBox* box = page->autoQueryBox();
+    const auto act = [box](const char* method) {
+        const QString action = QString::fromLatin1(method);
+        if (action == "click") {
+            QTest::mouseClick(box, Qt::LeftButton);
+        } else if (action == "space") {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+        } else {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+            ASSERT_NE(iface, nullptr);
+            ASSERT_NE(iface->actionInterface(), nullptr);
+            iface->actionInterface()->doAction(action == "toggle"
+                                                   ? QAccessibleActionInterface::toggleAction()
+                                                   : QAccessibleActionInterface::pressAction());
+        }
+        // The press action clicks after a short delay.
+        ASSERT_TRUE(QTest::qWaitFor([box] { return !box->isDown(); }, 2000));
+    };
+    for (const char* method : {"click", "toggle", "press", "space"}) {
+        SCOPED_TRACE(method);
+        const int before = static_cast<int>(autoPage->model()->sampleCounter());
+        act(method);
+        ASSERT_TRUE(box->isChecked());
+        EXPECT_FALSE(page->queryButton()->isEnabled());
+        EXPECT_FALSE(button("TB_LOG")->isEnabled());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return static_cast<int>(autoPage->model()->sampleCounter()) >= before + 2; },
+            6000));
+
+        act(method);
+        ASSERT_FALSE(box->isChecked());
+        EXPECT_TRUE(page->queryButton()->isEnabled());
+        EXPECT_TRUE(button("TB_LOG")->isEnabled());
+        // An answer already on the line may still arrive; after it nothing more is taken.
+        QTest::qWait(400);
+        const int samples = static_cast<int>(autoPage->model()->sampleCounter());
+        QTest::qWait(1500);
+        EXPECT_EQ(static_cast<int>(autoPage->model()->sampleCounter()), samples);
+        EXPECT_EQ(csvDataLines(), samples);
+    }
 }
 
 TEST_F(TelemetryE2eTest, answerFromAnotherAddressRecordsNothingButIsReported) {
