@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
@@ -37,9 +38,11 @@
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
+#include "widgets/accessible_names.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "widgets/prompts.h"
+#include "widgets/reading_order.h"
 
 Q_LOGGING_CATEGORY(lcApp, "qor.app")
 
@@ -235,6 +238,7 @@ void TMainForm::buildToolBar() {
     row->addStretch(1);
 
     toolBar->addWidget(strip);
+    widgets::FollowLayout(strip);
 }
 
 void TMainForm::buildPages() {
@@ -265,6 +269,8 @@ void TMainForm::buildPages() {
     qDeleteAll(made);
     // The page of the external information log and the serial-number grid is never shown.
     tsExtComm_ = makeExtCommPage();
+    // Tab follows each page's layout, and captions name the fields beside them.
+    for (int i = 0; i < pcAll_->count(); ++i) widgets::FollowLayout(pcAll_->widget(i));
 }
 
 QWidget* TMainForm::makeInfoPage() {
@@ -418,6 +424,9 @@ void TMainForm::start() {
     commForm_->setCurrentBaud(comm_->baudRate());
     connect(commForm_, &QDialog::accepted, this, &TMainForm::applyCommForm);
     aboutBox_ = new editions::TAboutBox(this);
+    // Every control below the window (the dialogs included) is there by now.
+    widgets::InstallAccessibleNames(this);
+    for (QDialog* dialog : findChildren<QDialog*>()) widgets::FollowLayout(dialog);
 }
 
 void TMainForm::formCreate() {

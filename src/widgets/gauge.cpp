@@ -1,11 +1,54 @@
 #include "widgets/gauge.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <algorithm>
 
 namespace qor::widgets {
+namespace {
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+// A progress bar to assistive technology: its value is the progress, its text the
+// percentage.
+class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+  public:
+    explicit GaugeAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QStringLiteral("%1%").arg(gauge()->percentDone());
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return gauge()->progress(); }
+    void setCurrentValue(const QVariant&) override {}  // shows a value, takes none
+    QVariant maximumValue() const override { return gauge()->maxValue(); }
+    QVariant minimumValue() const override { return gauge()->minValue(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+  private:
+    const Gauge* gauge() const { return static_cast<const Gauge*>(widget()); }
+};
+
+QAccessibleInterface* GaugeFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(Gauge::staticMetaObject.className()) && object &&
+        object->isWidgetType())
+        return new GaugeAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&GaugeFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
 
 void Gauge::setRange(int minValue, int maxValue) {
     min_ = minValue;
@@ -19,6 +62,8 @@ void Gauge::setProgress(int value) {
     if (value == progress_) return;
     progress_ = value;
     update();
+    QAccessibleValueChangeEvent event(this, progress_);
+    QAccessible::updateAccessibility(&event);
 }
 
 void Gauge::setForeColour(const QColor& colour) {

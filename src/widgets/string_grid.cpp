@@ -17,6 +17,9 @@ void StyleStringGrid(QTableView* grid, int defaultColumnWidth, int rowHeight) {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setFocusPolicy(Qt::NoFocus);
+    // Tab leaves a grid that takes focus for the next control; the arrow keys move between
+    // its cells.
+    grid->setTabKeyNavigation(false);
     grid->setWordWrap(false);
     grid->setTextElideMode(Qt::ElideNone);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
