@@ -31,6 +31,8 @@ const QString kZeroText = QStringLiteral("0");
 // The cells a user types into: SG_VKB columns 1 and 4 of rows 1..17; every cell past the
 // captions of a current grid. Switched on each click, as the cell under the click decides.
 void EditOnly(QTableWidget* grid, bool (*editable)(int row, int column)) {
+    // Reached with Tab and typed into from the keyboard too, not only by the mouse.
+    grid->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(
         grid, &QTableWidget::currentCellChanged, grid, [grid, editable](int row, int column) {
             grid->setEditTriggers(editable(row, column) ? QAbstractItemView::AllEditTriggers

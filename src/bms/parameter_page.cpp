@@ -30,6 +30,8 @@ QString Bracketed(ParameterUnit unit) {
 
 // Only value cells are edited: column 1 of a group grid, columns 1 and 4 of the full grid.
 void EditOnlyValueColumns(QTableWidget* grid, std::initializer_list<int> valueColumns) {
+    // Reached with Tab and typed into from the keyboard too, not only by the mouse.
+    grid->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(grid, &QTableWidget::currentCellChanged, grid,
                      [grid, valueColumns = std::vector<int>(valueColumns)](int, int column) {
                          const bool value = std::find(valueColumns.begin(), valueColumns.end(),

@@ -208,7 +208,10 @@ TEST_F(AccessibilityTest, lampsAndGaugesTellTheirState) {
 // its field, groups of the grid layout row by row.
 const std::map<QString, std::string> kKnownOrders = {
     {"TS_TSBS", "B_Query CB_AutoQueryInterval CB_AutoQuery"},
-    {"TS_Adjust", "B_ReadKB B_WriteKB B_SampleV B_CalcVK B_SampleC B_CalcCKB E_TempK"},
+    // The voltage grid with the buttons under it, beside the taller current grids; then
+    // what lies below them all.
+    {"TS_Adjust",
+     "SG_VKB B_ReadKB B_WriteKB B_SampleV B_CalcVK SG_CKB SG_CKB1 B_SampleC B_CalcCKB E_TempK"},
     {"TS_TADC", "B_ReadADC CB_AutoReadADC CB_AutoReadADCInterval"},
     {"TS_Monitor",
      "Ch1ctime Ch2ctime Dis1ctime Dis2ctime B_Checkdistime Loadvalues B_Setdistime Capdis Getcap "

@@ -7,9 +7,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <ostream>
@@ -203,6 +205,49 @@ TEST_F(InputMethodsTest, aTickSetByCodeStartsAndStopsLikeAUserTick) {
         box->setChecked(false);
         EXPECT_FALSE(timer->isActive());
         EXPECT_TRUE(window->findChild<QWidget*>("B_Query")->isEnabled());
+    }
+}
+
+// The grids a user types values into are reached from the keyboard and take typed values:
+// the arrow keys move to a value cell, typing edits it, Enter keeps the value.
+TEST_F(InputMethodsTest, editableGridsTakeValuesTypedOnTheKeyboard) {
+    build(false);
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        const char* grid;
+        std::vector<Qt::Key> moves;
+        int row;
+        int column;
+    } cases[] = {
+        {"SG_Highbvset", {Qt::Key_Right}, 0, 1},
+        {"SG_TBMS", {Qt::Key_Down, Qt::Key_Right}, 1, 1},
+        {"SG_VKB", {Qt::Key_Down, Qt::Key_Right}, 1, 1},
+    };
+    auto* pages = window->findChild<QTabWidget*>("PC_All");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        auto* grid = window->findChild<QTableWidget*>(c.grid);
+        ASSERT_NE(grid, nullptr);
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(grid)) {
+                pages->setTabVisible(i, true);
+                pages->setCurrentIndex(i);
+            }
+        ASSERT_TRUE(grid->focusPolicy() & Qt::TabFocus) << "not reachable by keyboard";
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 0);
+        for (const Qt::Key key : c.moves) QTest::keyClick(grid, key);
+        ASSERT_EQ(grid->currentRow(), c.row);
+        ASSERT_EQ(grid->currentColumn(), c.column);
+        // The first key opens the editor with that key; the rest go to the editor.
+        QTest::keyClick(grid, '4');
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClicks(editor, "321");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the value is kept once the editor closes
+        EXPECT_EQ(grid->item(c.row, c.column)->text(), "4321");
     }
 }
 
