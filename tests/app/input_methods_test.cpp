@@ -262,7 +262,21 @@ TEST_F(InputMethodsTest, theTableCoversEveryCheckableControlThatIsShown) {
             b->objectName() != "CB_AutoSaveClear")
             checkable << b->objectName();
     checkable.sort();
-    EXPECT_EQ(checkable, (QStringList{"CB_AutoQuery", "CB_AutoReadADC"}));
+    EXPECT_EQ(checkable.join(' ').toStdString(), "CB_AutoQuery CB_AutoReadADC");
+}
+
+// The Space key presses a button only when Tab can bring the focus to it.
+TEST_F(InputMethodsTest, everyButtonIsReachedWithTab) {
+    build(false);
+    QStringList unreachable;
+    int buttons = 0;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->objectName().isEmpty() || b->objectName().startsWith("qt_")) continue;
+        ++buttons;
+        if (!(b->focusPolicy() & Qt::TabFocus)) unreachable << b->objectName();
+    }
+    EXPECT_GT(buttons, 50);
+    EXPECT_EQ(unreachable.join(' ').toStdString(), "");
 }
 
 }  // namespace
