@@ -148,7 +148,8 @@ void LinkCaptionLabels(QWidget* root) {
         std::vector<QWidget*> fields;
         for (QObject* child : parent->children()) {
             auto* w = qobject_cast<QWidget*>(child);
-            if (!w || w->isWindow()) continue;
+            // A hidden control has no place of its own in the layout to go by.
+            if (!w || w->isWindow() || w->isHidden()) continue;
             if (auto* label = qobject_cast<QLabel*>(w)) {
                 if (IsFreeCaption(label)) labels.push_back(label);
             } else if (IsUncaptionedField(w) && w->accessibleName().isEmpty()) {

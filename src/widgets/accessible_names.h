@@ -31,7 +31,8 @@ void ApplyAccessibleDescriptions(QWidget* root);
 
 // Makes each caption label below `root` the buddy of the unnamed field (line edit, combo or
 // spin box, progress bar, text view) that sits right beside it on the same line: to its
-// right, else to its left. Geometry decides, so it runs once `root` is laid out.
+// right, else to its left. Geometry decides, so it runs once `root` is laid out; hidden
+// labels and fields are left for a later run.
 void LinkCaptionLabels(QWidget* root);
 
 }  // namespace qor::widgets
