@@ -62,8 +62,10 @@ void Gauge::setProgress(int value) {
     if (value == progress_) return;
     progress_ = value;
     update();
-    QAccessibleValueChangeEvent event(this, progress_);
-    QAccessible::updateAccessibility(&event);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, progress_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void Gauge::setForeColour(const QColor& colour) {

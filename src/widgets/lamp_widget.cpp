@@ -102,8 +102,10 @@ void LampWidget::setColour(const QColor& colour) {
     if (colour == colour_) return;
     colour_ = colour;
     update();
-    QAccessibleValueChangeEvent event(this, LampColourName(colour_));
-    QAccessible::updateAccessibility(&event);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, LampColourName(colour_));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void LampWidget::paintEvent(QPaintEvent*) {
