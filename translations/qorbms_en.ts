@@ -5,2039 +5,2039 @@
     <name>app</name>
     <message>
         <source>   遥测    </source>
-        <translation type="unfinished"></translation>
+        <translation>Telemetry</translation>
     </message>
     <message>
         <source>遥调</source>
-        <translation type="unfinished"></translation>
+        <translation>Parameters</translation>
     </message>
     <message>
         <source>    自动查询    </source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Query</translation>
     </message>
     <message>
         <source>历史告警</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm History</translation>
     </message>
     <message>
         <source>自动保存TSBS数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved Telemetry</translation>
     </message>
     <message>
         <source>    校准模块    </source>
-        <translation type="unfinished"></translation>
+        <translation>Calibration</translation>
     </message>
     <message>
         <source>    系统控制    </source>
-        <translation type="unfinished"></translation>
+        <translation>System Control</translation>
     </message>
     <message>
         <source>通信信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Communication</translation>
     </message>
     <message>
         <source>    ADC参数    </source>
-        <translation type="unfinished"></translation>
+        <translation>ADC Values</translation>
     </message>
     <message>
         <source>提示：打开串口并注册后即可与模块通讯</source>
-        <translation type="unfinished"></translation>
+        <translation>Tip: open the port and log in to talk to the module</translation>
     </message>
     <message>
         <source>标准3U</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard 3U</translation>
     </message>
     <message>
         <source>分立式BMS</source>
-        <translation type="unfinished"></translation>
+        <translation>Discrete BMS</translation>
     </message>
     <message>
         <source>文件选项(&amp;F)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;File</translation>
     </message>
     <message>
         <source>退出程序(&amp;X)</source>
-        <translation type="unfinished"></translation>
+        <translation>E&amp;xit</translation>
     </message>
     <message>
         <source>串口设置(&amp;S)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Serial Port</translation>
     </message>
     <message>
         <source>参数设置(&amp;S)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Settings</translation>
     </message>
     <message>
         <source>    版本选择(&amp;E)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Edition</translation>
     </message>
     <message>
         <source>    关于程序(&amp;A)    </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;About</translation>
     </message>
     <message>
         <source>关于(&amp;A)...  </source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;About...</translation>
     </message>
     <message>
         <source>切换版本(&amp;C)</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Change View</translation>
     </message>
     <message>
         <source>语言</source>
-        <translation type="unfinished"></translation>
+        <translation>Language</translation>
     </message>
     <message>
         <source>中文</source>
-        <translation type="unfinished"></translation>
+        <translation>Chinese</translation>
     </message>
     <message>
         <source>English</source>
-        <translation type="unfinished"></translation>
+        <translation>English</translation>
     </message>
     <message>
         <source>无法加载该语言的翻译。</source>
-        <translation type="unfinished"></translation>
+        <translation>The translation for this language cannot be loaded.</translation>
     </message>
     <message>
         <source>保存数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Save</translation>
     </message>
     <message>
         <source>导入数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Load</translation>
     </message>
     <message>
         <source>退出系统</source>
-        <translation type="unfinished"></translation>
+        <translation>Exit</translation>
     </message>
     <message>
         <source>打开串口</source>
-        <translation type="unfinished"></translation>
+        <translation>Open Port</translation>
     </message>
     <message>
         <source>打开/关闭串口</source>
-        <translation type="unfinished"></translation>
+        <translation>Open/close the serial port</translation>
     </message>
     <message>
         <source>注册</source>
-        <translation type="unfinished"></translation>
+        <translation>Log In</translation>
     </message>
     <message>
         <source>注册/断开</source>
-        <translation type="unfinished"></translation>
+        <translation>Log in/log out</translation>
     </message>
     <message>
         <source>温馨提示：</source>
-        <translation type="unfinished"></translation>
+        <translation>Status:</translation>
     </message>
     <message>
         <source>当前版本：</source>
-        <translation type="unfinished"></translation>
+        <translation>Edition:</translation>
     </message>
     <message>
         <source>模块地址：</source>
-        <translation type="unfinished"></translation>
+        <translation>Module address:</translation>
     </message>
     <message>
         <source>提示信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Messages</translation>
     </message>
     <message>
         <source>通信数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Traffic</translation>
     </message>
     <message>
         <source>    客户模块    </source>
-        <translation type="unfinished"></translation>
+        <translation>Customer Module</translation>
     </message>
     <message>
         <source>日志文件写入失败：%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write the log file: %1 %2</translation>
     </message>
     <message>
         <source>设置文件写入失败：%1 %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot write the settings file: %1 %2</translation>
     </message>
     <message>
         <source>关闭串口</source>
-        <translation type="unfinished"></translation>
+        <translation>Close Port</translation>
     </message>
     <message>
         <source>断开</source>
-        <translation type="unfinished"></translation>
+        <translation>Log Out</translation>
     </message>
     <message>
         <source>串口关闭成功！</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial port closed.</translation>
     </message>
     <message>
         <source>串口打开成功！</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial port opened.</translation>
     </message>
     <message>
         <source>QOR电源管理上位机：</source>
-        <translation type="unfinished"></translation>
+        <translation>QOR Power Management:</translation>
     </message>
 </context>
 <context>
     <name>bms</name>
     <message>
         <source>尚未连接，无法自动查询！</source>
-        <translation type="unfinished"></translation>
+        <translation>Not connected: cannot query automatically!</translation>
     </message>
     <message>
         <source>查询ADC</source>
-        <translation type="unfinished"></translation>
+        <translation>Read ADC</translation>
     </message>
     <message>
         <source>自动查询</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Read</translation>
     </message>
     <message>
         <source>周期设置：</source>
-        <translation type="unfinished"></translation>
+        <translation>Period:</translation>
     </message>
     <message>
         <source>【S】</source>
-        <translation type="unfinished"></translation>
+        <translation>[s]</translation>
     </message>
     <message>
         <source>采样项</source>
-        <translation type="unfinished"></translation>
+        <translation>Item</translation>
     </message>
     <message>
         <source>采样值</source>
-        <translation type="unfinished"></translation>
+        <translation>Value</translation>
     </message>
     <message>
         <source>端口电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Port voltage</translation>
     </message>
     <message>
         <source>第【%1】个电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltage %1</translation>
     </message>
     <message>
         <source>充电电流</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current</translation>
     </message>
     <message>
         <source>放电电流</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge current</translation>
     </message>
     <message>
         <source>第【%1】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature %1</translation>
     </message>
     <message>
         <source>打开数据记录文件出错！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the record file!</translation>
     </message>
     <message>
         <source>创建ADC记录文件出错！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the ADC record file!</translation>
     </message>
     <message>
         <source>计算充电电流KB成功。</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current K/B computed.</translation>
     </message>
     <message>
         <source>计算充电电流KB失败！</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current K/B could not be computed!</translation>
     </message>
     <message>
         <source>计算放电电流KB成功。</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge current K/B computed.</translation>
     </message>
     <message>
         <source>计算放电电流KB失败！</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge current K/B could not be computed!</translation>
     </message>
     <message>
         <source>保存KB参数成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>K/B values saved!</translation>
     </message>
     <message>
         <source>保存KB参数出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot save the K/B values!</translation>
     </message>
     <message>
         <source>导入KB参数成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>K/B values loaded!</translation>
     </message>
     <message>
         <source>导入KB参数失败!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot load the K/B values!</translation>
     </message>
     <message>
         <source>载入默认K值(10000)    </source>
-        <translation type="unfinished"></translation>
+        <translation>Load default K (10000)</translation>
     </message>
     <message>
         <source>上传K赋给下载K    </source>
-        <translation type="unfinished"></translation>
+        <translation>Copy read K to write K</translation>
     </message>
     <message>
         <source>载入默认KB(10000/0)    </source>
-        <translation type="unfinished"></translation>
+        <translation>Load default K/B (10000/0)</translation>
     </message>
     <message>
         <source>上传KB赋给下载KB    </source>
-        <translation type="unfinished"></translation>
+        <translation>Copy read K/B to write K/B</translation>
     </message>
     <message>
         <source>类    型</source>
-        <translation type="unfinished"></translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>实  测  值</source>
-        <translation type="unfinished"></translation>
+        <translation>Measured</translation>
     </message>
     <message>
         <source>采  样  值</source>
-        <translation type="unfinished"></translation>
+        <translation>Sampled</translation>
     </message>
     <message>
         <source>上传 K 值</source>
-        <translation type="unfinished"></translation>
+        <translation>Read K</translation>
     </message>
     <message>
         <source>下载 K 值</source>
-        <translation type="unfinished"></translation>
+        <translation>Write K</translation>
     </message>
     <message>
         <source>PACK  电  压</source>
-        <translation type="unfinished"></translation>
+        <translation>PACK voltage</translation>
     </message>
     <message>
         <source>第【%1】节电芯</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell %1</translation>
     </message>
     <message>
         <source>查询 KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Read K/B</translation>
     </message>
     <message>
         <source>修改 KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Write K/B</translation>
     </message>
     <message>
         <source>电压采样</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample Voltage</translation>
     </message>
     <message>
         <source>计算电压K</source>
-        <translation type="unfinished"></translation>
+        <translation>Compute Voltage K</translation>
     </message>
     <message>
         <source>电流采样</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample Current</translation>
     </message>
     <message>
         <source>计算电流KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Compute Current K/B</translation>
     </message>
     <message>
         <source>               温度 K：</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature K:</translation>
     </message>
     <message>
         <source>实测电流%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Measured current %1</translation>
     </message>
     <message>
         <source>采样电流%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Sampled current %1</translation>
     </message>
     <message>
         <source>上传%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Read %1</translation>
     </message>
     <message>
         <source>下载%1</source>
-        <translation type="unfinished"></translation>
+        <translation>Write %1</translation>
     </message>
     <message>
         <source>不可输入非数字字符！</source>
-        <translation type="unfinished"></translation>
+        <translation>Only digits can be entered!</translation>
     </message>
     <message>
         <source>充电切换电压值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge switch-over voltage</translation>
     </message>
     <message>
         <source>充电切换Pack与Batt压差</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge switch Pack-Batt difference</translation>
     </message>
     <message>
         <source>充电均衡开启电压值</source>
-        <translation type="unfinished"></translation>
+        <translation>Balancing start voltage</translation>
     </message>
     <message>
         <source>充电均衡停止电压值</source>
-        <translation type="unfinished"></translation>
+        <translation>Balancing stop voltage</translation>
     </message>
     <message>
         <source>Pack 过充告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overcharge alarm limit</translation>
     </message>
     <message>
         <source>PACk过压告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overvoltage alarm</translation>
     </message>
     <message>
         <source>Pack 过充告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overcharge alarm release</translation>
     </message>
     <message>
         <source>PACK过压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overvoltage alarm release</translation>
     </message>
     <message>
         <source>Pack 过充保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overcharge protection limit</translation>
     </message>
     <message>
         <source>PACK过压保护</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overvoltage protection</translation>
     </message>
     <message>
         <source>Pack 过充保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overcharge protection release</translation>
     </message>
     <message>
         <source>PACK过压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overvoltage protection release</translation>
     </message>
     <message>
         <source>Batt 过充告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt overcharge alarm limit</translation>
     </message>
     <message>
         <source>电池过压告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery overvoltage alarm</translation>
     </message>
     <message>
         <source>Batt 过充告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt overcharge alarm release</translation>
     </message>
     <message>
         <source>电池过压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery overvoltage alarm release</translation>
     </message>
     <message>
         <source>Batt 过充保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt overcharge protection limit</translation>
     </message>
     <message>
         <source>电池过压保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery overvoltage protection</translation>
     </message>
     <message>
         <source>Batt 过充保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt overcharge protection release</translation>
     </message>
     <message>
         <source>电池过压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery overvoltage protection release</translation>
     </message>
     <message>
         <source>Cell 过充告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overcharge alarm limit</translation>
     </message>
     <message>
         <source>单节电芯过压告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage alarm</translation>
     </message>
     <message>
         <source>Cell 过充告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overcharge alarm release</translation>
     </message>
     <message>
         <source>单节电芯过压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage alarm release</translation>
     </message>
     <message>
         <source>Cell 过充保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overcharge protection limit</translation>
     </message>
     <message>
         <source>单节电芯过压保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage protection</translation>
     </message>
     <message>
         <source>Cell 过充保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overcharge protection release</translation>
     </message>
     <message>
         <source>单节电芯过压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage protection release</translation>
     </message>
     <message>
         <source>Batt 欠压告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt undervoltage alarm limit</translation>
     </message>
     <message>
         <source>电池欠压告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage alarm</translation>
     </message>
     <message>
         <source>Batt 欠压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt undervoltage alarm release</translation>
     </message>
     <message>
         <source>电池欠压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage alarm release</translation>
     </message>
     <message>
         <source>Batt 欠压保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt undervoltage protection limit</translation>
     </message>
     <message>
         <source>电池欠压保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage protection</translation>
     </message>
     <message>
         <source>Batt 欠压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Batt undervoltage protection release</translation>
     </message>
     <message>
         <source>电池欠压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage protection release</translation>
     </message>
     <message>
         <source>Cell 欠压告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage alarm limit</translation>
     </message>
     <message>
         <source>单节电芯欠压告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage alarm</translation>
     </message>
     <message>
         <source>Cell 欠压告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage alarm release</translation>
     </message>
     <message>
         <source>单节电芯欠压告警恢复者</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage alarm release</translation>
     </message>
     <message>
         <source>Cell 欠压保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage protection limit</translation>
     </message>
     <message>
         <source>单节电芯欠压保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage protection</translation>
     </message>
     <message>
         <source>Cell 欠压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage protection release</translation>
     </message>
     <message>
         <source>单节电芯欠压保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage protection release</translation>
     </message>
     <message>
         <source>充电过流告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overcurrent alarm limit</translation>
     </message>
     <message>
         <source>充电过流告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overcurrent alarm release</translation>
     </message>
     <message>
         <source>充电过流保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overcurrent protection limit</translation>
     </message>
     <message>
         <source>充电过流保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overcurrent protection</translation>
     </message>
     <message>
         <source>放电过流告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overcurrent alarm limit</translation>
     </message>
     <message>
         <source>放电过流告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overcurrent alarm release</translation>
     </message>
     <message>
         <source>放电过流保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overcurrent protection limit</translation>
     </message>
     <message>
         <source>放电过流保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overcurrent protection</translation>
     </message>
     <message>
         <source>充电过温告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature alarm limit</translation>
     </message>
     <message>
         <source>充电过温告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature alarm</translation>
     </message>
     <message>
         <source>充电过温告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature alarm release</translation>
     </message>
     <message>
         <source>充电过温保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature protection limit</translation>
     </message>
     <message>
         <source>充电过温保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature protection</translation>
     </message>
     <message>
         <source>充电过温保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature protection release</translation>
     </message>
     <message>
         <source>充电过温度保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemperature protection release</translation>
     </message>
     <message>
         <source>放电过温告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature alarm limit</translation>
     </message>
     <message>
         <source>放电过温告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature alarm</translation>
     </message>
     <message>
         <source>放电过温告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature alarm release</translation>
     </message>
     <message>
         <source>放电过温保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature protection limit</translation>
     </message>
     <message>
         <source>放电过温保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature protection</translation>
     </message>
     <message>
         <source>放电过温保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature protection release</translation>
     </message>
     <message>
         <source>放电过温度保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemperature protection release</translation>
     </message>
     <message>
         <source>充电低温告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature alarm limit</translation>
     </message>
     <message>
         <source>充电低温告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature alarm</translation>
     </message>
     <message>
         <source>充电低温告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature alarm release</translation>
     </message>
     <message>
         <source>充电低温保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature protection limit</translation>
     </message>
     <message>
         <source>充电低温保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature protection</translation>
     </message>
     <message>
         <source>充电低温保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature protection release</translation>
     </message>
     <message>
         <source>充电低温度保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low-temperature protection release</translation>
     </message>
     <message>
         <source>放电低温告警极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature alarm limit</translation>
     </message>
     <message>
         <source>放电低温告警值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature alarm</translation>
     </message>
     <message>
         <source>放电低温告警恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature alarm release</translation>
     </message>
     <message>
         <source>放电低温保护极限值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature protection limit</translation>
     </message>
     <message>
         <source>放电低温保护值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature protection</translation>
     </message>
     <message>
         <source>放电低温保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature protection release</translation>
     </message>
     <message>
         <source>放电低温度保护恢复值</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low-temperature protection release</translation>
     </message>
     <message>
         <source>加热器启动温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Heater on temperature</translation>
     </message>
     <message>
         <source>加热器关闭温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Heater off temperature</translation>
     </message>
     <message>
         <source>总电压高保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack/battery overvoltage limits</translation>
     </message>
     <message>
         <source>总电压低保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage limits</translation>
     </message>
     <message>
         <source>单体电压高保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage limits</translation>
     </message>
     <message>
         <source>过流保护值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Overcurrent limits</translation>
     </message>
     <message>
         <source>单体电压低保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage limits</translation>
     </message>
     <message>
         <source>过温保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Overtemperature limits</translation>
     </message>
     <message>
         <source>低温保护与恢复值设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Low-temperature limits</translation>
     </message>
     <message>
         <source>保存BMS参数成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>BMS parameters saved!</translation>
     </message>
     <message>
         <source>保存BMS参数出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot save the BMS parameters!</translation>
     </message>
     <message>
         <source>导入BMS参数失败！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot load the BMS parameters!</translation>
     </message>
     <message>
         <source>导入BMS参数成功。</source>
-        <translation type="unfinished"></translation>
+        <translation>BMS parameters loaded.</translation>
     </message>
     <message>
         <source>%1【%2】</source>
-        <translation type="unfinished"></translation>
+        <translation>%1[%2]</translation>
     </message>
     <message>
         <source>导入BMS初始参数    </source>
-        <translation type="unfinished"></translation>
+        <translation>Load default BMS parameters</translation>
     </message>
     <message>
         <source>清除所有BMS参数    </source>
-        <translation type="unfinished"></translation>
+        <translation>Clear all BMS parameters</translation>
     </message>
     <message>
         <source>查    询</source>
-        <translation type="unfinished"></translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>修    改</source>
-        <translation type="unfinished"></translation>
+        <translation>Write</translation>
     </message>
     <message>
         <source>并联单模块设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Single module in parallel</translation>
     </message>
     <message>
         <source>单模块查询</source>
-        <translation type="unfinished"></translation>
+        <translation>Read module</translation>
     </message>
     <message>
         <source>单模块修改</source>
-        <translation type="unfinished"></translation>
+        <translation>Write module</translation>
     </message>
     <message>
         <source>更改所有模块参数</source>
-        <translation type="unfinished"></translation>
+        <translation>Write all modules</translation>
     </message>
     <message>
         <source>限流回路开启!</source>
-        <translation type="unfinished"></translation>
+        <translation>Current-limit loop on!</translation>
     </message>
     <message>
         <source>限流回路关闭!</source>
-        <translation type="unfinished"></translation>
+        <translation>Current-limit loop off!</translation>
     </message>
     <message>
         <source>成功关闭蜂鸣器!</source>
-        <translation type="unfinished"></translation>
+        <translation>Buzzer switched off!</translation>
     </message>
     <message>
         <source>过流保护延时设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Overcurrent protection delays</translation>
     </message>
     <message>
         <source>1C充电过流保护延时：</source>
-        <translation type="unfinished"></translation>
+        <translation>1C charge overcurrent delay:</translation>
     </message>
     <message>
         <source>2C充电电流保护延时：</source>
-        <translation type="unfinished"></translation>
+        <translation>2C charge overcurrent delay:</translation>
     </message>
     <message>
         <source>1C放电过流保护延时：</source>
-        <translation type="unfinished"></translation>
+        <translation>1C discharge overcurrent delay:</translation>
     </message>
     <message>
         <source>2C放电过流保护延时：</source>
-        <translation type="unfinished"></translation>
+        <translation>2C discharge overcurrent delay:</translation>
     </message>
     <message>
         <source>【mS】</source>
-        <translation type="unfinished"></translation>
+        <translation>[ms]</translation>
     </message>
     <message>
         <source>查询时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Delays</translation>
     </message>
     <message>
         <source>导入默认值</source>
-        <translation type="unfinished"></translation>
+        <translation>Load Defaults</translation>
     </message>
     <message>
         <source>设置时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Write Delays</translation>
     </message>
     <message>
         <source>产品额定容量修改</source>
-        <translation type="unfinished"></translation>
+        <translation>Rated capacity</translation>
     </message>
     <message>
         <source>额定容量：</source>
-        <translation type="unfinished"></translation>
+        <translation>Rated capacity:</translation>
     </message>
     <message>
         <source>【AH】</source>
-        <translation type="unfinished"></translation>
+        <translation>[Ah]</translation>
     </message>
     <message>
         <source>查询</source>
-        <translation type="unfinished"></translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Write</translation>
     </message>
     <message>
         <source>充电限流回路设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current-limit loop</translation>
     </message>
     <message>
         <source>开启限流回路</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit On</translation>
     </message>
     <message>
         <source>关闭限流回路</source>
-        <translation type="unfinished"></translation>
+        <translation>Limit Off</translation>
     </message>
     <message>
         <source>查询限流回路</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Limit</translation>
     </message>
     <message>
         <source>容量寿命</source>
-        <translation type="unfinished"></translation>
+        <translation>Capacity and life</translation>
     </message>
     <message>
         <source>剩余容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Remaining capacity</translation>
     </message>
     <message>
         <source>【%】</source>
-        <translation type="unfinished"></translation>
+        <translation>[%]</translation>
     </message>
     <message>
         <source>容量保持率</source>
-        <translation type="unfinished"></translation>
+        <translation>State of health</translation>
     </message>
     <message>
         <source>放电次数</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge cycles</translation>
     </message>
     <message>
         <source>【Times】</source>
-        <translation type="unfinished"></translation>
+        <translation>[times]</translation>
     </message>
     <message>
         <source>放电总容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Total discharged</translation>
     </message>
     <message>
         <source>修改容量寿命</source>
-        <translation type="unfinished"></translation>
+        <translation>Write Capacity and Life</translation>
     </message>
     <message>
         <source>历史记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Run history</translation>
     </message>
     <message>
         <source>累计运行时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Total run time</translation>
     </message>
     <message>
         <source>【min】</source>
-        <translation type="unfinished"></translation>
+        <translation>[min]</translation>
     </message>
     <message>
         <source>本次运行时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Current run time</translation>
     </message>
     <message>
         <source>累计运行次数</source>
-        <translation type="unfinished"></translation>
+        <translation>Total runs</translation>
     </message>
     <message>
         <source>上次退出原因</source>
-        <translation type="unfinished"></translation>
+        <translation>Last exit reason</translation>
     </message>
     <message>
         <source>获取历史记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read History</translation>
     </message>
     <message>
         <source>修改历史记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Write History</translation>
     </message>
     <message>
         <source>充放电及蜂鸣器控制</source>
-        <translation type="unfinished"></translation>
+        <translation>Switches and buzzer</translation>
     </message>
     <message>
         <source>打开充电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge On</translation>
     </message>
     <message>
         <source>关闭充电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge Off</translation>
     </message>
     <message>
         <source>打开放电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge On</translation>
     </message>
     <message>
         <source>关闭放电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge Off</translation>
     </message>
     <message>
         <source>开启蜂鸣器</source>
-        <translation type="unfinished"></translation>
+        <translation>Buzzer On</translation>
     </message>
     <message>
         <source>关闭蜂鸣器</source>
-        <translation type="unfinished"></translation>
+        <translation>Buzzer Off</translation>
     </message>
     <message>
         <source>可编程器版本信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware version</translation>
     </message>
     <message>
         <source>主版本号</source>
-        <translation type="unfinished"></translation>
+        <translation>Major</translation>
     </message>
     <message>
         <source>次版本号</source>
-        <translation type="unfinished"></translation>
+        <translation>Minor</translation>
     </message>
     <message>
         <source>修订版本号</source>
-        <translation type="unfinished"></translation>
+        <translation>Revision</translation>
     </message>
     <message>
         <source>编译时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Build time</translation>
     </message>
     <message>
         <source>硬件版本</source>
-        <translation type="unfinished"></translation>
+        <translation>Hardware</translation>
     </message>
     <message>
         <source>功能版本</source>
-        <translation type="unfinished"></translation>
+        <translation>Feature</translation>
     </message>
     <message>
         <source>获取软件版本</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Version</translation>
     </message>
     <message>
         <source>系统时间设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Module clock</translation>
     </message>
     <message>
         <source>年</source>
-        <translation type="unfinished"></translation>
+        <translation>Year</translation>
     </message>
     <message>
         <source>月</source>
-        <translation type="unfinished"></translation>
+        <translation>Month</translation>
     </message>
     <message>
         <source>星           期</source>
-        <translation type="unfinished"></translation>
+        <translation>Weekday</translation>
     </message>
     <message>
         <source>日</source>
-        <translation type="unfinished"></translation>
+        <translation>Day</translation>
     </message>
     <message>
         <source>时</source>
-        <translation type="unfinished"></translation>
+        <translation>Hour</translation>
     </message>
     <message>
         <source>分</source>
-        <translation type="unfinished"></translation>
+        <translation>Minute</translation>
     </message>
     <message>
         <source>秒</source>
-        <translation type="unfinished"></translation>
+        <translation>Second</translation>
     </message>
     <message>
         <source>获取当前时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Use PC Time</translation>
     </message>
     <message>
         <source>获取系统时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Clock</translation>
     </message>
     <message>
         <source>设置系统时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Set Clock</translation>
     </message>
     <message>
         <source>I/O状态</source>
-        <translation type="unfinished"></translation>
+        <translation>I/O state</translation>
     </message>
     <message>
         <source>1C充电过流保护时间设置范围为 0~30000【mS】!</source>
-        <translation type="unfinished"></translation>
+        <translation>The 1C charge overcurrent delay must be 0 to 30000 ms!</translation>
     </message>
     <message>
         <source>2C充电过流保护时间设置范围为 0~500【mS】!</source>
-        <translation type="unfinished"></translation>
+        <translation>The 2C charge overcurrent delay must be 0 to 500 ms!</translation>
     </message>
     <message>
         <source>1C放电过流保护时间设置范围为 0~61000【mS】!</source>
-        <translation type="unfinished"></translation>
+        <translation>The 1C discharge overcurrent delay must be 0 to 61000 ms!</translation>
     </message>
     <message>
         <source>2C放电过流保护时间设置范围为 0~500【mS】!</source>
-        <translation type="unfinished"></translation>
+        <translation>The 2C discharge overcurrent delay must be 0 to 500 ms!</translation>
     </message>
     <message>
         <source>请对每项延时进行编辑后进行设置!</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter every delay before writing!</translation>
     </message>
     <message>
         <source>容量修改范围为100AH--200AH，请重新设置!</source>
-        <translation type="unfinished"></translation>
+        <translation>The capacity must be 100 Ah to 200 Ah; enter it again!</translation>
     </message>
 </context>
 <context>
     <name>editions</name>
     <message>
         <source>关于程序</source>
-        <translation type="unfinished"></translation>
+        <translation>About</translation>
     </message>
     <message>
         <source>名    称：</source>
-        <translation type="unfinished"></translation>
+        <translation>Name:</translation>
     </message>
     <message>
         <source>版    本：</source>
-        <translation type="unfinished"></translation>
+        <translation>Version:</translation>
     </message>
     <message>
         <source>日    期：</source>
-        <translation type="unfinished"></translation>
+        <translation>Date:</translation>
     </message>
     <message>
         <source>版    权：</source>
-        <translation type="unfinished"></translation>
+        <translation>Copyright:</translation>
     </message>
     <message>
         <source>许    可：</source>
-        <translation type="unfinished"></translation>
+        <translation>License:</translation>
     </message>
     <message>
         <source>作    者：</source>
-        <translation type="unfinished"></translation>
+        <translation>Author:</translation>
     </message>
     <message>
         <source>确定</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>QOR电池管理 测试版上位机</source>
-        <translation type="unfinished"></translation>
+        <translation>QOR Battery Manager (test edition) </translation>
     </message>
     <message>
         <source>QOR 版权所有</source>
-        <translation type="unfinished"></translation>
+        <translation>QOR, all rights reserved</translation>
     </message>
     <message>
         <source>切换版本</source>
-        <translation type="unfinished"></translation>
+        <translation>Change View</translation>
     </message>
     <message>
         <source>请输入切换密码：</source>
-        <translation type="unfinished"></translation>
+        <translation>Enter the password:</translation>
     </message>
     <message>
         <source>请先断开所有轮询！</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop every automatic query first!</translation>
     </message>
 </context>
 <context>
     <name>protocol</name>
     <message>
         <source>尚未注册，请先注册后通讯...</source>
-        <translation type="unfinished"></translation>
+        <translation>Not logged in: log in first...</translation>
     </message>
     <message>
         <source>串口未打开...</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial port not open...</translation>
     </message>
     <message>
         <source>自动上发数据[]</source>
-        <translation type="unfinished"></translation>
+        <translation>Data sent by the module[]</translation>
     </message>
     <message>
         <source>注册</source>
-        <translation type="unfinished"></translation>
+        <translation>Log In</translation>
     </message>
     <message>
         <source>断开</source>
-        <translation type="unfinished"></translation>
+        <translation>Log Out</translation>
     </message>
     <message>
         <source>查询SBS数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Read telemetry</translation>
     </message>
     <message>
         <source>查询ADC</source>
-        <translation type="unfinished"></translation>
+        <translation>Read ADC</translation>
     </message>
     <message>
         <source>查询IO状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Read I/O state</translation>
     </message>
     <message>
         <source>查询版本</source>
-        <translation type="unfinished"></translation>
+        <translation>Read version</translation>
     </message>
     <message>
         <source>查询KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Read K/B</translation>
     </message>
     <message>
         <source>设置KB</source>
-        <translation type="unfinished"></translation>
+        <translation>Write K/B</translation>
     </message>
     <message>
         <source>设置BMS</source>
-        <translation type="unfinished"></translation>
+        <translation>Write BMS</translation>
     </message>
     <message>
         <source>打开充电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge On</translation>
     </message>
     <message>
         <source>关闭充电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge Off</translation>
     </message>
     <message>
         <source>打开放电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge On</translation>
     </message>
     <message>
         <source>关闭放电管</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge Off</translation>
     </message>
     <message>
         <source>查询历史退出记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read run history</translation>
     </message>
     <message>
         <source>查询序列号</source>
-        <translation type="unfinished"></translation>
+        <translation>Read serial number</translation>
     </message>
     <message>
         <source>设置序列号</source>
-        <translation type="unfinished"></translation>
+        <translation>Write serial number</translation>
     </message>
     <message>
         <source>按序列号查询SBS数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Read telemetry by serial number</translation>
     </message>
     <message>
         <source>查询BMS</source>
-        <translation type="unfinished"></translation>
+        <translation>Read BMS</translation>
     </message>
     <message>
         <source>查询历史告警记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read alarm history</translation>
     </message>
     <message>
         <source>成功擦除flash所有历史告警记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm history erased from flash</translation>
     </message>
     <message>
         <source>查询保存的TSBS记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read saved telemetry</translation>
     </message>
     <message>
         <source>成功擦除flash所有TSBS记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved telemetry erased from flash</translation>
     </message>
     <message>
         <source>开启蜂鸣器</source>
-        <translation type="unfinished"></translation>
+        <translation>Buzzer On</translation>
     </message>
     <message>
         <source>关闭蜂鸣器</source>
-        <translation type="unfinished"></translation>
+        <translation>Buzzer Off</translation>
     </message>
     <message>
         <source>查询过流保护时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Read overcurrent delays</translation>
     </message>
     <message>
         <source>设置过流保护时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Write overcurrent delays</translation>
     </message>
     <message>
         <source>开启充电限流回路</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current limit on</translation>
     </message>
     <message>
         <source>关闭充电限流回路</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge current limit off</translation>
     </message>
     <message>
         <source>获取系统时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Clock</translation>
     </message>
     <message>
         <source>查询自动查询状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Read auto-query state</translation>
     </message>
     <message>
         <source>停止自动查询</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop auto query</translation>
     </message>
     <message>
         <source>开始自动查询</source>
-        <translation type="unfinished"></translation>
+        <translation>Start auto query</translation>
     </message>
     <message>
         <source>获取保护功能关闭状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Read disabled protections</translation>
     </message>
     <message>
         <source>设置保护功能关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>Disable protections</translation>
     </message>
     <message>
         <source>设置限流值成功</source>
-        <translation type="unfinished"></translation>
+        <translation>Current limit written</translation>
     </message>
     <message>
         <source>设置产品额定容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Write rated capacity</translation>
     </message>
     <message>
         <source>获取产品额定容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Read rated capacity</translation>
     </message>
     <message>
         <source>成功！</source>
-        <translation type="unfinished"></translation>
+        <translation> succeeded!</translation>
     </message>
     <message>
         <source>失败！接收长度错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Received length wrong</translation>
     </message>
     <message>
         <source>失败！命令长度错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Command length wrong</translation>
     </message>
     <message>
         <source>失败！单板类型错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Board type wrong</translation>
     </message>
     <message>
         <source>失败！命令号错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Command code wrong</translation>
     </message>
     <message>
         <source>失败！握手字错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Handshake word wrong</translation>
     </message>
     <message>
         <source>失败！校验和错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Checksum wrong</translation>
     </message>
     <message>
         <source>失败！操作错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Operation error</translation>
     </message>
     <message>
         <source>失败！未连接错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Not connected</translation>
     </message>
     <message>
         <source>失败！地址错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Address wrong</translation>
     </message>
     <message>
         <source>采样电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample voltage</translation>
     </message>
     <message>
         <source>采样电流</source>
-        <translation type="unfinished"></translation>
+        <translation>Sample current</translation>
     </message>
     <message>
         <source>失败！其他未定义错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Undefined error</translation>
     </message>
     <message>
         <source>失败！default错误</source>
-        <translation type="unfinished"></translation>
+        <translation> failed! Unknown error</translation>
     </message>
 </context>
 <context>
     <name>records</name>
     <message>
         <source>    序  号 </source>
-        <translation type="unfinished"></translation>
+        <translation>No.</translation>
     </message>
     <message>
         <source>       开 始 时 间</source>
-        <translation type="unfinished"></translation>
+        <translation>Start time</translation>
     </message>
     <message>
         <source>       结 束 时 间</source>
-        <translation type="unfinished"></translation>
+        <translation>End time</translation>
     </message>
     <message>
         <source>    模   式</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode</translation>
     </message>
     <message>
         <source>    电  流</source>
-        <translation type="unfinished"></translation>
+        <translation>Current</translation>
     </message>
     <message>
         <source>    总电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack voltage</translation>
     </message>
     <message>
         <source>    容  量</source>
-        <translation type="unfinished"></translation>
+        <translation>Capacity</translation>
     </message>
     <message>
         <source>       告 警 类 型</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm type</translation>
     </message>
     <message>
         <source>环境温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Ambient temp.</translation>
     </message>
     <message>
         <source>电池温度1</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery temp. 1</translation>
     </message>
     <message>
         <source>电池温度2</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery temp. 2</translation>
     </message>
     <message>
         <source>电池温度3</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery temp. 3</translation>
     </message>
     <message>
         <source>电池温度4</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery temp. 4</translation>
     </message>
     <message>
         <source>  电 压1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 1</translation>
     </message>
     <message>
         <source>  电 压2</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 2</translation>
     </message>
     <message>
         <source>  电 压3</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 3</translation>
     </message>
     <message>
         <source>  电 压4</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 4</translation>
     </message>
     <message>
         <source>  电 压5</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 5</translation>
     </message>
     <message>
         <source>  电 压6</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 6</translation>
     </message>
     <message>
         <source>  电 压7</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 7</translation>
     </message>
     <message>
         <source>  电 压8</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 8</translation>
     </message>
     <message>
         <source>  电 压9</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 9</translation>
     </message>
     <message>
         <source>  电 压10</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 10</translation>
     </message>
     <message>
         <source>  电 压11</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 11</translation>
     </message>
     <message>
         <source>  电 压12</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 12</translation>
     </message>
     <message>
         <source>  电 压13</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 13</translation>
     </message>
     <message>
         <source>  电 压14</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 14</translation>
     </message>
     <message>
         <source>  电 压15</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 15</translation>
     </message>
     <message>
         <source>  电 压16</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 16</translation>
     </message>
     <message>
         <source>       记 录 时 间</source>
-        <translation type="unfinished"></translation>
+        <translation>Record time</translation>
     </message>
     <message>
         <source>     告    警    类    型   </source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm type</translation>
     </message>
     <message>
         <source>在未出现数据查询成功提示前，请勿进行其他查询!</source>
-        <translation type="unfinished"></translation>
+        <translation>Start no other query until the read is reported complete!</translation>
     </message>
     <message>
         <source>创建历史警告记录文件出错！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the alarm history file!</translation>
     </message>
     <message>
         <source>读取全部记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read All</translation>
     </message>
     <message>
         <source>读取部分记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Recent</translation>
     </message>
     <message>
         <source>保存全部记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Save All</translation>
     </message>
     <message>
         <source>擦除FLASh所有记录数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Erase Flash</translation>
     </message>
     <message>
         <source>清空记录</source>
-        <translation type="unfinished"></translation>
+        <translation>Clear View</translation>
     </message>
     <message>
         <source>读取TSBS数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Records</translation>
     </message>
     <message>
         <source>保存TSBS数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Save Records</translation>
     </message>
     <message>
         <source>清除FLASH数据</source>
-        <translation type="unfinished"></translation>
+        <translation>Erase Flash</translation>
     </message>
     <message>
         <source>历史告警记录查询成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm history read!</translation>
     </message>
     <message>
         <source>读取部分记录条数范围为0~256,请重新设置!</source>
-        <translation type="unfinished"></translation>
+        <translation>The count must be 0 to 256; enter it again!</translation>
     </message>
     <message>
         <source>将清空存储器中所有历史数据，请检测是否已保存所需数据!</source>
-        <translation type="unfinished"></translation>
+        <translation>This erases all history in the module. Have you saved what you need?</translation>
     </message>
     <message>
         <source>保存警告记录至</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the alarm history to</translation>
     </message>
     <message>
         <source>历史警告记录(*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm history (*.csv)</translation>
     </message>
     <message>
         <source>打开历史警告记录文件出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the alarm history file!</translation>
     </message>
     <message>
         <source>自动保存TSBS记录查询成功!</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved telemetry read!</translation>
     </message>
     <message>
         <source>将清空存储器中所有自动保存的TSBS数据，请检测是否已保存所需数据!</source>
-        <translation type="unfinished"></translation>
+        <translation>This erases all saved telemetry in the module. Have you saved what you need?</translation>
     </message>
     <message>
         <source>保存自动保存TSBS记录至</source>
-        <translation type="unfinished"></translation>
+        <translation>Save the saved telemetry to</translation>
     </message>
     <message>
         <source>自动保存TSBS记录(*.csv)</source>
-        <translation type="unfinished"></translation>
+        <translation>Saved telemetry (*.csv)</translation>
     </message>
     <message>
         <source>打开自动保存TSBS记录文件出错!</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the saved telemetry file!</translation>
     </message>
     <message>
         <source>确认</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>读取部分记录设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Read Recent Records</translation>
     </message>
     <message>
         <source>获取最近</source>
-        <translation type="unfinished"></translation>
+        <translation>Read the last</translation>
     </message>
     <message>
         <source>条记录</source>
-        <translation type="unfinished"></translation>
+        <translation>records</translation>
     </message>
 </context>
 <context>
     <name>serial</name>
     <message>
         <source>串口设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial Port</translation>
     </message>
     <message>
         <source>确定并打开串口</source>
-        <translation type="unfinished"></translation>
+        <translation>OK and Open Port</translation>
     </message>
     <message>
         <source>串口号：</source>
-        <translation type="unfinished"></translation>
+        <translation>Port:</translation>
     </message>
     <message>
         <source>波特率：</source>
-        <translation type="unfinished"></translation>
+        <translation>Baud rate:</translation>
     </message>
     <message>
         <source>数据位：</source>
-        <translation type="unfinished"></translation>
+        <translation>Data bits:</translation>
     </message>
     <message>
         <source>校验位：</source>
-        <translation type="unfinished"></translation>
+        <translation>Parity:</translation>
     </message>
     <message>
         <source>停止位：</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop bits:</translation>
     </message>
 </context>
 <context>
     <name>serial_numbers</name>
     <message>
         <source>序列号</source>
-        <translation type="unfinished"></translation>
+        <translation>Serial number</translation>
     </message>
     <message>
         <source>读序列号</source>
-        <translation type="unfinished"></translation>
+        <translation>Read</translation>
     </message>
     <message>
         <source>写序列号</source>
-        <translation type="unfinished"></translation>
+        <translation>Write</translation>
     </message>
 </context>
 <context>
     <name>telemetry</name>
     <message>
         <source>序    号</source>
-        <translation type="unfinished"></translation>
+        <translation>No.</translation>
     </message>
     <message>
         <source>容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Capacity</translation>
     </message>
     <message>
         <source>      读取条数：</source>
-        <translation type="unfinished"></translation>
+        <translation>Count:</translation>
     </message>
     <message>
         <source> 自动保存并清空</source>
-        <translation type="unfinished"></translation>
+        <translation>Save and clear automatically</translation>
     </message>
     <message>
         <source>不可输入非数字字符！</source>
-        <translation type="unfinished"></translation>
+        <translation>Only digits can be entered!</translation>
     </message>
     <message>
         <source>Pack过压</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack overvoltage</translation>
     </message>
     <message>
         <source>电池组过压</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery overvoltage</translation>
     </message>
     <message>
         <source>单体电芯过压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell overvoltage</translation>
     </message>
     <message>
         <source>Pack欠压</source>
-        <translation type="unfinished"></translation>
+        <translation>Pack undervoltage</translation>
     </message>
     <message>
         <source>电池组欠压</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery undervoltage</translation>
     </message>
     <message>
         <source>单体电芯欠压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell undervoltage</translation>
     </message>
     <message>
         <source>充电过流</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overcurrent</translation>
     </message>
     <message>
         <source>放电过流</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overcurrent</translation>
     </message>
     <message>
         <source>充电高温</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge overtemp.</translation>
     </message>
     <message>
         <source>放电高温</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge overtemp.</translation>
     </message>
     <message>
         <source>充电低温</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge low temp.</translation>
     </message>
     <message>
         <source>放电低温</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge low temp.</translation>
     </message>
     <message>
         <source>容量低</source>
-        <translation type="unfinished"></translation>
+        <translation>Low capacity</translation>
     </message>
     <message>
         <source>充电短路</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge short circuit</translation>
     </message>
     <message>
         <source>放电短路</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge short circuit</translation>
     </message>
     <message>
         <source>反接</source>
-        <translation type="unfinished"></translation>
+        <translation>Reverse polarity</translation>
     </message>
     <message>
         <source>低温充电过流0</source>
-        <translation type="unfinished"></translation>
+        <translation>Cold charge overcurrent 0</translation>
     </message>
     <message>
         <source>低温充电过流1</source>
-        <translation type="unfinished"></translation>
+        <translation>Cold charge overcurrent 1</translation>
     </message>
     <message>
         <source>低温充电过压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cold charge overvoltage</translation>
     </message>
     <message>
         <source>电压传感器失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltage sensor</translation>
     </message>
     <message>
         <source>温度传感器失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature sensor</translation>
     </message>
     <message>
         <source>充电管失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge switch</translation>
     </message>
     <message>
         <source>放电管失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge switch</translation>
     </message>
     <message>
         <source>电芯损坏</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell damaged</translation>
     </message>
     <message>
         <source>加热器失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Heater</translation>
     </message>
     <message>
         <source>寿命终止</source>
-        <translation type="unfinished"></translation>
+        <translation>End of life</translation>
     </message>
     <message>
         <source>面板开关关闭</source>
-        <translation type="unfinished"></translation>
+        <translation>Panel switch off</translation>
     </message>
     <message>
         <source>限流充电回路失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Current-limit loop</translation>
     </message>
     <message>
         <source>加热器</source>
-        <translation type="unfinished"></translation>
+        <translation>Heater</translation>
     </message>
     <message>
         <source>满充计时</source>
-        <translation type="unfinished"></translation>
+        <translation>Full-charge timer</translation>
     </message>
     <message>
         <source>电压校准</source>
-        <translation type="unfinished"></translation>
+        <translation>Voltage calibrated</translation>
     </message>
     <message>
         <source>电流校准</source>
-        <translation type="unfinished"></translation>
+        <translation>Current calibrated</translation>
     </message>
     <message>
         <source>充电限流</source>
-        <translation type="unfinished"></translation>
+        <translation>Charge limit</translation>
     </message>
     <message>
         <source>空闲</source>
-        <translation type="unfinished"></translation>
+        <translation>Idle</translation>
     </message>
     <message>
         <source>充电</source>
-        <translation type="unfinished"></translation>
+        <translation>Charging</translation>
     </message>
     <message>
         <source>放电</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharging</translation>
     </message>
     <message>
         <source>满电</source>
-        <translation type="unfinished"></translation>
+        <translation>Full</translation>
     </message>
     <message>
         <source>PACK  电压</source>
-        <translation type="unfinished"></translation>
+        <translation>PACK voltage</translation>
     </message>
     <message>
         <source>【mV】</source>
-        <translation type="unfinished"></translation>
+        <translation>[mV]</translation>
     </message>
     <message>
         <source>BATT  电压</source>
-        <translation type="unfinished"></translation>
+        <translation>BATT voltage</translation>
     </message>
     <message>
         <source>第【1】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 1</translation>
     </message>
     <message>
         <source>第【2】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 2</translation>
     </message>
     <message>
         <source>第【3】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 3</translation>
     </message>
     <message>
         <source>第【4】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 4</translation>
     </message>
     <message>
         <source>第【5】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 5</translation>
     </message>
     <message>
         <source>第【6】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 6</translation>
     </message>
     <message>
         <source>第【7】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 7</translation>
     </message>
     <message>
         <source>第【8】节电芯</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 8</translation>
     </message>
     <message>
         <source>第【9】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 9</translation>
     </message>
     <message>
         <source>第【10】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 10</translation>
     </message>
     <message>
         <source>第【11】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 11</translation>
     </message>
     <message>
         <source>第【12】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 12</translation>
     </message>
     <message>
         <source>第【13】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 13</translation>
     </message>
     <message>
         <source>第【14】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 14</translation>
     </message>
     <message>
         <source>第【15】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 15</translation>
     </message>
     <message>
         <source>第【16】节电压</source>
-        <translation type="unfinished"></translation>
+        <translation>Cell 16</translation>
     </message>
     <message>
         <source>电    流</source>
-        <translation type="unfinished"></translation>
+        <translation>Current</translation>
     </message>
     <message>
         <source>【mA】</source>
-        <translation type="unfinished"></translation>
+        <translation>[mA]</translation>
     </message>
     <message>
         <source>第【1】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 1</translation>
     </message>
     <message>
         <source>【℃】</source>
-        <translation type="unfinished"></translation>
+        <translation>[°C]</translation>
     </message>
     <message>
         <source>第【2】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 2</translation>
     </message>
     <message>
         <source>第【3】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 3</translation>
     </message>
     <message>
         <source>第【4】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 4</translation>
     </message>
     <message>
         <source>第【5】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 5</translation>
     </message>
     <message>
         <source>第【6】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 6</translation>
     </message>
     <message>
         <source>第【7】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 7</translation>
     </message>
     <message>
         <source>第【8】个温度</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperature 8</translation>
     </message>
     <message>
         <source>其他信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Other</translation>
     </message>
     <message>
         <source>告警状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarms</translation>
     </message>
     <message>
         <source>保护状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Protections</translation>
     </message>
     <message>
         <source>失效状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Failures</translation>
     </message>
     <message>
         <source>均衡状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Balancing</translation>
     </message>
     <message>
         <source>电池状态</source>
-        <translation type="unfinished"></translation>
+        <translation>Battery state</translation>
     </message>
     <message>
         <source>SOC</source>
-        <translation type="unfinished"></translation>
+        <translation>SOC</translation>
     </message>
     <message>
         <source>【%】</source>
-        <translation type="unfinished"></translation>
+        <translation>[%]</translation>
     </message>
     <message>
         <source>容量保持率</source>
-        <translation type="unfinished"></translation>
+        <translation>State of health</translation>
     </message>
     <message>
         <source>放电次数</source>
-        <translation type="unfinished"></translation>
+        <translation>Discharge cycles</translation>
     </message>
     <message>
         <source>【Times】</source>
-        <translation type="unfinished"></translation>
+        <translation>[times]</translation>
     </message>
     <message>
         <source>总放电容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Total discharged</translation>
     </message>
     <message>
         <source>【AH】</source>
-        <translation type="unfinished"></translation>
+        <translation>[Ah]</translation>
     </message>
     <message>
         <source>记录时间</source>
-        <translation type="unfinished"></translation>
+        <translation>Record time</translation>
     </message>
     <message>
         <source>电芯电压平均值</source>
-        <translation type="unfinished"></translation>
+        <translation>Average cell voltage</translation>
     </message>
     <message>
         <source>最大压差值</source>
-        <translation type="unfinished"></translation>
+        <translation>Largest difference</translation>
     </message>
     <message>
         <source>最高电压电芯</source>
-        <translation type="unfinished"></translation>
+        <translation>Highest cell</translation>
     </message>
     <message>
         <source>最低电压电芯</source>
-        <translation type="unfinished"></translation>
+        <translation>Lowest cell</translation>
     </message>
     <message>
         <source> 【mV】</source>
-        <translation type="unfinished"></translation>
+        <translation> [mV]</translation>
     </message>
     <message>
         <source> 【节】</source>
-        <translation type="unfinished"></translation>
+        <translation> [cell]</translation>
     </message>
     <message>
         <source>告警         信     息          保护</source>
-        <translation type="unfinished"></translation>
+        <translation>Alarm         State          Protection</translation>
     </message>
     <message>
         <source>左列黄灯告警，右列红灯保护</source>
-        <translation type="unfinished"></translation>
+        <translation>Left: yellow for an alarm; right: red for a protection</translation>
     </message>
     <message>
         <source>绿灯正常，红灯失效</source>
-        <translation type="unfinished"></translation>
+        <translation>Green: normal; red: failed</translation>
     </message>
     <message>
         <source>未校准红灯亮，已校准灭</source>
-        <translation type="unfinished"></translation>
+        <translation>Red while not calibrated, off once calibrated</translation>
     </message>
     <message>
         <source>均衡信息</source>
-        <translation type="unfinished"></translation>
+        <translation>Balancing</translation>
     </message>
     <message>
         <source>剩余容量</source>
-        <translation type="unfinished"></translation>
+        <translation>Remaining capacity</translation>
     </message>
     <message>
         <source>单次查询：</source>
-        <translation type="unfinished"></translation>
+        <translation>Single query:</translation>
     </message>
     <message>
         <source>执行</source>
-        <translation type="unfinished"></translation>
+        <translation>Run</translation>
     </message>
     <message>
         <source>自动轮询：</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto polling:</translation>
     </message>
     <message>
         <source>      周期设置：</source>
-        <translation type="unfinished"></translation>
+        <translation>Period:</translation>
     </message>
     <message>
         <source>【S】</source>
-        <translation type="unfinished"></translation>
+        <translation>[s]</translation>
     </message>
     <message>
         <source>创建数据记录文件出错！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot create the record file!</translation>
     </message>
     <message>
         <source>打开数据记录文件出错！</source>
-        <translation type="unfinished"></translation>
+        <translation>Cannot open the record file!</translation>
     </message>
     <message>
         <source>数据记录文件恢复写入！</source>
-        <translation type="unfinished"></translation>
+        <translation>Record file written again!</translation>
     </message>
     <message>
         <source>数据库恢复写入！</source>
-        <translation type="unfinished"></translation>
+        <translation>Database written again!</translation>
     </message>
 </context>
 <context>
     <name>widgets</name>
     <message>
         <source>请先关闭自动查询！</source>
-        <translation type="unfinished"></translation>
+        <translation>Stop the automatic query first!</translation>
     </message>
     <message>
         <source>保存并清空    </source>
-        <translation type="unfinished"></translation>
+        <translation>Save and Clear</translation>
     </message>
 </context>
 </TS>
