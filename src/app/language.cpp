@@ -67,6 +67,10 @@ std::optional<Language> LanguageFromArguments(const QStringList& arguments, bool
     return found;
 }
 
+Language StartupLanguage(std::optional<Language> argument, const QString& iniPath) {
+    return argument ? *argument : ReadLanguageSetting(iniPath);
+}
+
 bool ApplyLanguage(Language language) {
     std::unique_ptr<QTranslator>& current = EnglishTranslator();
     if (language == Language::Chinese) {

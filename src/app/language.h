@@ -28,6 +28,9 @@ bool WriteLanguageSetting(const QString& iniPath, Language language, QString* er
 // nullopt when absent; `bad` is set when the option is there without a known code.
 std::optional<Language> LanguageFromArguments(const QStringList& arguments, bool* bad = nullptr);
 
+// The language a run starts in: --lang when given, else [UI] lang of the settings file.
+Language StartupLanguage(std::optional<Language> argument, const QString& iniPath);
+
 // Installs the English translator or removes it; every widget then gets
 // QEvent::LanguageChange and the bound captions follow at once. False when the translation
 // cannot be loaded (the window stays Chinese).

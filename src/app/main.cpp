@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     if (!dataDir.isEmpty()) qor::common::SetDataDir(dataDir);
     // Before the window is built, so it is built in its language.
     const qor::app::Language language =
-        languageArgument.value_or(qor::app::ReadLanguageSetting(qor::common::ParaSetingIniPath()));
+        qor::app::StartupLanguage(languageArgument, qor::common::ParaSetingIniPath());
     if (!qor::app::ApplyLanguage(language))
         std::cerr << "qorbms: the English translation cannot be loaded\n";
 
