@@ -71,9 +71,9 @@ TEST_F(CaptionsTest, everyKindOfCaptionFollowsTheLanguageAndComesBackExactly) {
 
     english(true);
     EXPECT_EQ(texts(),
-              (QStringList{"EN<   遥测    >", "EN<第【%1】节电芯>", "EN<执行>", "EN<左列黄灯告警>",
+              (QStringList{"EN<   遥测    >", "EN<第【3】节电芯>", "EN<执行>", "EN<左列黄灯告警>",
                            "EN<保存并清空    >", "EN<关于程序>", "EN<容量>", "57"}))
-        << "the argument fills the translation only where it has a %1";
+        << "the argument fills the translation's %1";
     english(false);
     EXPECT_EQ(texts(), chinese);
 }

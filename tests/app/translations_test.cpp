@@ -26,15 +26,15 @@ std::vector<Message> Untranslated(const QByteArray& ts) {
     QString context;
     QString source;
     while (!xml.atEnd()) {
-        if (!xml.readNextStartElement()) continue;
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"name") {
             context = xml.readElementText();
         } else if (xml.name() == u"source") {
             source = xml.readElementText();
         } else if (xml.name() == u"translation") {
-            const bool unfinished = xml.attributes().value(u"type") == u"unfinished";
-            const bool gone = xml.attributes().value(u"type") == u"vanished" ||
-                              xml.attributes().value(u"type") == u"obsolete";
+            const bool unfinished = xml.attributes().value(QLatin1String("type")) == u"unfinished";
+            const bool gone = xml.attributes().value(QLatin1String("type")) == u"vanished" ||
+                              xml.attributes().value(QLatin1String("type")) == u"obsolete";
             const QString text = xml.readElementText();
             if (!gone && (unfinished || text.isEmpty())) untranslated.push_back({context, source});
         }
