@@ -1686,15 +1686,15 @@
     </message>
     <message>
         <source>低温充电过流0</source>
-        <translation>Cold charge overcurrent 0</translation>
+        <translation>Cold charge OC 0</translation>
     </message>
     <message>
         <source>低温充电过流1</source>
-        <translation>Cold charge overcurrent 1</translation>
+        <translation>Cold charge OC 1</translation>
     </message>
     <message>
         <source>低温充电过压</source>
-        <translation>Cold charge overvoltage</translation>
+        <translation>Cold charge OV</translation>
     </message>
     <message>
         <source>电压传感器失效</source>
@@ -1922,11 +1922,11 @@
     </message>
     <message>
         <source>容量保持率</source>
-        <translation>State of health</translation>
+        <translation>SOH</translation>
     </message>
     <message>
         <source>放电次数</source>
-        <translation>Discharge cycles</translation>
+        <translation>Cycles</translation>
     </message>
     <message>
         <source>【Times】</source>
@@ -1934,7 +1934,7 @@
     </message>
     <message>
         <source>总放电容量</source>
-        <translation>Total discharged</translation>
+        <translation>Total out</translation>
     </message>
     <message>
         <source>【AH】</source>
