@@ -220,11 +220,11 @@
     </message>
     <message>
         <source>充电电流</source>
-        <translation>Charge current</translation>
+        <translation>Charge</translation>
     </message>
     <message>
         <source>放电电流</source>
-        <translation>Discharge current</translation>
+        <translation>Discharge</translation>
     </message>
     <message>
         <source>第【%1】个温度</source>
@@ -324,19 +324,19 @@
     </message>
     <message>
         <source>电压采样</source>
-        <translation>Sample Voltage</translation>
+        <translation>Sample V</translation>
     </message>
     <message>
         <source>计算电压K</source>
-        <translation>Compute Voltage K</translation>
+        <translation>Calc. V K</translation>
     </message>
     <message>
         <source>电流采样</source>
-        <translation>Sample Current</translation>
+        <translation>Sample I</translation>
     </message>
     <message>
         <source>计算电流KB</source>
-        <translation>Compute Current K/B</translation>
+        <translation>Calc. I K/B</translation>
     </message>
     <message>
         <source>               温度 K：</source>
@@ -344,11 +344,11 @@
     </message>
     <message>
         <source>实测电流%1</source>
-        <translation>Measured current %1</translation>
+        <translation>Measured %1</translation>
     </message>
     <message>
         <source>采样电流%1</source>
-        <translation>Sampled current %1</translation>
+        <translation>Sampled %1</translation>
     </message>
     <message>
         <source>上传%1</source>
@@ -384,7 +384,7 @@
     </message>
     <message>
         <source>PACk过压告警值</source>
-        <translation>Pack overvoltage alarm</translation>
+        <translation>Pack alarm</translation>
     </message>
     <message>
         <source>Pack 过充告警恢复值</source>
@@ -392,7 +392,7 @@
     </message>
     <message>
         <source>PACK过压告警恢复值</source>
-        <translation>Pack overvoltage alarm release</translation>
+        <translation>Pack alarm reset</translation>
     </message>
     <message>
         <source>Pack 过充保护极限值</source>
@@ -400,7 +400,7 @@
     </message>
     <message>
         <source>PACK过压保护</source>
-        <translation>Pack overvoltage protection</translation>
+        <translation>Pack protect</translation>
     </message>
     <message>
         <source>Pack 过充保护恢复值</source>
@@ -408,7 +408,7 @@
     </message>
     <message>
         <source>PACK过压保护恢复值</source>
-        <translation>Pack overvoltage protection release</translation>
+        <translation>Pack prot. reset</translation>
     </message>
     <message>
         <source>Batt 过充告警极限值</source>
@@ -416,7 +416,7 @@
     </message>
     <message>
         <source>电池过压告警值</source>
-        <translation>Battery overvoltage alarm</translation>
+        <translation>Batt alarm</translation>
     </message>
     <message>
         <source>Batt 过充告警恢复值</source>
@@ -424,7 +424,7 @@
     </message>
     <message>
         <source>电池过压告警恢复值</source>
-        <translation>Battery overvoltage alarm release</translation>
+        <translation>Batt alarm reset</translation>
     </message>
     <message>
         <source>Batt 过充保护极限值</source>
@@ -432,7 +432,7 @@
     </message>
     <message>
         <source>电池过压保护值</source>
-        <translation>Battery overvoltage protection</translation>
+        <translation>Batt protect</translation>
     </message>
     <message>
         <source>Batt 过充保护恢复值</source>
@@ -440,7 +440,7 @@
     </message>
     <message>
         <source>电池过压保护恢复值</source>
-        <translation>Battery overvoltage protection release</translation>
+        <translation>Batt prot. reset</translation>
     </message>
     <message>
         <source>Cell 过充告警极限值</source>
@@ -448,7 +448,7 @@
     </message>
     <message>
         <source>单节电芯过压告警值</source>
-        <translation>Cell overvoltage alarm</translation>
+        <translation>Cell alarm</translation>
     </message>
     <message>
         <source>Cell 过充告警恢复值</source>
@@ -456,7 +456,7 @@
     </message>
     <message>
         <source>单节电芯过压告警恢复值</source>
-        <translation>Cell overvoltage alarm release</translation>
+        <translation>Cell alarm reset</translation>
     </message>
     <message>
         <source>Cell 过充保护极限值</source>
@@ -464,7 +464,7 @@
     </message>
     <message>
         <source>单节电芯过压保护值</source>
-        <translation>Cell overvoltage protection</translation>
+        <translation>Cell protect</translation>
     </message>
     <message>
         <source>Cell 过充保护恢复值</source>
@@ -472,7 +472,7 @@
     </message>
     <message>
         <source>单节电芯过压保护恢复值</source>
-        <translation>Cell overvoltage protection release</translation>
+        <translation>Cell prot. reset</translation>
     </message>
     <message>
         <source>Batt 欠压告警极限值</source>
@@ -480,7 +480,7 @@
     </message>
     <message>
         <source>电池欠压告警值</source>
-        <translation>Battery undervoltage alarm</translation>
+        <translation>Batt alarm</translation>
     </message>
     <message>
         <source>Batt 欠压告警恢复值</source>
@@ -488,7 +488,7 @@
     </message>
     <message>
         <source>电池欠压告警恢复值</source>
-        <translation>Battery undervoltage alarm release</translation>
+        <translation>Batt alarm reset</translation>
     </message>
     <message>
         <source>Batt 欠压保护极限值</source>
@@ -496,7 +496,7 @@
     </message>
     <message>
         <source>电池欠压保护值</source>
-        <translation>Battery undervoltage protection</translation>
+        <translation>Batt protect</translation>
     </message>
     <message>
         <source>Batt 欠压保护恢复值</source>
@@ -504,7 +504,7 @@
     </message>
     <message>
         <source>电池欠压保护恢复值</source>
-        <translation>Battery undervoltage protection release</translation>
+        <translation>Batt prot. reset</translation>
     </message>
     <message>
         <source>Cell 欠压告警极限值</source>
@@ -512,7 +512,7 @@
     </message>
     <message>
         <source>单节电芯欠压告警值</source>
-        <translation>Cell undervoltage alarm</translation>
+        <translation>Cell alarm</translation>
     </message>
     <message>
         <source>Cell 欠压告警恢复值</source>
@@ -520,7 +520,7 @@
     </message>
     <message>
         <source>单节电芯欠压告警恢复者</source>
-        <translation>Cell undervoltage alarm release</translation>
+        <translation>Cell alarm reset</translation>
     </message>
     <message>
         <source>Cell 欠压保护极限值</source>
@@ -528,7 +528,7 @@
     </message>
     <message>
         <source>单节电芯欠压保护值</source>
-        <translation>Cell undervoltage protection</translation>
+        <translation>Cell protect</translation>
     </message>
     <message>
         <source>Cell 欠压保护恢复值</source>
@@ -536,7 +536,7 @@
     </message>
     <message>
         <source>单节电芯欠压保护恢复值</source>
-        <translation>Cell undervoltage protection release</translation>
+        <translation>Cell prot. reset</translation>
     </message>
     <message>
         <source>充电过流告警极限值</source>
@@ -552,7 +552,7 @@
     </message>
     <message>
         <source>充电过流保护值</source>
-        <translation>Charge overcurrent protection</translation>
+        <translation>Charge protect</translation>
     </message>
     <message>
         <source>放电过流告警极限值</source>
@@ -568,7 +568,7 @@
     </message>
     <message>
         <source>放电过流保护值</source>
-        <translation>Discharge overcurrent protection</translation>
+        <translation>Disch. protect</translation>
     </message>
     <message>
         <source>充电过温告警极限值</source>
@@ -576,11 +576,11 @@
     </message>
     <message>
         <source>充电过温告警值</source>
-        <translation>Charge overtemperature alarm</translation>
+        <translation>Chg alarm</translation>
     </message>
     <message>
         <source>充电过温告警恢复值</source>
-        <translation>Charge overtemperature alarm release</translation>
+        <translation>Chg alarm reset</translation>
     </message>
     <message>
         <source>充电过温保护极限值</source>
@@ -588,15 +588,15 @@
     </message>
     <message>
         <source>充电过温保护值</source>
-        <translation>Charge overtemperature protection</translation>
+        <translation>Chg protect</translation>
     </message>
     <message>
         <source>充电过温保护恢复值</source>
-        <translation>Charge overtemperature protection release</translation>
+        <translation>Chg prot. reset</translation>
     </message>
     <message>
         <source>充电过温度保护恢复值</source>
-        <translation>Charge overtemperature protection release</translation>
+        <translation>Chg prot. reset</translation>
     </message>
     <message>
         <source>放电过温告警极限值</source>
@@ -604,11 +604,11 @@
     </message>
     <message>
         <source>放电过温告警值</source>
-        <translation>Discharge overtemperature alarm</translation>
+        <translation>Dis alarm</translation>
     </message>
     <message>
         <source>放电过温告警恢复值</source>
-        <translation>Discharge overtemperature alarm release</translation>
+        <translation>Dis alarm reset</translation>
     </message>
     <message>
         <source>放电过温保护极限值</source>
@@ -616,15 +616,15 @@
     </message>
     <message>
         <source>放电过温保护值</source>
-        <translation>Discharge overtemperature protection</translation>
+        <translation>Dis protect</translation>
     </message>
     <message>
         <source>放电过温保护恢复值</source>
-        <translation>Discharge overtemperature protection release</translation>
+        <translation>Dis prot. reset</translation>
     </message>
     <message>
         <source>放电过温度保护恢复值</source>
-        <translation>Discharge overtemperature protection release</translation>
+        <translation>Dis prot. reset</translation>
     </message>
     <message>
         <source>充电低温告警极限值</source>
@@ -632,11 +632,11 @@
     </message>
     <message>
         <source>充电低温告警值</source>
-        <translation>Charge low-temperature alarm</translation>
+        <translation>Chg alarm</translation>
     </message>
     <message>
         <source>充电低温告警恢复值</source>
-        <translation>Charge low-temperature alarm release</translation>
+        <translation>Chg alarm reset</translation>
     </message>
     <message>
         <source>充电低温保护极限值</source>
@@ -644,15 +644,15 @@
     </message>
     <message>
         <source>充电低温保护值</source>
-        <translation>Charge low-temperature protection</translation>
+        <translation>Chg protect</translation>
     </message>
     <message>
         <source>充电低温保护恢复值</source>
-        <translation>Charge low-temperature protection release</translation>
+        <translation>Chg prot. reset</translation>
     </message>
     <message>
         <source>充电低温度保护恢复值</source>
-        <translation>Charge low-temperature protection release</translation>
+        <translation>Chg prot. reset</translation>
     </message>
     <message>
         <source>放电低温告警极限值</source>
@@ -660,11 +660,11 @@
     </message>
     <message>
         <source>放电低温告警值</source>
-        <translation>Discharge low-temperature alarm</translation>
+        <translation>Dis alarm</translation>
     </message>
     <message>
         <source>放电低温告警恢复值</source>
-        <translation>Discharge low-temperature alarm release</translation>
+        <translation>Dis alarm reset</translation>
     </message>
     <message>
         <source>放电低温保护极限值</source>
@@ -672,15 +672,15 @@
     </message>
     <message>
         <source>放电低温保护值</source>
-        <translation>Discharge low-temperature protection</translation>
+        <translation>Dis protect</translation>
     </message>
     <message>
         <source>放电低温保护恢复值</source>
-        <translation>Discharge low-temperature protection release</translation>
+        <translation>Dis prot. reset</translation>
     </message>
     <message>
         <source>放电低温度保护恢复值</source>
-        <translation>Discharge low-temperature protection release</translation>
+        <translation>Dis prot. reset</translation>
     </message>
     <message>
         <source>加热器启动温度</source>
@@ -1349,7 +1349,7 @@
     </message>
     <message>
         <source>    总电压</source>
-        <translation>Pack voltage</translation>
+        <translation>Pack V</translation>
     </message>
     <message>
         <source>    容  量</source>
@@ -1361,23 +1361,23 @@
     </message>
     <message>
         <source>环境温度</source>
-        <translation>Ambient temp.</translation>
+        <translation>Ambient</translation>
     </message>
     <message>
         <source>电池温度1</source>
-        <translation>Battery temp. 1</translation>
+        <translation>Batt T1</translation>
     </message>
     <message>
         <source>电池温度2</source>
-        <translation>Battery temp. 2</translation>
+        <translation>Batt T2</translation>
     </message>
     <message>
         <source>电池温度3</source>
-        <translation>Battery temp. 3</translation>
+        <translation>Batt T3</translation>
     </message>
     <message>
         <source>电池温度4</source>
-        <translation>Battery temp. 4</translation>
+        <translation>Batt T4</translation>
     </message>
     <message>
         <source>  电 压1</source>
