@@ -72,7 +72,8 @@ QByteArray VmRssLine() {
 // and the resident memory on standard output. "1": then close the window (a normal
 // shut-down). "open": then open the port of ParaSeting.ini as TB_COMSwitch does and keep
 // running, so the idle cost with an open port can be measured from outside.
-// "shot:FILE": save a picture of the window to FILE (PNG), then close.
+// "shot:FILE": save a picture of the window to FILE (PNG), then close. The language the
+// window runs in follows the time and memory line.
 class StartupProbe : public QObject {
   public:
     StartupProbe(qor::app::TMainForm& window, QByteArray mode)
@@ -91,6 +92,8 @@ class StartupProbe : public QObject {
   private:
     void report() {
         std::printf("shown_ns=%lld rss=\"%s\"\n", RealtimeNs(), VmRssLine().constData());
+        std::printf("language=%s\n",
+                    qor::app::LanguageCode(qor::app::CurrentLanguage()).toLatin1().constData());
         if (mode_ == "open") {
             window_.TB_COMSwitchClick();
             std::printf("port_open=%d port=%s\n", window_.session().state.PortOpen ? 1 : 0,
