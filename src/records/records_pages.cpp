@@ -77,17 +77,12 @@ RecentRecordsDialog::RecentRecordsDialog(QWidget* parent)
     edit_->setObjectName(QStringLiteral("GetHisSetNum"));
     ok_->setObjectName(QStringLiteral("GetHis1"));
     auto* row = new QHBoxLayout;
-    for (const TrText caption : {QOR_TEXT("records", "获取最近"), TrText{}}) {
-        if (!caption.source) {
-            row->addWidget(edit_);
-            continue;
-        }
-        auto* label = new QLabel(this);
-        widgets::SetText(label, caption);
-        row->addWidget(label);
-    }
+    auto* before = new QLabel(this);
+    widgets::SetText(before, QOR_TEXT("records", "获取最近"));
     auto* after = new QLabel(this);
     widgets::SetText(after, QOR_TEXT("records", "条记录"));
+    row->addWidget(before);
+    row->addWidget(edit_);
     row->addWidget(after);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
