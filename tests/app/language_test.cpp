@@ -91,9 +91,14 @@ TEST(LanguageSetting, writtenAsUiLangKeepingEveryOtherLineAndReadBack) {
 std::map<QString, QString> Captions(QWidget* root) {
     std::map<QString, QString> texts;
     const auto add = [&texts](const QObject* o, const char* what, const QString& text) {
-        if (!text.isEmpty())
-            texts[o->objectName() + u'/' + QLatin1String(what) + u'/' +
-                  QString::number(reinterpret_cast<quintptr>(o))] = text;
+        if (text.isEmpty()) return;
+        // Unnamed controls are told by their class and their parent's name.
+        QString name = o->objectName();
+        if (name.isEmpty())
+            name = QLatin1String(o->metaObject()->className()) + u'@' +
+                   (o->parent() ? o->parent()->objectName() : QString());
+        texts[name + u'/' + QLatin1String(what) + u'/' +
+              QString::number(reinterpret_cast<quintptr>(o))] = text;
     };
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets << root;
