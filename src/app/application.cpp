@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "common/tr.h"
 #include "widgets/prompts.h"
 
 namespace qor::app {
@@ -10,7 +11,7 @@ namespace qor::app {
 void ConfigureApplication() {
     QApplication::setApplicationName(QStringLiteral("qorbms"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    widgets::SetApplicationTitle(QStringLiteral("QOR电源管理上位机："));
+    widgets::SetApplicationTitle(common::Tr(QOR_TEXT("app", "QOR电源管理上位机：")));
 }
 
 }  // namespace qor::app

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "app/shutdown_signals.h"
 #include "cli/commands.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: qorbms [--data-dir DIR] [--demo]\n"
+    "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh]\n"
     "       qorbms --version\n"
     "       qorbms decode [--json] HEX...\n"
     "       qorbms simulate [options]   (qorbms simulate --help)\n"
@@ -41,7 +42,9 @@ const char* const kUsage =
     "       qorbms completion            (a bash completion script)\n"
     "\n"
     "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
-    "  --demo          start the built-in virtual module and use it as the serial port\n";
+    "  --demo          start the built-in virtual module and use it as the serial port\n"
+    "  --lang en|zh    the window's language for this run (default: [UI] lang of\n"
+    "                  ParaSeting.ini, else zh)\n";
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -69,7 +72,8 @@ QByteArray VmRssLine() {
 // and the resident memory on standard output. "1": then close the window (a normal
 // shut-down). "open": then open the port of ParaSeting.ini as TB_COMSwitch does and keep
 // running, so the idle cost with an open port can be measured from outside.
-// "shot:FILE": save a picture of the window to FILE (PNG), then close.
+// "shot:FILE": save a picture of the window to FILE (PNG), then close. The language the
+// window runs in follows the time and memory line.
 class StartupProbe : public QObject {
   public:
     StartupProbe(qor::app::TMainForm& window, QByteArray mode)
@@ -88,6 +92,8 @@ class StartupProbe : public QObject {
   private:
     void report() {
         std::printf("shown_ns=%lld rss=\"%s\"\n", RealtimeNs(), VmRssLine().constData());
+        std::printf("language=%s\n",
+                    qor::app::LanguageCode(qor::app::CurrentLanguage()).toLatin1().constData());
         if (mode_ == "open") {
             window_.TB_COMSwitchClick();
             std::printf("port_open=%d port=%s\n", window_.session().state.PortOpen ? 1 : 0,
@@ -135,6 +141,13 @@ int main(int argc, char** argv) {
     // The folder itself is read by DataDirFromArguments; here only its shape is checked.
     const std::optional<QString> dataDirArgument = qor::common::DataDirFromArguments(arguments);
     const QString dataDir = dataDirArgument.value_or(QString());
+    bool badLanguage = false;
+    const std::optional<qor::app::Language> languageArgument =
+        qor::app::LanguageFromArguments(arguments, &badLanguage);
+    if (badLanguage) {
+        std::cerr << "qorbms: --lang takes en or zh\n" << kUsage;
+        return 2;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--demo") {
@@ -142,6 +155,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
             ++i;  // the folder, read above
         } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
+            continue;  // read above
+        } else if (arg == "--lang" && i + 1 < argc) {
+            ++i;  // the code, read above
+        } else if (arg.rfind("--lang=", 0) == 0) {
             continue;  // read above
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
@@ -167,6 +184,11 @@ int main(int argc, char** argv) {
     const long long appNs = RealtimeNs();
     qor::app::ConfigureApplication();
     if (!dataDir.isEmpty()) qor::common::SetDataDir(dataDir);
+    // Before the window is built, so it is built in its language.
+    const qor::app::Language language =
+        qor::app::StartupLanguage(languageArgument, qor::common::ParaSetingIniPath());
+    if (!qor::app::ApplyLanguage(language))
+        std::cerr << "qorbms: the English translation cannot be loaded\n";
 
     // The demo's module lives as long as the window and stops after it.
     std::unique_ptr<qor::sim::VirtualModule> module;

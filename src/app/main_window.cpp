@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/language.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
 #include "bms/adc_feature.h"
@@ -39,6 +41,7 @@
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
 #include "widgets/accessible_names.h"
+#include "widgets/captions.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "widgets/prompts.h"
@@ -64,7 +67,7 @@ constexpr widgets::FeatureFactory kFeatures[] = {
 
 struct PageDef {
     const char* objectName;
-    const char* caption;
+    const char* caption;  // source text in the "app" context
     // The feature that makes the page; nullptr: the window's own (TS_Info) or a page that a
     // feature of later work fills (an empty page until then).
     widgets::FeatureFactory feature;
@@ -72,33 +75,35 @@ struct PageDef {
 
 // The pages of PC_All in their order.
 constexpr PageDef kPages[] = {
-    {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
-    {"TS_TBMS", "遥调", &bms::MakeParametersFeature},
-    {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
-    {"TS_HisAlarm", "历史告警", &records::MakeRecordsFeature},
-    {"TS_AutoTSBSData", "自动保存TSBS数据", &records::MakeRecordsFeature},
-    {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
-    {"TS_Monitor", "    系统控制    ", &bms::MakeSystemControlFeature},
-    {"TS_Info", "通信信息", nullptr},
-    {"TS_TADC", "    ADC参数    ", &bms::MakeAdcFeature},
+    {"TS_TSBS", QOR_TRANSLATE_NOOP("app", "   遥测    "), &telemetry::MakeTelemetryFeature},
+    {"TS_TBMS", QOR_TRANSLATE_NOOP("app", "遥调"), &bms::MakeParametersFeature},
+    {"TS_AutoQuery", QOR_TRANSLATE_NOOP("app", "    自动查询    "),
+     &telemetry::MakeTelemetryFeature},
+    {"TS_HisAlarm", QOR_TRANSLATE_NOOP("app", "历史告警"), &records::MakeRecordsFeature},
+    {"TS_AutoTSBSData", QOR_TRANSLATE_NOOP("app", "自动保存TSBS数据"),
+     &records::MakeRecordsFeature},
+    {"TS_Adjust", QOR_TRANSLATE_NOOP("app", "    校准模块    "), &bms::MakeCalibrationFeature},
+    {"TS_Monitor", QOR_TRANSLATE_NOOP("app", "    系统控制    "), &bms::MakeSystemControlFeature},
+    {"TS_Info", QOR_TRANSLATE_NOOP("app", "通信信息"), nullptr},
+    {"TS_TADC", QOR_TRANSLATE_NOOP("app", "    ADC参数    "), &bms::MakeAdcFeature},
 };
 
 constexpr int kFirstPanelWidth = 450;
 constexpr int kSecondPanelWidth = 200;
-const char* const kStatusNotice = "提示：打开串口并注册后即可与模块通讯";
+constexpr TrText kStatusNotice = QOR_TEXT("app", "提示：打开串口并注册后即可与模块通讯");
 
-QString EditionName(qint32 edition) {
-    if (edition == kEditionStandard3U) return QStringLiteral("标准3U");
-    if (edition == kEditionDiscrete) return QStringLiteral("分立式BMS");
-    return {};
+TrText EditionName(qint32 edition) {
+    if (edition == kEditionStandard3U) return QOR_TEXT("app", "标准3U");
+    if (edition == kEditionDiscrete) return QOR_TEXT("app", "分立式BMS");
+    return {"app", ""};
 }
 
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& caption,
-                            const QString& hint, int image) {
+QToolButton* MakeToolButton(QWidget* parent, const char* name, TrText caption, TrText hint,
+                            int image) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setToolTip(hint);
+    widgets::SetText(button, caption);
+    widgets::SetToolTip(button, hint);
     button->setIcon(ToolImageIcon(image));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -132,34 +137,67 @@ void TMainForm::buildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
 
-    auto addItem = [](QMenu* menu, const char* name, const QString& caption) {
-        QAction* action = menu->addAction(caption);
+    auto addItem = [](QMenu* menu, const char* name, TrText caption) {
+        QAction* action = menu->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
+        widgets::SetText(action, caption);
         return action;
     };
 
-    QMenu* file = bar->addMenu(QStringLiteral("文件选项(&F)"));
+    QMenu* file = bar->addMenu(QString());
+    widgets::SetText(file, QOR_TEXT("app", "文件选项(&F)"));
     file->setObjectName(QStringLiteral("M_File"));
-    connect(addItem(file, "M_Exit", QStringLiteral("退出程序(&X)")), &QAction::triggered, this,
+    connect(addItem(file, "M_Exit", QOR_TEXT("app", "退出程序(&X)")), &QAction::triggered, this,
             &TMainForm::M_ExitClick);
 
-    QMenu* port = bar->addMenu(QStringLiteral("串口设置(&S)"));
+    QMenu* port = bar->addMenu(QString());
+    widgets::SetText(port, QOR_TEXT("app", "串口设置(&S)"));
     port->setObjectName(QStringLiteral("M_Port"));
-    connect(addItem(port, "M_SetCOM", QStringLiteral("参数设置(&S)")), &QAction::triggered, this,
+    connect(addItem(port, "M_SetCOM", QOR_TEXT("app", "参数设置(&S)")), &QAction::triggered, this,
             &TMainForm::M_SetCOMClick);
 
     // The edition items and the maintenance-view toggle get their handlers with the
     // editions work.
-    QMenu* edition = bar->addMenu(QStringLiteral("    版本选择(&E)"));
+    QMenu* edition = bar->addMenu(QString());
+    widgets::SetText(edition, QOR_TEXT("app", "    版本选择(&E)"));
     edition->setObjectName(QStringLiteral("M_Edition"));
-    addItem(edition, "CustomItem2", QStringLiteral("标准3U"));
-    addItem(edition, "CustomItem3", QStringLiteral("分立式BMS"));
+    addItem(edition, "CustomItem2", QOR_TEXT("app", "标准3U"));
+    addItem(edition, "CustomItem3", QOR_TEXT("app", "分立式BMS"));
 
-    QMenu* about = bar->addMenu(QStringLiteral("    关于程序(&A)    "));
+    QMenu* about = bar->addMenu(QString());
+    widgets::SetText(about, QOR_TEXT("app", "    关于程序(&A)    "));
     about->setObjectName(QStringLiteral("M_About"));
-    connect(addItem(about, "M_Help", QStringLiteral("关于(&A)...  ")), &QAction::triggered, this,
+    connect(addItem(about, "M_Help", QOR_TEXT("app", "关于(&A)...  ")), &QAction::triggered, this,
             &TMainForm::M_HelpClick);
-    addItem(about, "M_ConvertEdition", QStringLiteral("切换版本(&C)"));
+    addItem(about, "M_ConvertEdition", QOR_TEXT("app", "切换版本(&C)"));
+
+    // The window's language, remembered in ParaSeting.ini.
+    QMenu* language = about->addMenu(QString());
+    language->setObjectName(QStringLiteral("M_Language"));
+    widgets::SetText(language, QOR_TEXT("app", "语言"));
+    auto* languages = new QActionGroup(language);
+    langZh_ = addItem(language, "M_LangZh", QOR_TEXT("app", "中文"));
+    langEn_ = addItem(language, "M_LangEn", QOR_TEXT("app", "English"));
+    for (QAction* action : {langZh_, langEn_}) {
+        action->setCheckable(true);
+        languages->addAction(action);
+    }
+    showLanguage();
+    connect(langZh_, &QAction::triggered, this, [this] { chooseLanguage(Language::Chinese); });
+    connect(langEn_, &QAction::triggered, this, [this] { chooseLanguage(Language::English); });
+}
+
+void TMainForm::showLanguage() {
+    (CurrentLanguage() == Language::English ? langEn_ : langZh_)->setChecked(true);
+}
+
+void TMainForm::chooseLanguage(Language language) {
+    if (!ApplyLanguage(language))
+        prompts_.error(widgets::Tr(QOR_TEXT("app", "无法加载该语言的翻译。")));
+    showLanguage();
+    QString error;
+    if (!WriteLanguageSetting(common::ParaSetingIniPath(), CurrentLanguage(), &error))
+        reportSettingsFailure(common::ParaSetingIniPath(), error);
 }
 
 void TMainForm::buildToolBar() {
@@ -178,15 +216,15 @@ void TMainForm::buildToolBar() {
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
 
-    tbSave_ = MakeToolButton(strip, "TB_Save", QStringLiteral("保存数据"),
-                             QStringLiteral("保存数据"), kImageSave);
-    tbLoad_ = MakeToolButton(strip, "TB_Load", QStringLiteral("导入数据"),
-                             QStringLiteral("导入数据"), kImageLoad);
-    tbExit_ = MakeToolButton(strip, "TB_Exit", QStringLiteral("退出系统"),
-                             QStringLiteral("退出系统"), kImageExit);
-    tbComSwitch_ = MakeToolButton(strip, "TB_COMSwitch", QStringLiteral("打开串口"),
-                                  QStringLiteral("打开/关闭串口"), kImagePortClosed);
-    tbLog_ = MakeToolButton(strip, "TB_LOG", QStringLiteral("注册"), QStringLiteral("注册/断开"),
+    tbSave_ = MakeToolButton(strip, "TB_Save", QOR_TEXT("app", "保存数据"),
+                             QOR_TEXT("app", "保存数据"), kImageSave);
+    tbLoad_ = MakeToolButton(strip, "TB_Load", QOR_TEXT("app", "导入数据"),
+                             QOR_TEXT("app", "导入数据"), kImageLoad);
+    tbExit_ = MakeToolButton(strip, "TB_Exit", QOR_TEXT("app", "退出系统"),
+                             QOR_TEXT("app", "退出系统"), kImageExit);
+    tbComSwitch_ = MakeToolButton(strip, "TB_COMSwitch", QOR_TEXT("app", "打开串口"),
+                                  QOR_TEXT("app", "打开/关闭串口"), kImagePortClosed);
+    tbLog_ = MakeToolButton(strip, "TB_LOG", QOR_TEXT("app", "注册"), QOR_TEXT("app", "注册/断开"),
                             kImageLoggedOut);
     for (QToolButton* b : {tbSave_, tbLoad_, tbExit_, tbComSwitch_, tbLog_}) row->addWidget(b);
     connect(tbSave_, &QToolButton::clicked, this, &TMainForm::TB_SaveClick);
@@ -196,7 +234,8 @@ void TMainForm::buildToolBar() {
     connect(tbLog_, &QToolButton::clicked, this, &TMainForm::TB_LOGClick);
     row->addSpacing(12);
 
-    auto* hintCaption = new QLabel(QStringLiteral("温馨提示："), strip);
+    auto* hintCaption = new QLabel(strip);
+    widgets::SetText(hintCaption, QOR_TEXT("app", "温馨提示："));
     hintCaption->setObjectName(QStringLiteral("TeLabel_Hint"));
     row->addWidget(hintCaption);
     lInfo_ = new QLabel(strip);
@@ -216,7 +255,8 @@ void TMainForm::buildToolBar() {
     row->addWidget(lInfo_);
     row->addSpacing(12);
 
-    auto* versionCaption = new QLabel(QStringLiteral("当前版本："), strip);
+    auto* versionCaption = new QLabel(strip);
+    widgets::SetText(versionCaption, QOR_TEXT("app", "当前版本："));
     versionCaption->setObjectName(QStringLiteral("TeLabel_Version"));
     row->addWidget(versionCaption);
     version1_ = new QLabel(strip);
@@ -224,7 +264,8 @@ void TMainForm::buildToolBar() {
     version1_->setMinimumWidth(80);
     row->addWidget(version1_);
 
-    auto* addressCaption = new QLabel(QStringLiteral("模块地址："), strip);
+    auto* addressCaption = new QLabel(strip);
+    widgets::SetText(addressCaption, QOR_TEXT("app", "模块地址："));
     addressCaption->setObjectName(QStringLiteral("TeScrollingLabel2"));
     row->addWidget(addressCaption);
     cbModuleAddr_ = new QComboBox(strip);
@@ -262,7 +303,8 @@ void TMainForm::buildPages() {
             widget = new QWidget;
             widget->setObjectName(name);
         }
-        pcAll_->addTab(widget, QString::fromUtf8(def.caption));
+        pcAll_->addTab(widget, QString());
+        widgets::SetTabText(pcAll_, widget, TrText{"app", def.caption});
     }
     // A page that no row of the table places is a fault of the tables.
     Q_ASSERT(made.isEmpty());
@@ -278,14 +320,16 @@ QWidget* TMainForm::makeInfoPage() {
     page->setObjectName(QStringLiteral("TS_Info"));
     auto* column = new QVBoxLayout(page);
 
-    auto* recv = new QGroupBox(QStringLiteral("提示信息"), page);
+    auto* recv = new QGroupBox(page);
+    widgets::SetText(recv, QOR_TEXT("app", "提示信息"));
     recv->setObjectName(QStringLiteral("GB_RecvData"));
     auto* recvLayout = new QVBoxLayout(recv);
     reInfo_ = new widgets::LogView(QStringLiteral("RE_Info"), QStringLiteral("PM_SaveInfo"), recv);
     recvLayout->addWidget(reInfo_);
     connect(reInfo_, &widgets::LogView::saveAndClearRequested, this, &TMainForm::PM_SaveInfoClick);
 
-    auto* comm = new QGroupBox(QStringLiteral("通信数据"), page);
+    auto* comm = new QGroupBox(page);
+    widgets::SetText(comm, QOR_TEXT("app", "通信数据"));
     comm->setObjectName(QStringLiteral("GB_CommData"));
     auto* commLayout = new QVBoxLayout(comm);
     reCommData_ = new widgets::LogView(QStringLiteral("RE_CommData"),
@@ -302,10 +346,11 @@ QWidget* TMainForm::makeInfoPage() {
 QWidget* TMainForm::makeExtCommPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("TS_ExtComm"));
-    page->setWindowTitle(QStringLiteral("    客户模块    "));
+    widgets::SetWindowTitle(page, QOR_TEXT("app", "    客户模块    "));
     page->hide();
     auto* column = new QVBoxLayout(page);
-    auto* group = new QGroupBox(QStringLiteral("提示信息"), page);
+    auto* group = new QGroupBox(page);
+    widgets::SetText(group, QOR_TEXT("app", "提示信息"));
     group->setObjectName(QStringLiteral("GB_ExtInfo"));
     auto* groupLayout = new QVBoxLayout(group);
     reExtInfo_ = new widgets::LogView(QStringLiteral("RE_ExtInfo"), QString(), group);
@@ -332,7 +377,7 @@ void TMainForm::buildStatusBar() {
             panel->setFixedWidth(widths[i]);
             bar->addWidget(panel);
         } else {
-            panel->setText(QString::fromUtf8(kStatusNotice));
+            widgets::SetText(panel, kStatusNotice);
             bar->addWidget(panel, 1);
         }
         statusPanels_.append(panel);
@@ -344,13 +389,15 @@ void TMainForm::wireSession() {
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
     session_.setStatusSink([this](bool success, std::string_view text) {
-        ShowStatus(success, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        ShowStatus(success, widgets::Tr("protocol", text));
     });
     session_.setResultSink([this](const protocol::ResultLine& line) {
+        // The result log is spilled into files: it keeps the source texts.
         const QString text =
             QString::fromUtf8(line.name.data(), static_cast<qsizetype>(line.name.size())) +
             QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
-        ShowStatus(line.success, text);
+        ShowStatus(line.success,
+                   widgets::Tr("protocol", line.name) + widgets::Tr("protocol", line.text));
         AddResultLine(text, line.success);
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
@@ -393,7 +440,7 @@ void TMainForm::setEdition(qint32 edition) {
     edition_ = edition;
     WriteEdition(
         edition, [this](const QString& text) { prompts_.message(text); }, options_.recordFolder);
-    version1_->setText(EditionName(edition_));
+    widgets::SetText(version1_, EditionName(edition_));
     for (const auto& hook : editionHooks_) hook(edition_);
 }
 
@@ -458,7 +505,7 @@ void TMainForm::formCreate() {
 
     // 8. The edition.
     edition_ = ReadEdition(message, options_.recordFolder) & 0xFF;
-    version1_->setText(EditionName(edition_));
+    widgets::SetText(version1_, EditionName(edition_));
 
     // 9. Edition-dependent controls and the calibration pre-fill.
     if (edition_ == kEditionStandard3U || edition_ == kEditionDiscrete) {
@@ -538,12 +585,14 @@ bool TMainForm::SaveLog(widgets::LogView* view, QStringView suffix) {
 void TMainForm::reportLogOutcome(const common::DatedLogSink::Outcome& outcome) {
     if (outcome.written || !outcome.reportFailure) return;
     qCWarning(lcApp) << "cannot write" << outcome.path << outcome.error;
-    ShowStatus(false, QStringLiteral("日志文件写入失败：%1 %2").arg(outcome.path, outcome.error));
+    ShowStatus(
+        false,
+        widgets::Tr(QOR_TEXT("app", "日志文件写入失败：%1 %2")).arg(outcome.path, outcome.error));
 }
 
 void TMainForm::reportSettingsFailure(const QString& path, const QString& reason) {
     qCWarning(lcApp) << "cannot write" << path << reason;
-    prompts_.error(QStringLiteral("设置文件写入失败：%1 %2").arg(path, reason));
+    prompts_.error(widgets::Tr(QOR_TEXT("app", "设置文件写入失败：%1 %2")).arg(path, reason));
 }
 
 void TMainForm::reportSettingsFailure(const common::IniFile& settings) {
@@ -561,13 +610,14 @@ void TMainForm::PM_SaveCommDataClick() {
 // ---------------------------------------------------------------------------- serial port
 
 void TMainForm::setPortButton(bool open) {
-    tbComSwitch_->setText(open ? QStringLiteral("关闭串口") : QStringLiteral("打开串口"));
+    widgets::SetText(tbComSwitch_,
+                     open ? QOR_TEXT("app", "关闭串口") : QOR_TEXT("app", "打开串口"));
     tbComSwitch_->setIcon(ToolImageIcon(open ? kImagePortOpen : kImagePortClosed));
     tbComSwitch_->setProperty("imageIndex", open ? kImagePortOpen : kImagePortClosed);
 }
 
 void TMainForm::setLoginButton(bool loggedIn) {
-    tbLog_->setText(loggedIn ? QStringLiteral("断开") : QStringLiteral("注册"));
+    widgets::SetText(tbLog_, loggedIn ? QOR_TEXT("app", "断开") : QOR_TEXT("app", "注册"));
     tbLog_->setIcon(ToolImageIcon(loggedIn ? kImageLoggedIn : kImageLoggedOut));
     tbLog_->setProperty("imageIndex", loggedIn ? kImageLoggedIn : kImageLoggedOut);
 }
@@ -576,7 +626,7 @@ void TMainForm::TB_COMSwitchClick() {
     if (session_.state.PortOpen) {
         comm_->StopComm();
         session_.portClosed();
-        ShowStatus(true, QStringLiteral("串口关闭成功！"));
+        ShowStatus(true, widgets::Tr(QOR_TEXT("app", "串口关闭成功！")));
         setPortButton(false);
         setLoginButton(false);
         return;
@@ -622,7 +672,7 @@ void TMainForm::openPort() {
         return;
     }
     session_.portOpened();
-    ShowStatus(true, QStringLiteral("串口打开成功！"));
+    ShowStatus(true, widgets::Tr(QOR_TEXT("app", "串口打开成功！")));
     setPortButton(true);
 }
 

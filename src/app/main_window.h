@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "app/language.h"
 #include "common/dated_log.h"
 #include "common/ini_file.h"
 #include "protocol/session.h"
@@ -140,6 +141,10 @@ class TMainForm : public QMainWindow, public widgets::Host {
 
   private:
     void buildMenus();
+    // The language menu: the ticked entry follows the language in use.
+    void showLanguage();
+    // A language entry: applied at once, then remembered in ParaSeting.ini.
+    void chooseLanguage(Language language);
     void buildToolBar();
     void buildPages();
     void buildStatusBar();
@@ -170,6 +175,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QToolButton* tbExit_ = nullptr;
     QToolButton* tbComSwitch_ = nullptr;
     QToolButton* tbLog_ = nullptr;
+    QAction* langZh_ = nullptr;
+    QAction* langEn_ = nullptr;
     QLabel* lInfo_ = nullptr;
     QLabel* version1_ = nullptr;
     QComboBox* cbModuleAddr_ = nullptr;

@@ -1,5 +1,7 @@
 #include "bms/adc_feature.h"
 
+#include "common/tr.h"
+
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
@@ -41,7 +43,7 @@ class AdcController : public QObject {
             return;
         }
         if (!host_.session().state.LoggedIn) {
-            host_.ShowStatus(false, QStringLiteral("尚未连接，无法自动查询！"));
+            host_.ShowStatus(false, common::Tr(QOR_TEXT("bms", "尚未连接，无法自动查询！")));
             const QSignalBlocker quiet(page_.autoReadBox());
             page_.autoReadBox()->setChecked(false);
             return;

@@ -1,5 +1,7 @@
 #include "bms/adc_page.h"
 
+#include "widgets/captions.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,15 +37,19 @@ AdcPage::AdcPage(QWidget* parent) : QWidget(parent) {
     column->addLayout(lower);
 
     auto* controls = new QHBoxLayout;
-    read_ = new QPushButton(QStringLiteral("查询ADC"), this);
+    read_ = new QPushButton(this);
+    widgets::SetText(read_, QOR_TEXT("bms", "查询ADC"));
     read_->setObjectName(QStringLiteral("B_ReadADC"));
-    autoRead_ = new QCheckBox(QStringLiteral("自动查询"), this);
+    autoRead_ = new QCheckBox(this);
+    widgets::SetText(autoRead_, QOR_TEXT("bms", "自动查询"));
     autoRead_->setObjectName(QStringLiteral("CB_AutoReadADC"));
-    auto* periodLabel = new QLabel(QStringLiteral("周期设置："), this);
+    auto* periodLabel = new QLabel(this);
+    widgets::SetText(periodLabel, QOR_TEXT("bms", "周期设置："));
     interval_ = new QLineEdit(QStringLiteral("1"), this);
     interval_->setObjectName(QStringLiteral("CB_AutoReadADCInterval"));
     interval_->setMaximumWidth(60);
-    auto* unit = new QLabel(QStringLiteral("【S】"), this);
+    auto* unit = new QLabel(this);
+    widgets::SetText(unit, QOR_TEXT("bms", "【S】"));
     controls->addWidget(read_);
     controls->addSpacing(24);
     controls->addWidget(autoRead_);
@@ -64,10 +70,17 @@ QTableWidget* AdcPage::makeGrid(AdcGrid which, const char* name, int columnWidth
     grid->setObjectName(QString::fromLatin1(name));
     widgets::FillStringGrid(grid, layout.columns, layout.rows);
     widgets::StyleStringGrid(grid, columnWidth, kRowHeight);
-    for (int r = 0; r < layout.rows; ++r)
-        for (int c = 0; c < layout.columns; ++c)
-            grid->item(r, c)->setText(
-                layout.captions[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+    // The caption cells follow the language; the value cells (no caption) are left alone.
+    widgets::BindCaption(grid, QStringLiteral("captions"), [grid, which] {
+        const AdcGridLayout captions = AdcGridCaptions(which);
+        for (int r = 0; r < captions.rows; ++r) {
+            for (int c = 0; c < captions.columns; ++c) {
+                const QString& text =
+                    captions.captions[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                if (!text.isEmpty()) grid->item(r, c)->setText(text);
+            }
+        }
+    });
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFixedSize(widgets::StringGridExtent(grid));

@@ -1,5 +1,7 @@
 #include "bms/adc_readings.h"
 
+#include "common/tr.h"
+
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -27,8 +29,8 @@ std::array<AdcCell, kAdcCount> MakeCells() {
     return cells;
 }
 
-QString Numbered(const char* before, int n, const char* after) {
-    return QString::fromUtf8(before) + QString::number(n) + QString::fromUtf8(after);
+QString Numbered(TrText text, int n) {
+    return common::Tr(text, {QString::number(n)});
 }
 
 }  // namespace
@@ -44,18 +46,18 @@ const std::array<AdcCell, kAdcCount>& AdcCells() noexcept {
 }
 
 AdcGridLayout AdcGridCaptions(AdcGrid grid) {
-    const QString item = QStringLiteral("采样项");
-    const QString value = QStringLiteral("采样值");
+    const QString item = common::Tr(QOR_TEXT("bms", "采样项"));
+    const QString value = common::Tr(QOR_TEXT("bms", "采样值"));
     AdcGridLayout layout;
     switch (grid) {
         case AdcGrid::Voltage: {
             layout.columns = 10;
             layout.rows = 4;
-            QStringList first{item, QStringLiteral("端口电压")};
+            QStringList first{item, common::Tr(QOR_TEXT("bms", "端口电压"))};
             QStringList second{item, QString()};
             for (int n = 1; n <= 8; ++n) {
-                first << Numbered("第【", n, "】个电压");
-                second << Numbered("第【", n + 8, "】个电压");
+                first << Numbered(QOR_TEXT("bms", "第【%1】个电压"), n);
+                second << Numbered(QOR_TEXT("bms", "第【%1】个电压"), n + 8);
             }
             layout.captions = {{first.begin(), first.end()},
                                {value, {}, {}, {}, {}, {}, {}, {}, {}, {}},
@@ -66,14 +68,16 @@ AdcGridLayout AdcGridCaptions(AdcGrid grid) {
         case AdcGrid::Current:
             layout.columns = 3;
             layout.rows = 2;
-            layout.captions = {{item, QStringLiteral("充电电流"), QStringLiteral("放电电流")},
+            layout.captions = {{item, common::Tr(QOR_TEXT("bms", "充电电流")),
+                                common::Tr(QOR_TEXT("bms", "放电电流"))},
                                {value, {}, {}}};
             break;
         case AdcGrid::Temperature: {
             layout.columns = 9;
             layout.rows = 2;
             QStringList first{item};
-            for (int n = 1; n <= kTemperatureCount; ++n) first << Numbered("第【", n, "】个温度");
+            for (int n = 1; n <= kTemperatureCount; ++n)
+                first << Numbered(QOR_TEXT("bms", "第【%1】个温度"), n);
             layout.captions = {{first.begin(), first.end()},
                                {value, {}, {}, {}, {}, {}, {}, {}, {}}};
             break;
@@ -146,9 +150,9 @@ QString AdcLog::path() const {
 QString AdcLogOpenFailureText(AdcLog::Opened opened) {
     switch (opened) {
         case AdcLog::Opened::OpenFailed:
-            return QStringLiteral("打开数据记录文件出错！");
+            return common::Tr(QOR_TEXT("bms", "打开数据记录文件出错！"));
         case AdcLog::Opened::CreateFailed:
-            return QStringLiteral("创建ADC记录文件出错！");
+            return common::Tr(QOR_TEXT("bms", "创建ADC记录文件出错！"));
         case AdcLog::Opened::Appending:
         case AdcLog::Opened::Created:
             break;

@@ -1,5 +1,7 @@
 #include "bms/calibration_feature.h"
 
+#include "common/tr.h"
+
 #include <QAction>
 #include <QPushButton>
 
@@ -78,16 +80,18 @@ class CalibrationController : public QObject {
             const char* failure;
         };
         static constexpr Direction kDirections[] = {
-            {CurrentDirection::Charge, CalibrationPage::kChargeColumn, "计算充电电流KB成功。",
-             "计算充电电流KB失败！"},
-            {CurrentDirection::Discharge, CalibrationPage::kDischargeColumn, "计算放电电流KB成功。",
-             "计算放电电流KB失败！"},
+            {CurrentDirection::Charge, CalibrationPage::kChargeColumn,
+             QOR_TRANSLATE_NOOP("bms", "计算充电电流KB成功。"),
+             QOR_TRANSLATE_NOOP("bms", "计算充电电流KB失败！")},
+            {CurrentDirection::Discharge, CalibrationPage::kDischargeColumn,
+             QOR_TRANSLATE_NOOP("bms", "计算放电电流KB成功。"),
+             QOR_TRANSLATE_NOOP("bms", "计算放电电流KB失败！")},
         };
         for (const Direction& d : kDirections) {
             const std::vector<CalibrationPoint> points = page_.currentPoints(f, d.column);
             const std::optional<CurrentFit> fit = FitCurrent(f, d.direction, points);
             if (fit) page_.showFit(f, d.column, *fit);
-            host_.ShowStatus(fit.has_value(), QString::fromUtf8(fit ? d.success : d.failure));
+            host_.ShowStatus(fit.has_value(), common::Tr("bms", fit ? d.success : d.failure));
         }
     }
 
@@ -108,8 +112,8 @@ class CalibrationController : public QObject {
         const bool written =
             common::ReplaceFileContents(path, EncodeKbFile(KbBlockToSave(page_.kbCells(f)), f));
         if (f == KbForm::Long) {
-            host_.ShowStatus(written, written ? QStringLiteral("保存KB参数成功!")
-                                              : QStringLiteral("保存KB参数出错!"));
+            host_.ShowStatus(written, written ? common::Tr(QOR_TEXT("bms", "保存KB参数成功!"))
+                                              : common::Tr(QOR_TEXT("bms", "保存KB参数出错!")));
         } else {
             host_.ShowStatus(written, written ? QStringLiteral("Succeed to save KB!")
                                               : QStringLiteral("Fail to save KB!"));
@@ -129,8 +133,8 @@ class CalibrationController : public QObject {
         if (block) page_.showLoadedBlock(*block, f);
         const bool ok = block.has_value();
         if (f == KbForm::Long) {
-            host_.ShowStatus(
-                ok, ok ? QStringLiteral("导入KB参数成功!") : QStringLiteral("导入KB参数失败!"));
+            host_.ShowStatus(ok, ok ? common::Tr(QOR_TEXT("bms", "导入KB参数成功!"))
+                                    : common::Tr(QOR_TEXT("bms", "导入KB参数失败!")));
         } else {
             host_.ShowStatus(ok, ok ? QStringLiteral("Succeed to load KB!")
                                     : QStringLiteral("Fail to load KB!"));

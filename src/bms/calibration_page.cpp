@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "widgets/captions.h"
 #include "widgets/string_grid.h"
 
 namespace qor::bms {
@@ -62,24 +63,31 @@ QString BText(std::int64_t b) {
 CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TS_Adjust"));
 
-    loadVK_ = new QAction(QStringLiteral("载入默认K值(10000)    "), this);
+    loadVK_ = new QAction(this);
+    widgets::SetText(loadVK_, QOR_TEXT("bms", "载入默认K值(10000)    "));
     loadVK_->setObjectName(QStringLiteral("PM_LoadVK"));
-    copyVK_ = new QAction(QStringLiteral("上传K赋给下载K    "), this);
+    copyVK_ = new QAction(this);
+    widgets::SetText(copyVK_, QOR_TEXT("bms", "上传K赋给下载K    "));
     copyVK_->setObjectName(QStringLiteral("PM_CopyVK"));
-    loadCKB_ = new QAction(QStringLiteral("载入默认KB(10000/0)    "), this);
+    loadCKB_ = new QAction(this);
+    widgets::SetText(loadCKB_, QOR_TEXT("bms", "载入默认KB(10000/0)    "));
     loadCKB_->setObjectName(QStringLiteral("PM_LoadCKB"));
-    copyCKB_ = new QAction(QStringLiteral("上传KB赋给下载KB    "), this);
+    copyCKB_ = new QAction(this);
+    widgets::SetText(copyCKB_, QOR_TEXT("bms", "上传KB赋给下载KB    "));
     copyCKB_->setObjectName(QStringLiteral("PM_CopyCKB"));
 
     vkb_ = new QTableWidget(this);
     vkb_->setObjectName(QStringLiteral("SG_VKB"));
     widgets::FillStringGrid(vkb_, 5, kVoltageRows);
     widgets::StyleStringGrid(vkb_, kColumnWidth, kVoltageRowHeight);
-    const char* const headers[] = {"类    型", "实  测  值", "采  样  值", "上传 K 值",
-                                   "下载 K 值"};
-    for (int c = 0; c < 5; ++c) setCell(vkb_, 0, c, QString::fromUtf8(headers[c]));
-    setCell(vkb_, 1, 0, QStringLiteral("PACK  电  压"));
-    for (int n = 1; n <= 16; ++n) setCell(vkb_, n + 1, 0, QStringLiteral("第【%1】节电芯").arg(n));
+    const TrText headers[] = {QOR_TEXT("bms", "类    型"), QOR_TEXT("bms", "实  测  值"),
+                              QOR_TEXT("bms", "采  样  值"), QOR_TEXT("bms", "上传 K 值"),
+                              QOR_TEXT("bms", "下载 K 值")};
+    for (int c = 0; c < 5; ++c) widgets::SetItemText(vkb_, 0, c, headers[c]);
+    widgets::SetItemText(vkb_, 1, 0, QOR_TEXT("bms", "PACK  电  压"));
+    for (int n = 1; n <= 16; ++n)
+        widgets::SetItemText(vkb_, n + 1, 0, QOR_TEXT("bms", "第【%1】节电芯"),
+                             {QString::number(n)});
     vkb_->setGeometry(QRect(kVoltageGridPlace, widgets::StringGridExtent(vkb_)));
     vkb_->setContextMenuPolicy(Qt::ActionsContextMenu);
     vkb_->addActions({loadVK_, copyVK_});
@@ -92,14 +100,15 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
 
     // The buttons and the temperature K below the voltage grid.
     const int buttonsTop = vkb_->geometry().bottom() + 16;
-    read_ = makeButton("B_ReadKB", QStringLiteral("查询 KB"), 8, buttonsTop);
-    write_ = makeButton("B_WriteKB", QStringLiteral("修改 KB"), 120, buttonsTop);
-    sampleV_ = makeButton("B_SampleV", QStringLiteral("电压采样"), 232, buttonsTop);
-    calcV_ = makeButton("B_CalcVK", QStringLiteral("计算电压K"), 344, buttonsTop);
-    sampleC_ = makeButton("B_SampleC", QStringLiteral("电流采样"), 232, buttonsTop + 40);
-    calcC_ = makeButton("B_CalcCKB", QStringLiteral("计算电流KB"), 344, buttonsTop + 40);
+    read_ = makeButton("B_ReadKB", QOR_TEXT("bms", "查询 KB"), 8, buttonsTop);
+    write_ = makeButton("B_WriteKB", QOR_TEXT("bms", "修改 KB"), 120, buttonsTop);
+    sampleV_ = makeButton("B_SampleV", QOR_TEXT("bms", "电压采样"), 232, buttonsTop);
+    calcV_ = makeButton("B_CalcVK", QOR_TEXT("bms", "计算电压K"), 344, buttonsTop);
+    sampleC_ = makeButton("B_SampleC", QOR_TEXT("bms", "电流采样"), 232, buttonsTop + 40);
+    calcC_ = makeButton("B_CalcCKB", QOR_TEXT("bms", "计算电流KB"), 344, buttonsTop + 40);
 
-    auto* label = new QLabel(QStringLiteral("               温度 K："), this);
+    auto* label = new QLabel(this);
+    widgets::SetText(label, QOR_TEXT("bms", "               温度 K："));
     label->setObjectName(QStringLiteral("L_TempK"));
     label->setGeometry(8, buttonsTop + 80, 200, 24);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -109,9 +118,9 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     tempK_->installEventFilter(this);
 }
 
-QPushButton* CalibrationPage::makeButton(const char* name, const QString& caption, int left,
-                                         int top) {
-    auto* button = new QPushButton(caption, this);
+QPushButton* CalibrationPage::makeButton(const char* name, TrText caption, int left, int top) {
+    auto* button = new QPushButton(this);
+    widgets::SetText(button, caption);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(left, top, 100, 30);
     return button;
@@ -123,17 +132,19 @@ QTableWidget* CalibrationPage::makeCurrentGrid(const char* name, const CurrentRo
     grid->setObjectName(QString::fromLatin1(name));
     widgets::FillStringGrid(grid, 3, rowCount);
     widgets::StyleStringGrid(grid, kColumnWidth, rowHeight);
-    setCell(grid, 0, 0, QStringLiteral("类    型"));
-    setCell(grid, 0, kChargeColumn, QStringLiteral("充电电流"));
-    setCell(grid, 0, kDischargeColumn, QStringLiteral("放电电流"));
+    widgets::SetItemText(grid, 0, 0, QOR_TEXT("bms", "类    型"));
+    widgets::SetItemText(grid, 0, kChargeColumn, QOR_TEXT("bms", "充电电流"));
+    widgets::SetItemText(grid, 0, kDischargeColumn, QOR_TEXT("bms", "放电电流"));
     for (int p = 1; p <= rows.points; ++p) {
-        setCell(grid, 2 * p - 1, 0, QStringLiteral("实测电流%1").arg(p));
-        setCell(grid, 2 * p, 0, QStringLiteral("采样电流%1").arg(p));
+        widgets::SetItemText(grid, 2 * p - 1, 0, QOR_TEXT("bms", "实测电流%1"),
+                             {QString::number(p)});
+        widgets::SetItemText(grid, 2 * p, 0, QOR_TEXT("bms", "采样电流%1"), {QString::number(p)});
     }
     const auto caption = [grid](int readRow, const char* what) {
         if (readRow < 0) return;
-        setCell(grid, readRow, 0, QStringLiteral("上传") + QLatin1String(what));
-        setCell(grid, readRow + 1, 0, QStringLiteral("下载") + QLatin1String(what));
+        widgets::SetItemText(grid, readRow, 0, QOR_TEXT("bms", "上传%1"), {QLatin1String(what)});
+        widgets::SetItemText(grid, readRow + 1, 0, QOR_TEXT("bms", "下载%1"),
+                             {QLatin1String(what)});
     };
     caption(rows.kRead, "K");
     caption(rows.bRead, "B");
@@ -313,7 +324,7 @@ bool CalibrationPage::eventFilter(QObject* watched, QEvent* event) {
         if (!text.isEmpty() && text.at(0).isPrint()) {
             const QChar c = text.at(0);
             if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-')) {
-                emit nonDigitRefused(kNonDigitText);
+                emit nonDigitRefused(widgets::Tr("bms", kNonDigitText));
                 return true;
             }
         }

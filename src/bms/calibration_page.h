@@ -4,6 +4,8 @@
 // the arithmetic and the fallback chains live in calibration.h and calibration_cells.h.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -25,7 +27,8 @@ namespace qor::bms {
 class CalibrationPage : public QWidget {
     Q_OBJECT
   public:
-    static inline const QString kNonDigitText = QStringLiteral("不可输入非数字字符！");
+    static inline const QString kNonDigitText =
+        QStringLiteral(QOR_TRANSLATE_NOOP("bms", "不可输入非数字字符！"));
 
     // Rows of SG_VKB: 0 the headers, 1 the pack voltage, 2..17 the cells. Columns: 1 measured,
     // 2 sampled, 3 K read from the module, 4 K to write.
@@ -109,7 +112,7 @@ class CalibrationPage : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QPushButton* makeButton(const char* name, const QString& caption, int left, int top);
+    QPushButton* makeButton(const char* name, TrText caption, int left, int top);
     QTableWidget* makeCurrentGrid(const char* name, const CurrentRows& rows, int rowCount,
                                   int rowHeight);
     static QString cell(const QTableWidget* grid, int row, int column);

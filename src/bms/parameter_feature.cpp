@@ -1,5 +1,7 @@
 #include "bms/parameter_feature.h"
 
+#include "common/tr.h"
+
 #include <QAction>
 #include <QPushButton>
 
@@ -35,8 +37,8 @@ void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
         return;
     }
     const bool written = common::ReplaceFileContents(path, EncodeBmsFile(*read.values));
-    host.ShowStatus(
-        written, written ? QStringLiteral("保存BMS参数成功!") : QStringLiteral("保存BMS参数出错!"));
+    host.ShowStatus(written, written ? common::Tr(QOR_TEXT("bms", "保存BMS参数成功!"))
+                                     : common::Tr(QOR_TEXT("bms", "保存BMS参数出错!")));
 }
 
 // TB_Load on this page: 48 values into SG_TBMS, or nothing changes.
@@ -50,11 +52,11 @@ void LoadBmsFile(widgets::Host& host, ParameterPage& page) {
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
     }
     if (!values) {
-        host.ShowStatus(false, QStringLiteral("导入BMS参数失败！"));
+        host.ShowStatus(false, common::Tr(QOR_TEXT("bms", "导入BMS参数失败！")));
         return;
     }
     page.showFullGridValues(*values);
-    host.ShowStatus(true, QStringLiteral("导入BMS参数成功。"));
+    host.ShowStatus(true, common::Tr(QOR_TEXT("bms", "导入BMS参数成功。")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "widgets/captions.h"
 #include "widgets/string_grid.h"
 
 namespace qor::bms {
@@ -24,8 +25,16 @@ QString Text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString Bracketed(ParameterUnit unit) {
-    return QStringLiteral("【") + Text(UnitText(unit)) + QStringLiteral("】");
+// The unit in brackets after `lead`, following the language.
+void SetUnitCell(QTableWidget* grid, int row, int column, ParameterUnit unit,
+                 const QString& lead = {}) {
+    widgets::SetItemText(grid, row, column, QOR_TEXT("bms", "%1【%2】"),
+                         {lead, Text(UnitText(unit))});
+}
+
+// A caption of the parameter tables (literals marked in the "bms" context).
+TrText CoreText(std::string_view literal) {
+    return {"bms", literal.data()};
 }
 
 // Only value cells are edited: column 1 of a group grid, columns 1 and 4 of the full grid.
@@ -46,9 +55,11 @@ void EditOnlyValueColumns(QTableWidget* grid, std::initializer_list<int> valueCo
 ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TS_TBMS"));
 
-    loadDefaults_ = new QAction(QStringLiteral("导入BMS初始参数    "), this);
+    loadDefaults_ = new QAction(this);
+    widgets::SetText(loadDefaults_, QOR_TEXT("bms", "导入BMS初始参数    "));
     loadDefaults_->setObjectName(QStringLiteral("PM_LoadBMS"));
-    clear_ = new QAction(QStringLiteral("清除所有BMS参数    "), this);
+    clear_ = new QAction(this);
+    widgets::SetText(clear_, QOR_TEXT("bms", "清除所有BMS参数    "));
     clear_->setObjectName(QStringLiteral("PM_ClearBMS"));
 
     // The full grid stores the whole set and is never shown.
@@ -60,8 +71,8 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     for (const BmsParameter& p : kBmsParameterSet) {
         const int row = p.full.row;
         const int valueColumn = p.full.column;
-        setCell(full_, row, valueColumn - 1, Text(p.caption));
-        setCell(full_, row, valueColumn + 1, Bracketed(p.unit));
+        widgets::SetItemText(full_, row, valueColumn - 1, CoreText(p.caption));
+        SetUnitCell(full_, row, valueColumn + 1, p.unit);
     }
     full_->setContextMenuPolicy(Qt::ActionsContextMenu);
     full_->addActions({loadDefaults_, clear_});
@@ -72,7 +83,8 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     auto* boxes = new QGridLayout;
     for (std::size_t i = 0; i < kGroupGrids.size(); ++i) {
         const GroupGridInfo& info = kGroupGrids[i];
-        auto* box = new QGroupBox(Text(info.boxCaption), this);
+        auto* box = new QGroupBox(this);
+        widgets::SetText(box, CoreText(info.boxCaption));
         box->setObjectName(Text(info.objectName).mid(3) + QStringLiteral("Box"));
         auto* boxLayout = new QVBoxLayout(box);
         groups_[i] = makeGroupGrid(info);
@@ -82,29 +94,35 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     column->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
-    read_ = new QPushButton(QStringLiteral("查    询"), this);
+    read_ = new QPushButton(this);
+    widgets::SetText(read_, QOR_TEXT("bms", "查    询"));
     read_->setObjectName(QStringLiteral("B_ReadBMS"));
     buttons->addWidget(read_);
     // Controls without effect: the write button and the parallel-module group stay hidden.
-    auto* write = new QPushButton(QStringLiteral("修    改"), this);
+    auto* write = new QPushButton(this);
+    widgets::SetText(write, QOR_TEXT("bms", "修    改"));
     write->setObjectName(QStringLiteral("B_WriteBMS"));
     write->hide();
     buttons->addWidget(write);
-    auto* parallel = new QGroupBox(QStringLiteral("并联单模块设置"), this);
+    auto* parallel = new QGroupBox(this);
+    widgets::SetText(parallel, QOR_TEXT("bms", "并联单模块设置"));
     parallel->setObjectName(QStringLiteral("GB_SingleModule"));
     auto* parallelLayout = new QHBoxLayout(parallel);
     auto* module = new QComboBox(parallel);
     module->setObjectName(QStringLiteral("TBMS_SerilNum"));
     parallelLayout->addWidget(module);
-    for (const auto& [name, caption] : {std::pair{"SingleModule_Get", "单模块查询"},
-                                        std::pair{"SingleModule_Set", "单模块修改"}}) {
-        auto* button = new QPushButton(QString::fromUtf8(caption), parallel);
+    for (const auto& [name, caption] :
+         {std::pair{"SingleModule_Get", QOR_TEXT("bms", "单模块查询")},
+          std::pair{"SingleModule_Set", QOR_TEXT("bms", "单模块修改")}}) {
+        auto* button = new QPushButton(parallel);
+        widgets::SetText(button, caption);
         button->setObjectName(QString::fromLatin1(name));
         parallelLayout->addWidget(button);
     }
     parallel->hide();
     buttons->addWidget(parallel);
-    auto* all = new QPushButton(QStringLiteral("更改所有模块参数"), this);
+    auto* all = new QPushButton(this);
+    widgets::SetText(all, QOR_TEXT("bms", "更改所有模块参数"));
     all->setObjectName(QStringLiteral("AllModule_Set"));
     all->hide();
     buttons->addWidget(all);
@@ -121,11 +139,11 @@ QTableWidget* ParameterPage::makeGroupGrid(const GroupGridInfo& info) {
     widgets::StyleStringGrid(grid, kGroupColumnWidth, kGroupRowHeight);
     for (const BmsParameter& p : kBmsParameterSet) {
         if (p.group != info.grid) continue;
-        setCell(grid, p.groupRow, 0, Text(p.groupCaption));
+        widgets::SetItemText(grid, p.groupRow, 0, CoreText(p.groupCaption));
     }
     // The unit cells: 13 blanks, then the unit in brackets.
     for (int row = 0; row < info.rows; ++row)
-        setCell(grid, row, 2, QString(13, u' ') + Bracketed(info.unit));
+        SetUnitCell(grid, row, 2, info.unit, QString(13, u' '));
     grid->setFixedSize(widgets::StringGridExtent(grid));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({loadDefaults_, clear_});

@@ -1,5 +1,7 @@
 #include "bms/system_control_feature.h"
 
+#include "common/tr.h"
+
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,7 +153,7 @@ void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
     // Only an acknowledgement with status 0 reaches a handler: the box says what the module
     // did, not what was asked. No event loop of its own while a frame is handled.
     s.registerHandler(code::Response(code::kBuzzerOff), [&host](const protocol::Frame&) {
-        host.prompts().message(QStringLiteral("成功关闭蜂鸣器!"), widgets::Wait::No);
+        host.prompts().message(common::Tr(QOR_TEXT("bms", "成功关闭蜂鸣器!")), widgets::Wait::No);
     });
 }
 

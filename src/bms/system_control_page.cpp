@@ -9,20 +9,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "widgets/captions.h"
 #include "widgets/string_grid.h"
 
 namespace qor::bms {
 
 namespace {
 
+// Captions are source texts of the "bms" context.
 QGroupBox* Group(const char* name, const char* caption) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption));
+    auto* box = new QGroupBox;
+    widgets::SetText(box, {"bms", caption});
     box->setObjectName(QString::fromLatin1(name));
     return box;
 }
 
 QPushButton* Button(const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromUtf8(caption));
+    auto* b = new QPushButton;
+    widgets::SetText(b, {"bms", caption});
     b->setObjectName(QString::fromLatin1(name));
     return b;
 }
@@ -34,7 +38,9 @@ QLineEdit* Edit(const char* name) {
 }
 
 QLabel* Label(const char* text) {
-    return new QLabel(QString::fromUtf8(text));
+    auto* label = new QLabel;
+    widgets::SetText(label, {"bms", text});
+    return label;
 }
 
 struct GridRow {
@@ -52,8 +58,8 @@ QTableWidget* CounterGrid(const char* name, int columns, std::array<int, 3> widt
     widgets::FillStringGrid(grid, columns, static_cast<int>(rows.size()));
     for (int c = 0; c < 3; ++c) grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     for (int r = 0; r < grid->rowCount(); ++r) {
-        grid->item(r, 0)->setText(QString::fromUtf8(rows[static_cast<std::size_t>(r)].caption));
-        grid->item(r, 2)->setText(QString::fromUtf8(rows[static_cast<std::size_t>(r)].unit));
+        widgets::SetItemText(grid, r, 0, {"bms", rows[static_cast<std::size_t>(r)].caption});
+        widgets::SetItemText(grid, r, 2, {"bms", rows[static_cast<std::size_t>(r)].unit});
         for (int c = 0; c < columns; ++c) {
             QTableWidgetItem* item = grid->item(r, c);
             if (c == 1)
@@ -78,128 +84,140 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QGridLayout(this);
 
     // Over-current protection delays, typed in ms.
-    QGroupBox* delays = Group("GB_Disprotime", "过流保护延时设置");
+    QGroupBox* delays = Group("GB_Disprotime", QOR_TRANSLATE_NOOP("bms", "过流保护延时设置"));
     {
         auto* g = new QGridLayout(delays);
         const char* names[] = {"Ch1ctime", "Ch2ctime", "Dis1ctime", "Dis2ctime"};
-        const char* captions[] = {"1C充电过流保护延时：", "2C充电电流保护延时：",
-                                  "1C放电过流保护延时：", "2C放电过流保护延时："};
+        const char* captions[] = {QOR_TRANSLATE_NOOP("bms", "1C充电过流保护延时："),
+                                  QOR_TRANSLATE_NOOP("bms", "2C充电电流保护延时："),
+                                  QOR_TRANSLATE_NOOP("bms", "1C放电过流保护延时："),
+                                  QOR_TRANSLATE_NOOP("bms", "2C放电过流保护延时：")};
         for (int i = 0; i < 4; ++i) {
             delays_[static_cast<std::size_t>(i)] = Edit(names[i]);
             g->addWidget(Label(captions[i]), i, 0);
             g->addWidget(delays_[static_cast<std::size_t>(i)], i, 1);
-            g->addWidget(Label("【mS】"), i, 2);
+            g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "【mS】")), i, 2);
         }
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(Button("B_Checkdistime", "查询时间"));
-        buttons->addWidget(Button("Loadvalues", "导入默认值"));
-        buttons->addWidget(Button("B_Setdistime", "设置时间"));
+        buttons->addWidget(Button("B_Checkdistime", QOR_TRANSLATE_NOOP("bms", "查询时间")));
+        buttons->addWidget(Button("Loadvalues", QOR_TRANSLATE_NOOP("bms", "导入默认值")));
+        buttons->addWidget(Button("B_Setdistime", QOR_TRANSLATE_NOOP("bms", "设置时间")));
         g->addLayout(buttons, 4, 0, 1, 3);
     }
 
     // Rated capacity; the discrete BMS edition shows it.
-    QGroupBox* capacity = Group("TeGroupBox34", "产品额定容量修改");
+    QGroupBox* capacity = Group("TeGroupBox34", QOR_TRANSLATE_NOOP("bms", "产品额定容量修改"));
     {
         auto* g = new QGridLayout(capacity);
         capacity_ = Edit("Capdis");
-        g->addWidget(Label("额定容量："), 0, 0);
+        g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "额定容量：")), 0, 0);
         g->addWidget(capacity_, 0, 1);
-        g->addWidget(Label("【AH】"), 0, 2);
+        g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "【AH】")), 0, 2);
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(Button("Getcap", "查询"));
-        buttons->addWidget(Button("Setcap", "设置"));
+        buttons->addWidget(Button("Getcap", QOR_TRANSLATE_NOOP("bms", "查询")));
+        buttons->addWidget(Button("Setcap", QOR_TRANSLATE_NOOP("bms", "设置")));
         g->addLayout(buttons, 1, 0, 1, 3);
     }
 
-    QGroupBox* limit = Group("GB_Chlimitset", "充电限流回路设置");
+    QGroupBox* limit = Group("GB_Chlimitset", QOR_TRANSLATE_NOOP("bms", "充电限流回路设置"));
     {
         auto* g = new QHBoxLayout(limit);
-        g->addWidget(Button("Openchlimit", "开启限流回路"));
-        g->addWidget(Button("Closechlimit", "关闭限流回路"));
+        g->addWidget(Button("Openchlimit", QOR_TRANSLATE_NOOP("bms", "开启限流回路")));
+        g->addWidget(Button("Closechlimit", QOR_TRANSLATE_NOOP("bms", "关闭限流回路")));
         // Named by the maintenance view only; it sends nothing.
-        QPushButton* get = Button("Getchlimit", "查询限流回路");
+        QPushButton* get = Button("Getchlimit", QOR_TRANSLATE_NOOP("bms", "查询限流回路"));
         get->hide();
         g->addWidget(get);
     }
     limit->hide();
 
-    QGroupBox* life = Group("TeEffectGroupBox5", "容量寿命");
+    QGroupBox* life = Group("TeEffectGroupBox5", QOR_TRANSLATE_NOOP("bms", "容量寿命"));
     {
         auto* g = new QVBoxLayout(life);
-        life_ = CounterGrid("SG_Life", 4, {160, 100, 50},
-                            {{{"剩余容量", "【%】"},
-                              {"容量保持率", "【%】"},
-                              {"放电次数", "【Times】"},
-                              {"放电总容量", "【AH】"}}});
+        life_ = CounterGrid(
+            "SG_Life", 4, {160, 100, 50},
+            {{{QOR_TRANSLATE_NOOP("bms", "剩余容量"), QOR_TRANSLATE_NOOP("bms", "【%】")},
+              {QOR_TRANSLATE_NOOP("bms", "容量保持率"), QOR_TRANSLATE_NOOP("bms", "【%】")},
+              {QOR_TRANSLATE_NOOP("bms", "放电次数"), QOR_TRANSLATE_NOOP("bms", "【Times】")},
+              {QOR_TRANSLATE_NOOP("bms", "放电总容量"), QOR_TRANSLATE_NOOP("bms", "【AH】")}}});
         g->addWidget(life_);
-        g->addWidget(Button("B_SetLife", "修改容量寿命"));
+        g->addWidget(Button("B_SetLife", QOR_TRANSLATE_NOOP("bms", "修改容量寿命")));
     }
 
-    QGroupBox* history = Group("GB_History", "历史记录");
+    QGroupBox* history = Group("GB_History", QOR_TRANSLATE_NOOP("bms", "历史记录"));
     {
         auto* g = new QVBoxLayout(history);
-        history_ = CounterGrid("SG_History", 3, {160, 60, 90},
-                               {{{"累计运行时间", "【min】"},
-                                 {"本次运行时间", "【min】"},
-                                 {"累计运行次数", "【Times】"},
-                                 {"上次退出原因", ""}}});
+        history_ = CounterGrid(
+            "SG_History", 3, {160, 60, 90},
+            {{{QOR_TRANSLATE_NOOP("bms", "累计运行时间"), QOR_TRANSLATE_NOOP("bms", "【min】")},
+              {QOR_TRANSLATE_NOOP("bms", "本次运行时间"), QOR_TRANSLATE_NOOP("bms", "【min】")},
+              {QOR_TRANSLATE_NOOP("bms", "累计运行次数"), QOR_TRANSLATE_NOOP("bms", "【Times】")},
+              {QOR_TRANSLATE_NOOP("bms", "上次退出原因"), ""}}});
         g->addWidget(history_);
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(Button("B_GetHistory", "获取历史记录"));
-        buttons->addWidget(Button("B_SetHistory", "修改历史记录"));
+        buttons->addWidget(Button("B_GetHistory", QOR_TRANSLATE_NOOP("bms", "获取历史记录")));
+        buttons->addWidget(Button("B_SetHistory", QOR_TRANSLATE_NOOP("bms", "修改历史记录")));
         g->addLayout(buttons);
     }
 
-    QGroupBox* switches = Group("GB_ChgDisCtrl", "充放电及蜂鸣器控制");
+    QGroupBox* switches = Group("GB_ChgDisCtrl", QOR_TRANSLATE_NOOP("bms", "充放电及蜂鸣器控制"));
     {
         auto* g = new QGridLayout(switches);
-        g->addWidget(Button("B_OpenChg", "打开充电管"), 0, 0);
-        g->addWidget(Button("B_CloseChg", "关闭充电管"), 0, 1);
-        g->addWidget(Button("B_OpenDis", "打开放电管"), 1, 0);
-        g->addWidget(Button("B_CloseDis", "关闭放电管"), 1, 1);
-        g->addWidget(Button("B_OpenSpeaker", "开启蜂鸣器"), 2, 0);
-        g->addWidget(Button("B_CloseSpeaker", "关闭蜂鸣器"), 2, 1);
+        g->addWidget(Button("B_OpenChg", QOR_TRANSLATE_NOOP("bms", "打开充电管")), 0, 0);
+        g->addWidget(Button("B_CloseChg", QOR_TRANSLATE_NOOP("bms", "关闭充电管")), 0, 1);
+        g->addWidget(Button("B_OpenDis", QOR_TRANSLATE_NOOP("bms", "打开放电管")), 1, 0);
+        g->addWidget(Button("B_CloseDis", QOR_TRANSLATE_NOOP("bms", "关闭放电管")), 1, 1);
+        g->addWidget(Button("B_OpenSpeaker", QOR_TRANSLATE_NOOP("bms", "开启蜂鸣器")), 2, 0);
+        g->addWidget(Button("B_CloseSpeaker", QOR_TRANSLATE_NOOP("bms", "关闭蜂鸣器")), 2, 1);
     }
     switches->hide();
 
-    QGroupBox* version = Group("GB_SoftVersion", "可编程器版本信息");
+    QGroupBox* version = Group("GB_SoftVersion", QOR_TRANSLATE_NOOP("bms", "可编程器版本信息"));
     {
         auto* g = new QVBoxLayout(version);
         version_ = new QTableWidget;
         version_->setObjectName(QStringLiteral("SG_SoftVersion"));
         widgets::StyleStringGrid(version_, 100, 25);
         widgets::FillStringGrid(version_, 4, 4);
-        const char* heads[] = {"主版本号", "次版本号", "修订版本号", "编译时间"};
-        for (int c = 0; c < 4; ++c) version_->item(0, c)->setText(QString::fromUtf8(heads[c]));
-        version_->item(2, 0)->setText(QStringLiteral("硬件版本"));
-        version_->item(2, 1)->setText(QStringLiteral("功能版本"));
+        const char* heads[] = {
+            QOR_TRANSLATE_NOOP("bms", "主版本号"), QOR_TRANSLATE_NOOP("bms", "次版本号"),
+            QOR_TRANSLATE_NOOP("bms", "修订版本号"), QOR_TRANSLATE_NOOP("bms", "编译时间")};
+        for (int c = 0; c < 4; ++c) widgets::SetItemText(version_, 0, c, {"bms", heads[c]});
+        widgets::SetItemText(version_, 2, 0, QOR_TEXT("bms", "硬件版本"));
+        widgets::SetItemText(version_, 2, 1, QOR_TEXT("bms", "功能版本"));
         version_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         version_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         version_->setFixedSize(widgets::StringGridExtent(version_));
         g->addWidget(version_);
-        g->addWidget(Button("B_GetVer", "获取软件版本"));
+        g->addWidget(Button("B_GetVer", QOR_TRANSLATE_NOOP("bms", "获取软件版本")));
     }
 
-    QGroupBox* clock = Group("GB_SysTime", "系统时间设置");
+    QGroupBox* clock = Group("GB_SysTime", QOR_TRANSLATE_NOOP("bms", "系统时间设置"));
     {
         auto* g = new QGridLayout(clock);
         const char* names[] = {"YearEdit", "MonthEdit", "WeekEdit", "DayEdit",
                                "HourEdit", "MinEdit",   "SecEdit"};
-        const char* captions[] = {"年", "月", "星           期", "日", "时", "分", "秒"};
+        const char* captions[] = {QOR_TRANSLATE_NOOP("bms", "年"),
+                                  QOR_TRANSLATE_NOOP("bms", "月"),
+                                  QOR_TRANSLATE_NOOP("bms", "星           期"),
+                                  QOR_TRANSLATE_NOOP("bms", "日"),
+                                  QOR_TRANSLATE_NOOP("bms", "时"),
+                                  QOR_TRANSLATE_NOOP("bms", "分"),
+                                  QOR_TRANSLATE_NOOP("bms", "秒")};
         for (int i = 0; i < 7; ++i) {
             clock_[static_cast<std::size_t>(i)] = Edit(names[i]);
             g->addWidget(Label(captions[i]), i, 0);
             g->addWidget(clock_[static_cast<std::size_t>(i)], i, 1);
         }
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(Button("GetNowDate", "获取当前时间"));
-        buttons->addWidget(Button("Sysdate_Get", "获取系统时间"));
-        buttons->addWidget(Button("SysDate_Set", "设置系统时间"));
+        buttons->addWidget(Button("GetNowDate", QOR_TRANSLATE_NOOP("bms", "获取当前时间")));
+        buttons->addWidget(Button("Sysdate_Get", QOR_TRANSLATE_NOOP("bms", "获取系统时间")));
+        buttons->addWidget(Button("SysDate_Set", QOR_TRANSLATE_NOOP("bms", "设置系统时间")));
         g->addLayout(buttons, 7, 0, 1, 2);
     }
 
     // Named by the maintenance view only; hidden while it is on.
-    QGroupBox* io = Group("TeEffectGroupBox3", "I/O状态");
+    QGroupBox* io = Group("TeEffectGroupBox3", QOR_TRANSLATE_NOOP("bms", "I/O状态"));
     io->hide();
 
     serialArea_ = new QWidget;

@@ -1,5 +1,7 @@
 #include "bms/system_control_texts.h"
 
+#include "common/tr.h"
+
 #include <algorithm>
 
 #include "common/ini_file.h"
@@ -10,10 +12,10 @@ namespace qor::bms {
 namespace {
 
 constexpr std::array<const char*, 4> kDelayRangeMessages{
-    "1C充电过流保护时间设置范围为 0~30000【mS】!",
-    "2C充电过流保护时间设置范围为 0~500【mS】!",
-    "1C放电过流保护时间设置范围为 0~61000【mS】!",
-    "2C放电过流保护时间设置范围为 0~500【mS】!",
+    QOR_TRANSLATE_NOOP("bms", "1C充电过流保护时间设置范围为 0~30000【mS】!"),
+    QOR_TRANSLATE_NOOP("bms", "2C充电过流保护时间设置范围为 0~500【mS】!"),
+    QOR_TRANSLATE_NOOP("bms", "1C放电过流保护时间设置范围为 0~61000【mS】!"),
+    QOR_TRANSLATE_NOOP("bms", "2C放电过流保护时间设置范围为 0~500【mS】!"),
 };
 
 template <typename T, typename U>
@@ -59,10 +61,10 @@ TextsRead<OverCurrentDelays> ReadDelayTexts(std::span<const QString, 4> ms) {
     std::array<qint32, 4> counts{};
     for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = (*read.value)[i] / 100;
     if (std::ranges::find(counts, 0) != counts.end())
-        return {std::nullopt, {}, QStringLiteral("请对每项延时进行编辑后进行设置!")};
+        return {std::nullopt, {}, common::Tr(QOR_TEXT("bms", "请对每项延时进行编辑后进行设置!"))};
     for (std::size_t i = 0; i < counts.size(); ++i)
         if (counts[i] < 0 || counts[i] > kDelayMaxCounts[i])
-            return {std::nullopt, {}, QString::fromUtf8(kDelayRangeMessages[i])};
+            return {std::nullopt, {}, common::Tr("bms", kDelayRangeMessages[i])};
     OverCurrentDelays out{};
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint16_t>(counts[i]);
     return {out, {}, {}};
@@ -81,7 +83,9 @@ TextsRead<RatedCapacity> ReadCapacityText(const QString& ah) {
     if (!read.value) return Failed<RatedCapacity>(read);
     const qint32 v = (*read.value)[0];
     if (v > kMaxCapacityAh || v < kMinCapacityAh)
-        return {std::nullopt, {}, QStringLiteral("容量修改范围为100AH--200AH，请重新设置!")};
+        return {std::nullopt,
+                {},
+                common::Tr(QOR_TEXT("bms", "容量修改范围为100AH--200AH，请重新设置!"))};
     return {RatedCapacity{v * 1000}, {}, {}};
 }
 

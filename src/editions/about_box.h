@@ -6,16 +6,18 @@
 #include <QDialog>
 #include <QString>
 
+#include "protocol/tr_text.h"
+
 class QLabel;
 class QPushButton;
 
 namespace qor::editions {
 
 struct AboutTexts {
-    QString name = QStringLiteral("QOR电池管理 测试版上位机");
+    QString name = QStringLiteral(QOR_TRANSLATE_NOOP("editions", "QOR电池管理 测试版上位机"));
     QString version = QStringLiteral("V1.0.2");
     QString date = QStringLiteral("2014-11-03");
-    QString rights = QStringLiteral("QOR 版权所有");
+    QString rights = QStringLiteral(QOR_TRANSLATE_NOOP("editions", "QOR 版权所有"));
 
     QString caption() const { return name + version; }
 };

@@ -1,5 +1,7 @@
 #include "editions/editions_feature.h"
 
+#include "common/tr.h"
+
 #include <QAction>
 
 #include "common/data_paths.h"
@@ -18,7 +20,7 @@ QString Name(std::string_view name) {
 // The guard of every menu handler here: nothing changes while the automatic query runs.
 bool PollingRuns(widgets::Host& host) {
     if (!widgets::AutoQueryRuns(host)) return false;
-    host.ShowStatus(false, QString::fromUtf8(kPollingRunsText));
+    host.ShowStatus(false, common::Tr("editions", kPollingRunsText));
     return true;
 }
 
@@ -45,8 +47,9 @@ void CustomItem3Click(widgets::Host& host) {
 void M_ConvertEditionClick(widgets::Host& host) {
     if (PollingRuns(host)) return;
     // The password is not echoed; a wrong, empty or cancelled answer changes and shows nothing.
-    const std::optional<QString> answer = host.prompts().input(
-        QStringLiteral("切换版本"), QStringLiteral("请输入切换密码："), QString(), true);
+    const std::optional<QString> answer =
+        host.prompts().input(common::Tr(QOR_TEXT("editions", "切换版本")),
+                             common::Tr(QOR_TEXT("editions", "请输入切换密码：")), QString(), true);
     if (!answer || answer->isEmpty() ||
         !common::MaintenancePassword::check(common::ParaSetingIniPath(), *answer))
         return;

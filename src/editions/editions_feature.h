@@ -2,11 +2,13 @@
 // protected maintenance view ("切换版本(&C)"). None of them acts while the automatic query runs.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include "widgets/host.h"
 
 namespace qor::editions {
 
-inline constexpr char kPollingRunsText[] = "请先断开所有轮询！";
+inline constexpr char kPollingRunsText[] = QOR_TRANSLATE_NOOP("editions", "请先断开所有轮询！");
 
 widgets::FeaturePages MakeEditionsFeature(widgets::Host& host);
 

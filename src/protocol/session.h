@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "protocol/frame.h"
+#include "protocol/tr_text.h"
 
 namespace qor::protocol {
 
@@ -59,8 +60,10 @@ class ProtocolSession {
     using LoginSink = std::function<void(bool loggedIn)>;
     using Handler = std::function<void(const Frame&)>;
 
-    static constexpr std::string_view kNotLoggedInText = "尚未注册，请先注册后通讯...";
-    static constexpr std::string_view kPortClosedText = "串口未打开...";
+    static constexpr std::string_view kNotLoggedInText =
+        QOR_TRANSLATE_NOOP("protocol", "尚未注册，请先注册后通讯...");
+    static constexpr std::string_view kPortClosedText =
+        QOR_TRANSLATE_NOOP("protocol", "串口未打开...");
 
     ProtocolState state;
 

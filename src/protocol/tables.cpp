@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "protocol/codes.h"
+#include "protocol/tr_text.h"
 
 namespace qor::protocol {
 namespace {
@@ -86,73 +87,73 @@ constexpr std::array<ResponseLengths, kLastResponse - kFirstResponse + 1> kLengt
 // Names by response code 0x80..0xB5; codes past the table have no name.
 constexpr std::uint8_t kFirstNamed = code::kAutoSent;
 constexpr std::array<std::string_view, 0xB5 - kFirstNamed + 1> kNames{{
-    "自动上发数据[]",                 // 0x80: nothing between the brackets
-    "注册",                           // 0x81
-    "断开",                           // 0x82
-    "查询SBS数据",                    // 0x83 (sampling names chosen in CommandName)
-    "查询ADC",                        // 0x84
-    "查询IO状态",                     // 0x85
-    "查询版本",                       // 0x86
-    "查询KB",                         // 0x87
-    "设置KB",                         // 0x88
-    "设置BMS",                        // 0x89
-    "打开充电管",                     // 0x8A
-    "关闭充电管",                     // 0x8B
-    "打开放电管",                     // 0x8C
-    "关闭放电管",                     // 0x8D
-    "查询历史退出记录",               // 0x8E
-    "",                               // 0x8F
-    "查询序列号",                     // 0x90
-    "设置序列号",                     // 0x91
-    "按序列号查询SBS数据",            // 0x92
-    "",                               // 0x93
-    "",                               // 0x94
-    "查询BMS",                        // 0x95
-    "",                               // 0x96
-    "",                               // 0x97
-    "",                               // 0x98
-    "查询历史告警记录",               // 0x99
-    "成功擦除flash所有历史告警记录",  // 0x9A
-    "",                               // 0x9B
-    "",                               // 0x9C
-    "",                               // 0x9D
-    "",                               // 0x9E
-    "",                               // 0x9F
-    "",                               // 0xA0
-    "查询保存的TSBS记录",             // 0xA1
-    "成功擦除flash所有TSBS记录",      // 0xA2
-    "开启蜂鸣器",                     // 0xA3
-    "关闭蜂鸣器",                     // 0xA4
-    "查询过流保护时间",               // 0xA5
-    "设置过流保护时间",               // 0xA6
-    "开启充电限流回路",               // 0xA7
-    "关闭充电限流回路",               // 0xA8
-    "获取系统时间",                   // 0xA9
-    "查询自动查询状态",               // 0xAA
-    "停止自动查询",                   // 0xAB
-    "开始自动查询",                   // 0xAC
-    "",                               // 0xAD
-    "获取保护功能关闭状态",           // 0xAE
-    "设置保护功能关闭",               // 0xAF
-    "设置限流值成功",                 // 0xB0
-    "设置限流值成功",                 // 0xB1
-    "设置产品额定容量",               // 0xB2
-    "获取产品额定容量",               // 0xB3
-    "",                               // 0xB4
-    "",                               // 0xB5
+    QOR_TRANSLATE_NOOP("protocol", "自动上发数据[]"),  // 0x80: nothing between the brackets
+    QOR_TRANSLATE_NOOP("protocol", "注册"),            // 0x81
+    QOR_TRANSLATE_NOOP("protocol", "断开"),            // 0x82
+    QOR_TRANSLATE_NOOP("protocol", "查询SBS数据"),  // 0x83 (sampling names chosen in CommandName)
+    QOR_TRANSLATE_NOOP("protocol", "查询ADC"),      // 0x84
+    QOR_TRANSLATE_NOOP("protocol", "查询IO状态"),   // 0x85
+    QOR_TRANSLATE_NOOP("protocol", "查询版本"),     // 0x86
+    QOR_TRANSLATE_NOOP("protocol", "查询KB"),       // 0x87
+    QOR_TRANSLATE_NOOP("protocol", "设置KB"),       // 0x88
+    QOR_TRANSLATE_NOOP("protocol", "设置BMS"),      // 0x89
+    QOR_TRANSLATE_NOOP("protocol", "打开充电管"),   // 0x8A
+    QOR_TRANSLATE_NOOP("protocol", "关闭充电管"),   // 0x8B
+    QOR_TRANSLATE_NOOP("protocol", "打开放电管"),   // 0x8C
+    QOR_TRANSLATE_NOOP("protocol", "关闭放电管"),   // 0x8D
+    QOR_TRANSLATE_NOOP("protocol", "查询历史退出记录"),               // 0x8E
+    "",                                                               // 0x8F
+    QOR_TRANSLATE_NOOP("protocol", "查询序列号"),                     // 0x90
+    QOR_TRANSLATE_NOOP("protocol", "设置序列号"),                     // 0x91
+    QOR_TRANSLATE_NOOP("protocol", "按序列号查询SBS数据"),            // 0x92
+    "",                                                               // 0x93
+    "",                                                               // 0x94
+    QOR_TRANSLATE_NOOP("protocol", "查询BMS"),                        // 0x95
+    "",                                                               // 0x96
+    "",                                                               // 0x97
+    "",                                                               // 0x98
+    QOR_TRANSLATE_NOOP("protocol", "查询历史告警记录"),               // 0x99
+    QOR_TRANSLATE_NOOP("protocol", "成功擦除flash所有历史告警记录"),  // 0x9A
+    "",                                                               // 0x9B
+    "",                                                               // 0x9C
+    "",                                                               // 0x9D
+    "",                                                               // 0x9E
+    "",                                                               // 0x9F
+    "",                                                               // 0xA0
+    QOR_TRANSLATE_NOOP("protocol", "查询保存的TSBS记录"),             // 0xA1
+    QOR_TRANSLATE_NOOP("protocol", "成功擦除flash所有TSBS记录"),      // 0xA2
+    QOR_TRANSLATE_NOOP("protocol", "开启蜂鸣器"),                     // 0xA3
+    QOR_TRANSLATE_NOOP("protocol", "关闭蜂鸣器"),                     // 0xA4
+    QOR_TRANSLATE_NOOP("protocol", "查询过流保护时间"),               // 0xA5
+    QOR_TRANSLATE_NOOP("protocol", "设置过流保护时间"),               // 0xA6
+    QOR_TRANSLATE_NOOP("protocol", "开启充电限流回路"),               // 0xA7
+    QOR_TRANSLATE_NOOP("protocol", "关闭充电限流回路"),               // 0xA8
+    QOR_TRANSLATE_NOOP("protocol", "获取系统时间"),                   // 0xA9
+    QOR_TRANSLATE_NOOP("protocol", "查询自动查询状态"),               // 0xAA
+    QOR_TRANSLATE_NOOP("protocol", "停止自动查询"),                   // 0xAB
+    QOR_TRANSLATE_NOOP("protocol", "开始自动查询"),                   // 0xAC
+    "",                                                               // 0xAD
+    QOR_TRANSLATE_NOOP("protocol", "获取保护功能关闭状态"),           // 0xAE
+    QOR_TRANSLATE_NOOP("protocol", "设置保护功能关闭"),               // 0xAF
+    QOR_TRANSLATE_NOOP("protocol", "设置限流值成功"),                 // 0xB0
+    QOR_TRANSLATE_NOOP("protocol", "设置限流值成功"),                 // 0xB1
+    QOR_TRANSLATE_NOOP("protocol", "设置产品额定容量"),               // 0xB2
+    QOR_TRANSLATE_NOOP("protocol", "获取产品额定容量"),               // 0xB3
+    "",                                                               // 0xB4
+    "",                                                               // 0xB5
 }};
 
 constexpr std::array<std::string_view, 10> kResultTexts{{
-    "成功！",
-    "失败！接收长度错误",
-    "失败！命令长度错误",
-    "失败！单板类型错误",
-    "失败！命令号错误",
-    "失败！握手字错误",
-    "失败！校验和错误",
-    "失败！操作错误",
-    "失败！未连接错误",
-    "失败！地址错误",
+    QOR_TRANSLATE_NOOP("protocol", "成功！"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！接收长度错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！命令长度错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！单板类型错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！命令号错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！握手字错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！校验和错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！操作错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！未连接错误"),
+    QOR_TRANSLATE_NOOP("protocol", "失败！地址错误"),
 }};
 
 // requestLength 0: the calibration write sends L = 70 or 62 by block layout.
@@ -203,8 +204,8 @@ ResponseLengths LookupResponseLengths(std::uint8_t responseCode) noexcept {
 std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleRequested,
                              bool currentSampleRequested) noexcept {
     if (responseCode == code::kTelemetryAck) {
-        if (voltageSampleRequested) return "采样电压";
-        if (currentSampleRequested) return "采样电流";
+        if (voltageSampleRequested) return QOR_TRANSLATE_NOOP("protocol", "采样电压");
+        if (currentSampleRequested) return QOR_TRANSLATE_NOOP("protocol", "采样电流");
     }
     if (responseCode < kFirstNamed || responseCode - kFirstNamed >= int(kNames.size())) return {};
     return kNames[responseCode - kFirstNamed];
@@ -212,8 +213,8 @@ std::string_view CommandName(std::uint8_t responseCode, bool voltageSampleReques
 
 std::string_view ResultText(std::uint8_t resultCode) noexcept {
     if (resultCode < kResultTexts.size()) return kResultTexts[resultCode];
-    if (resultCode == 255) return "失败！其他未定义错误";
-    return "失败！default错误";
+    if (resultCode == 255) return QOR_TRANSLATE_NOOP("protocol", "失败！其他未定义错误");
+    return QOR_TRANSLATE_NOOP("protocol", "失败！default错误");
 }
 
 std::span<const CommandInfo> CommandTable() noexcept {

@@ -1,5 +1,7 @@
 #include "records/record_model.h"
 
+#include "common/tr.h"
+
 namespace qor::records {
 
 namespace {
@@ -36,7 +38,9 @@ QVariant RecordGridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) return cellText(0, section);
+    // The caption row of the files keeps the source texts; the header speaks the language.
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return common::Tr("records", cellText(0, section));
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -1,5 +1,7 @@
 #include "records/record_texts.h"
 
+#include "protocol/tr_text.h"
+
 #include <cstddef>
 #include <span>
 
@@ -99,45 +101,69 @@ std::string AutoStatusText(std::uint32_t protection, std::uint32_t fault) {
 }
 
 const std::array<std::string_view, kHistoryColumns> kHistoryCaptions{
-    "    序  号 ", "       开 始 时 间", "       结 束 时 间", "    模   式", "    电  流",
-    "    总电压",  "    容  量",         "       告 警 类 型", "环境温度",    "电池温度1",
-    "电池温度2",   "电池温度3",          "电池温度4",          "  电 压1",    "  电 压2",
-    "  电 压3",    "  电 压4",           "  电 压5",           "  电 压6",    "  电 压7",
-    "  电 压8",    "  电 压9",           "  电 压10",          "  电 压11",   "  电 压12",
-    "  电 压13",   "  电 压14",          "  电 压15",          "  电 压16"};
+    QOR_TRANSLATE_NOOP("records", "    序  号 "),
+    QOR_TRANSLATE_NOOP("records", "       开 始 时 间"),
+    QOR_TRANSLATE_NOOP("records", "       结 束 时 间"),
+    QOR_TRANSLATE_NOOP("records", "    模   式"),
+    QOR_TRANSLATE_NOOP("records", "    电  流"),
+    QOR_TRANSLATE_NOOP("records", "    总电压"),
+    QOR_TRANSLATE_NOOP("records", "    容  量"),
+    QOR_TRANSLATE_NOOP("records", "       告 警 类 型"),
+    QOR_TRANSLATE_NOOP("records", "环境温度"),
+    QOR_TRANSLATE_NOOP("records", "电池温度1"),
+    QOR_TRANSLATE_NOOP("records", "电池温度2"),
+    QOR_TRANSLATE_NOOP("records", "电池温度3"),
+    QOR_TRANSLATE_NOOP("records", "电池温度4"),
+    QOR_TRANSLATE_NOOP("records", "  电 压1"),
+    QOR_TRANSLATE_NOOP("records", "  电 压2"),
+    QOR_TRANSLATE_NOOP("records", "  电 压3"),
+    QOR_TRANSLATE_NOOP("records", "  电 压4"),
+    QOR_TRANSLATE_NOOP("records", "  电 压5"),
+    QOR_TRANSLATE_NOOP("records", "  电 压6"),
+    QOR_TRANSLATE_NOOP("records", "  电 压7"),
+    QOR_TRANSLATE_NOOP("records", "  电 压8"),
+    QOR_TRANSLATE_NOOP("records", "  电 压9"),
+    QOR_TRANSLATE_NOOP("records", "  电 压10"),
+    QOR_TRANSLATE_NOOP("records", "  电 压11"),
+    QOR_TRANSLATE_NOOP("records", "  电 压12"),
+    QOR_TRANSLATE_NOOP("records", "  电 压13"),
+    QOR_TRANSLATE_NOOP("records", "  电 压14"),
+    QOR_TRANSLATE_NOOP("records", "  电 压15"),
+    QOR_TRANSLATE_NOOP("records", "  电 压16")};
 
 const std::array<int, kHistoryColumns> kHistoryColumnWidths{
     64, 103, 99, 67, 66, 63, 66, 112, 64, 64, 64, 64, 64, 64, 64,
     64, 64,  64, 64, 64, 64, 64, 64,  64, 64, 64, 64, 64, 64};
 
-const std::array<std::string_view, kAutoColumns> kAutoCaptions{"    序  号 ",
-                                                               "       记 录 时 间",
-                                                               "    模   式",
-                                                               "    电  流",
-                                                               "    总电压",
-                                                               "    容  量",
-                                                               "     告    警    类    型   ",
-                                                               "环境温度",
-                                                               "电池温度1",
-                                                               "电池温度2",
-                                                               "电池温度3",
-                                                               "电池温度4",
-                                                               "  电 压1",
-                                                               "  电 压2",
-                                                               "  电 压3",
-                                                               "  电 压4",
-                                                               "  电 压5",
-                                                               "  电 压6",
-                                                               "  电 压7",
-                                                               "  电 压8",
-                                                               "  电 压9",
-                                                               "  电 压10",
-                                                               "  电 压11",
-                                                               "  电 压12",
-                                                               "  电 压13",
-                                                               "  电 压14",
-                                                               "  电 压15",
-                                                               "  电 压16"};
+const std::array<std::string_view, kAutoColumns> kAutoCaptions{
+    QOR_TRANSLATE_NOOP("records", "    序  号 "),
+    QOR_TRANSLATE_NOOP("records", "       记 录 时 间"),
+    QOR_TRANSLATE_NOOP("records", "    模   式"),
+    QOR_TRANSLATE_NOOP("records", "    电  流"),
+    QOR_TRANSLATE_NOOP("records", "    总电压"),
+    QOR_TRANSLATE_NOOP("records", "    容  量"),
+    QOR_TRANSLATE_NOOP("records", "     告    警    类    型   "),
+    QOR_TRANSLATE_NOOP("records", "环境温度"),
+    QOR_TRANSLATE_NOOP("records", "电池温度1"),
+    QOR_TRANSLATE_NOOP("records", "电池温度2"),
+    QOR_TRANSLATE_NOOP("records", "电池温度3"),
+    QOR_TRANSLATE_NOOP("records", "电池温度4"),
+    QOR_TRANSLATE_NOOP("records", "  电 压1"),
+    QOR_TRANSLATE_NOOP("records", "  电 压2"),
+    QOR_TRANSLATE_NOOP("records", "  电 压3"),
+    QOR_TRANSLATE_NOOP("records", "  电 压4"),
+    QOR_TRANSLATE_NOOP("records", "  电 压5"),
+    QOR_TRANSLATE_NOOP("records", "  电 压6"),
+    QOR_TRANSLATE_NOOP("records", "  电 压7"),
+    QOR_TRANSLATE_NOOP("records", "  电 压8"),
+    QOR_TRANSLATE_NOOP("records", "  电 压9"),
+    QOR_TRANSLATE_NOOP("records", "  电 压10"),
+    QOR_TRANSLATE_NOOP("records", "  电 压11"),
+    QOR_TRANSLATE_NOOP("records", "  电 压12"),
+    QOR_TRANSLATE_NOOP("records", "  电 压13"),
+    QOR_TRANSLATE_NOOP("records", "  电 压14"),
+    QOR_TRANSLATE_NOOP("records", "  电 压15"),
+    QOR_TRANSLATE_NOOP("records", "  电 压16")};
 
 const std::array<int, kAutoColumns> kAutoColumnWidths{64, 102, 64, 64, 64, 64, 117, 61, 64, 64,
                                                       64, 64,  64, 64, 64, 64, 64,  64, 64, 64,

@@ -1,5 +1,7 @@
 #include "records/records_feature.h"
 
+#include "common/tr.h"
+
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,24 +22,25 @@ using widgets::Answer;
 using widgets::Host;
 using widgets::Wait;
 
-const QString kAskBeforeRead = QStringLiteral("在未出现数据查询成功提示前，请勿进行其他查询!");
-const QString kCreateFailed = QStringLiteral("创建历史警告记录文件出错！");
+constexpr TrText kAskBeforeRead =
+    QOR_TEXT("records", "在未出现数据查询成功提示前，请勿进行其他查询!");
+constexpr TrText kCreateFailed = QOR_TEXT("records", "创建历史警告记录文件出错！");
 
 constexpr std::size_t kInitialGridRows = 300;
 
 const std::array<PageButton, 5> kHistoryButtons{{
-    {"GetHisAlarm", QStringLiteral("读取全部记录")},
-    {"GetanyHisAlarm", QStringLiteral("读取部分记录")},
-    {"SaveHisAlarm", QStringLiteral("保存全部记录")},
-    {"ClearHisAlarm", QStringLiteral("擦除FLASh所有记录数据")},
-    {"ClearLookData", QStringLiteral("清空记录")},
+    {"GetHisAlarm", QOR_TEXT("records", "读取全部记录")},
+    {"GetanyHisAlarm", QOR_TEXT("records", "读取部分记录")},
+    {"SaveHisAlarm", QOR_TEXT("records", "保存全部记录")},
+    {"ClearHisAlarm", QOR_TEXT("records", "擦除FLASh所有记录数据")},
+    {"ClearLookData", QOR_TEXT("records", "清空记录")},
 }};
 
 const std::array<PageButton, 4> kAutoButtons{{
-    {"GetAutoTSBSData", QStringLiteral("读取TSBS数据")},
-    {"SaveAutoTSBSData", QStringLiteral("保存TSBS数据")},
-    {"ClearAutoTSBSData", QStringLiteral("清除FLASH数据")},
-    {"ClearTSBSlookData", QStringLiteral("清空记录")},
+    {"GetAutoTSBSData", QOR_TEXT("records", "读取TSBS数据")},
+    {"SaveAutoTSBSData", QOR_TEXT("records", "保存TSBS数据")},
+    {"ClearAutoTSBSData", QOR_TEXT("records", "清除FLASH数据")},
+    {"ClearTSBSlookData", QOR_TEXT("records", "清空记录")},
 }};
 
 // Disabled by every frame of a transfer, enabled by its last one.
@@ -92,7 +95,7 @@ void Save(Host& host, const RecordRows& rows, const CsvFile& csv, const QString&
         case CsvSaveResult::Written:
             break;
         case CsvSaveResult::CreateFailed:
-            host.prompts().message(kCreateFailed);
+            host.prompts().message(common::Tr(kCreateFailed));
             break;
         case CsvSaveResult::OpenFailed:
             host.prompts().message(csv.openFailed);
@@ -120,7 +123,8 @@ RecordPage* MakeHistoryPage(Host& host) {
         model->rowsChanged(applied.firstRow, applied.rowsWritten);
         if (applied.complete) {
             SetEnabled(page, kHistoryTransferButtons, true);
-            host.prompts().message(QStringLiteral("历史告警记录查询成功!"), Wait::No);
+            host.prompts().message(common::Tr(QOR_TEXT("records", "历史告警记录查询成功!")),
+                                   Wait::No);
         }
     };
     host.session().registerHandler(code::kHistoryAck, onFrame);
@@ -128,7 +132,8 @@ RecordPage* MakeHistoryPage(Host& host) {
 
     Connect(page, "GetHisAlarm", [&host] {
         if (!host.session().RequireLogin()) return;
-        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+        if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
+            Answer::Yes)
             return;
         host.session().SendCommand(code::kReadHistory);
     });
@@ -146,10 +151,12 @@ RecordPage* MakeHistoryPage(Host& host) {
             return;
         }
         if (n < 0 || n > 256) {
-            host.prompts().message(QStringLiteral("读取部分记录条数范围为0~256,请重新设置!"));
+            host.prompts().message(
+                common::Tr(QOR_TEXT("records", "读取部分记录条数范围为0~256,请重新设置!")));
             return;
         }
-        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+        if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
+            Answer::Yes)
             return;
         // N travels in one byte (256 goes out as 0); always to address 0, without the login
         // gate, and LastCommandCode stays as it is.
@@ -164,7 +171,8 @@ RecordPage* MakeHistoryPage(Host& host) {
     Connect(page, "ClearHisAlarm", [&host, model] {
         if (host.prompts().question(
                 widgets::ApplicationTitle(),
-                QStringLiteral("将清空存储器中所有历史数据，请检测是否已保存所需数据!")) !=
+                common::Tr(QOR_TEXT("records",
+                                    "将清空存储器中所有历史数据，请检测是否已保存所需数据!"))) !=
             Answer::Yes)
             return;
         host.session().SendCommand(code::kEraseHistory);
@@ -177,8 +185,9 @@ RecordPage* MakeHistoryPage(Host& host) {
     });
     Connect(page, "SaveHisAlarm", [&host, log] {
         Save(host, *log,
-             {QStringLiteral("保存警告记录至"), QStringLiteral("Alarm_Data"),
-              QStringLiteral("历史警告记录(*.csv)"), QStringLiteral("打开历史警告记录文件出错!")},
+             {common::Tr(QOR_TEXT("records", "保存警告记录至")), QStringLiteral("Alarm_Data"),
+              common::Tr(QOR_TEXT("records", "历史警告记录(*.csv)")),
+              common::Tr(QOR_TEXT("records", "打开历史警告记录文件出错!"))},
              HistoryCsvName(QDateTime::currentDateTime()));
     });
     return page;
@@ -209,21 +218,24 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
             }
             if (applied.complete) {
                 SetEnabled(page, kAutoTransferButtons, true);
-                host.prompts().message(QStringLiteral("自动保存TSBS记录查询成功!"), Wait::No);
+                host.prompts().message(common::Tr(QOR_TEXT("records", "自动保存TSBS记录查询成功!")),
+                                       Wait::No);
             }
         });
 
     Connect(page, "GetAutoTSBSData", [&host] {
         if (!host.session().RequireLogin()) return;
-        if (host.prompts().question(widgets::ApplicationTitle(), kAskBeforeRead) != Answer::Yes)
+        if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
+            Answer::Yes)
             return;
         host.session().SendCommand(code::kReadAutoRecords);
     });
     Connect(page, "ClearAutoTSBSData", [&host, model] {
         if (host.prompts().question(
                 widgets::ApplicationTitle(),
-                QStringLiteral(
-                    "将清空存储器中所有自动保存的TSBS数据，请检测是否已保存所需数据!")) !=
+                common::Tr(
+                    QOR_TEXT("records",
+                             "将清空存储器中所有自动保存的TSBS数据，请检测是否已保存所需数据!"))) !=
             Answer::Yes)
             return;
         host.session().SendCommand(code::kEraseAutoRecords);
@@ -235,9 +247,10 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
     });
     Connect(page, "SaveAutoTSBSData", [&host, log] {
         Save(host, *log,
-             {QStringLiteral("保存自动保存TSBS记录至"), QStringLiteral("AutoTSBS_Data"),
-              QStringLiteral("自动保存TSBS记录(*.csv)"),
-              QStringLiteral("打开自动保存TSBS记录文件出错!")},
+             {common::Tr(QOR_TEXT("records", "保存自动保存TSBS记录至")),
+              QStringLiteral("AutoTSBS_Data"),
+              common::Tr(QOR_TEXT("records", "自动保存TSBS记录(*.csv)")),
+              common::Tr(QOR_TEXT("records", "打开自动保存TSBS记录文件出错!"))},
              AutoRecordsCsvName(QDateTime::currentDateTime()));
     });
     return page;

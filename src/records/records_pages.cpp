@@ -1,5 +1,7 @@
 #include "records/records_pages.h"
 
+#include "widgets/captions.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,7 +33,8 @@ RecordPage::RecordPage(const QString& objectName, const QString& gridName, Recor
 
     auto* buttonRow = new QHBoxLayout;
     for (const PageButton& b : buttons) {
-        auto* button = new QPushButton(b.caption, this);
+        auto* button = new QPushButton(this);
+        widgets::SetText(button, b.caption);
         button->setObjectName(QString::fromLatin1(b.name));
         buttonRow->addWidget(button);
     }
@@ -51,6 +54,11 @@ RecordPage::RecordPage(const QString& objectName, const QString& gridName, Recor
     for (std::size_t c = 0; c < columnWidths.size(); ++c)
         grid_->setColumnWidth(static_cast<int>(c), columnWidths[c]);
 
+    widgets::BindCaption(this, QStringLiteral("header"), [this] {
+        if (const int columns = model_->columnCount(); columns > 0)
+            emit model_->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttonRow);
     layout->addWidget(grid_, 1);
@@ -61,18 +69,21 @@ QPushButton* RecordPage::button(const char* name) const {
 }
 
 RecentRecordsDialog::RecentRecordsDialog(QWidget* parent)
-    : QDialog(parent),
-      edit_(new QLineEdit(this)),
-      ok_(new QPushButton(QStringLiteral("确认"), this)) {
+    : QDialog(parent), edit_(new QLineEdit(this)), ok_(new QPushButton(this)) {
     setObjectName(QStringLiteral("TGetHisSet"));
-    setWindowTitle(QStringLiteral("读取部分记录设置"));
+    widgets::SetText(ok_, QOR_TEXT("records", "确认"));
+    widgets::SetWindowTitle(this, QOR_TEXT("records", "读取部分记录设置"));
     setModal(true);
     edit_->setObjectName(QStringLiteral("GetHisSetNum"));
     ok_->setObjectName(QStringLiteral("GetHis1"));
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("获取最近"), this));
+    auto* before = new QLabel(this);
+    widgets::SetText(before, QOR_TEXT("records", "获取最近"));
+    auto* after = new QLabel(this);
+    widgets::SetText(after, QOR_TEXT("records", "条记录"));
+    row->addWidget(before);
     row->addWidget(edit_);
-    row->addWidget(new QLabel(QStringLiteral("条记录"), this));
+    row->addWidget(after);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(ok_, 0, Qt::AlignCenter);

@@ -3,6 +3,8 @@
 // records feature decides what the buttons do.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <QDialog>
 #include <QString>
 #include <QWidget>
@@ -18,7 +20,7 @@ namespace qor::records {
 
 struct PageButton {
     const char* name;
-    QString caption;
+    TrText caption;
 };
 
 class RecordPage : public QWidget {

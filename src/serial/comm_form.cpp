@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "serial/port_list.h"
+#include "widgets/captions.h"
 
 namespace qor::serial {
 
@@ -26,8 +27,9 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, const QStringList& items
     return box;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
-    auto* label = new QLabel(text, parent);
+QLabel* MakeLabel(QWidget* parent, const char* name, TrText text) {
+    auto* label = new QLabel(parent);
+    widgets::SetText(label, text);
     label->setObjectName(QLatin1String(name));
     return label;
 }
@@ -38,7 +40,7 @@ TCommForm::TCommForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TCommForm"));
-    setWindowTitle(QStringLiteral("串口设置"));
+    widgets::SetWindowTitle(this, QOR_TEXT("serial", "串口设置"));
 
     comPort_ = MakeCombo(this, "TECB_ComPort", {}, -1, true, true);
     baudRate_ = MakeCombo(this, "TECB_BaudRate", StandardBaudTexts(), 2, true, true);
@@ -50,7 +52,8 @@ TCommForm::TCommForm(QWidget* parent)
     stopBits_ = MakeCombo(this, "TECB_StopBits", {QStringLiteral("1"), QStringLiteral("2")}, 0,
                           false, false);
 
-    effectButton_ = new QPushButton(QStringLiteral("确定并打开串口"), this);
+    effectButton_ = new QPushButton(this);
+    widgets::SetText(effectButton_, QOR_TEXT("serial", "确定并打开串口"));
     effectButton_->setObjectName(QStringLiteral("TeEffectButton1"));
     effectButton_->setDefault(true);
     connect(effectButton_, &QPushButton::clicked, this, &QDialog::accept);
@@ -62,17 +65,18 @@ TCommForm::TCommForm(QWidget* parent)
     grid->setContentsMargins(24, 20, 24, 20);
     const struct {
         const char* name;
-        const char* text;
+        TrText text;
         QComboBox* box;
     } rows[] = {
-        {"TAL_ComPort", "串口号：", comPort_},   {"TAL_BaudRate", "波特率：", baudRate_},
-        {"TAL_DataBits", "数据位：", dataBits_}, {"TAL_Parity", "校验位：", parity_},
-        {"TAL_StopBits", "停止位：", stopBits_},
+        {"TAL_ComPort", QOR_TEXT("serial", "串口号："), comPort_},
+        {"TAL_BaudRate", QOR_TEXT("serial", "波特率："), baudRate_},
+        {"TAL_DataBits", QOR_TEXT("serial", "数据位："), dataBits_},
+        {"TAL_Parity", QOR_TEXT("serial", "校验位："), parity_},
+        {"TAL_StopBits", QOR_TEXT("serial", "停止位："), stopBits_},
     };
     int row = 0;
     for (const auto& r : rows) {
-        grid->addWidget(MakeLabel(this, r.name, QString::fromUtf8(r.text)), row, 0,
-                        Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(MakeLabel(this, r.name, r.text), row, 0, Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(r.box, row, 1);
         ++row;
     }

@@ -10,6 +10,7 @@
 #include "protocol/codes.h"
 #include "serial_numbers/serial_field.h"
 #include "widgets/auto_query_guard.h"
+#include "widgets/captions.h"
 
 namespace qor::serial_numbers {
 
@@ -35,12 +36,14 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    auto* group = new QGroupBox(QStringLiteral("序列号"));
+    auto* group = new QGroupBox;
+    widgets::SetText(group, QOR_TEXT("serial_numbers", "序列号"));
     group->setObjectName(QStringLiteral("GB_SerialNum"));
     auto* read = new QHBoxLayout(group);
     auto* readEdit = new QLineEdit;
     readEdit->setObjectName(QStringLiteral("E_ReadSerialNum"));
-    auto* readButton = new QPushButton(QStringLiteral("读序列号"));
+    auto* readButton = new QPushButton;
+    widgets::SetText(readButton, QOR_TEXT("serial_numbers", "读序列号"));
     readButton->setObjectName(QStringLiteral("B_ReadSerialNum"));
     read->addWidget(readEdit);
     read->addWidget(readButton);
@@ -49,7 +52,8 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     auto* write = new QHBoxLayout;
     auto* writeEdit = new QLineEdit;
     writeEdit->setObjectName(QStringLiteral("E_WriteSerialNum"));
-    auto* writeButton = new QPushButton(QStringLiteral("写序列号"));
+    auto* writeButton = new QPushButton;
+    widgets::SetText(writeButton, QOR_TEXT("serial_numbers", "写序列号"));
     writeButton->setObjectName(QStringLiteral("B_WriteSerialNum"));
     writeEdit->hide();
     writeButton->hide();

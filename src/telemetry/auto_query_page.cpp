@@ -1,5 +1,7 @@
 #include "telemetry/auto_query_page.h"
 
+#include "widgets/captions.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -35,15 +37,15 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     widgets::FillStringGrid(titleGrid_, 1, AutoQueryModel::kRows);
     titleGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     titleGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    titleGrid_->item(0, 0)->setText(QStringLiteral("序    号"));
+    widgets::SetItemText(titleGrid_, 0, 0, QOR_TEXT("telemetry", "序    号"));
     // Rows 1..27 carry the captions of PACK, BATT, V1..V16, I and T1..T8.
     const auto fields = TelemetryFields();
     for (int row = 1; row <= 27; ++row) {
+        // The field captions are literals marked in the "telemetry" context.
         const std::string_view caption = fields[static_cast<std::size_t>(row - 1)].caption;
-        titleGrid_->item(row, 0)->setText(
-            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+        widgets::SetItemText(titleGrid_, row, 0, TrText{"telemetry", caption.data()});
     }
-    titleGrid_->item(AutoQueryModel::kRows - 1, 0)->setText(QStringLiteral("容量"));
+    widgets::SetItemText(titleGrid_, AutoQueryModel::kRows - 1, 0, QOR_TEXT("telemetry", "容量"));
 
     model_ = new AutoQueryModel(this);
     window_ = new AutoQueryWindowModel(*model_, this);
@@ -59,13 +61,15 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     scrollBar_->setSingleStep(1);
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int) { syncWindow(); });
 
-    countLabel_ = new QLabel(QStringLiteral("      读取条数："), this);
+    countLabel_ = new QLabel(this);
+    widgets::SetText(countLabel_, QOR_TEXT("telemetry", "      读取条数："));
     countLabel_->hide();
     countEdit_ = new QLineEdit(QStringLiteral("100"), this);
     countEdit_->setObjectName(QStringLiteral("E_AutoSaveClear"));
     countEdit_->installEventFilter(this);
     countEdit_->hide();
-    autoSaveBox_ = new QCheckBox(QStringLiteral(" 自动保存并清空"), this);
+    autoSaveBox_ = new QCheckBox(this);
+    widgets::SetText(autoSaveBox_, QOR_TEXT("telemetry", " 自动保存并清空"));
     autoSaveBox_->setObjectName(QStringLiteral("CB_AutoSaveClear"));
     autoSaveBox_->hide();
 
@@ -134,7 +138,7 @@ bool AutoQueryPage::eventFilter(QObject* watched, QEvent* event) {
         // Editing keys (backspace, arrows) carry no printable text and pass.
         if (!text.isEmpty() && text.at(0).isPrint() &&
             !(text.at(0) >= u'0' && text.at(0) <= u'9')) {
-            emit nonDigitRefused(kDigitsOnlyText);
+            emit nonDigitRefused(widgets::Tr("telemetry", kDigitsOnlyText));
             return true;
         }
     }

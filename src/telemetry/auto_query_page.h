@@ -2,6 +2,8 @@
 // growing sample table SG_AutoQuery, and the hidden auto-save controls, which have no effect.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <QString>
 #include <QWidget>
 #include <cstdint>
@@ -24,7 +26,8 @@ class AutoQueryPage : public QWidget {
     Q_OBJECT
   public:
     static inline const QString kCaption = QStringLiteral("    自动查询    ");
-    static inline const QString kDigitsOnlyText = QStringLiteral("不可输入非数字字符！");
+    static inline const QString kDigitsOnlyText =
+        QStringLiteral(QOR_TRANSLATE_NOOP("telemetry", "不可输入非数字字符！"));
 
     explicit AutoQueryPage(QWidget* parent = nullptr);
 

@@ -3,6 +3,8 @@
 // wire rows (name, offset, type, member) are a protocol field table.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,7 +44,7 @@ std::string TelemetryText(const ModuleTelemetry& t, std::size_t index);
 void SetTelemetryValue(ModuleTelemetry& t, std::size_t index, std::int64_t value) noexcept;
 
 // Caption of the record time row of the grid and the CSV header's first column name.
-inline constexpr std::string_view kRecordTimeCaption = "记录时间";
+inline constexpr std::string_view kRecordTimeCaption = QOR_TRANSLATE_NOOP("telemetry", "记录时间");
 inline constexpr std::string_view kRecordTimeColumn = "RecordTime";
 
 }  // namespace qor::telemetry

@@ -14,6 +14,7 @@
 
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
+#include "widgets/captions.h"
 #include "widgets/colours.h"
 #include "widgets/gauge.h"
 #include "widgets/lamp_widget.h"
@@ -47,6 +48,18 @@ QLabel* AddLabel(QWidget* parent, const QString& text, const char* objectName = 
     auto* label = new QLabel(text, parent);
     if (objectName) label->setObjectName(QString::fromLatin1(objectName));
     return label;
+}
+
+// A caption that follows the language.
+QLabel* AddLabel(QWidget* parent, TrText text, const char* objectName = nullptr) {
+    QLabel* label = AddLabel(parent, QString(), objectName);
+    widgets::SetText(label, text);
+    return label;
+}
+
+// A text of this feature's cores (a literal marked in the "telemetry" context).
+TrText CoreText(std::string_view literal) {
+    return {"telemetry", literal.data()};
 }
 
 }  // namespace
@@ -83,10 +96,11 @@ void TelemetryPage::buildValueGrid() {
     const auto fields = TelemetryFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const QPoint cell = FieldCell(i);
-        setCell(cell.x() - 1, cell.y(), Text(fields[i].caption));
-        setCell(cell.x() + 1, cell.y(), Text(fields[i].unit));
+        widgets::SetItemText(valueGrid_, cell.y(), cell.x() - 1, CoreText(fields[i].caption));
+        widgets::SetItemText(valueGrid_, cell.y(), cell.x() + 1, CoreText(fields[i].unit));
     }
-    setCell(kTimeCellColumn - 1, kTimeCellRow, Text(kRecordTimeCaption));
+    widgets::SetItemText(valueGrid_, kTimeCellRow, kTimeCellColumn - 1,
+                         CoreText(kRecordTimeCaption));
     // The record time is the longest value; a smaller font keeps it on one line in its cell.
     QFont timeFont = valueGrid_->font();
     const QString longest = QStringLiteral("2000-00-00 00-00-00");
@@ -107,13 +121,14 @@ void TelemetryPage::buildDetailGrid() {
     detailGrid_->setColumnWidth(2, 51);
     detailGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     detailGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const QString captions[] = {QStringLiteral("电芯电压平均值"), QStringLiteral("最大压差值"),
-                                QStringLiteral("最高电压电芯"), QStringLiteral("最低电压电芯")};
-    const QString units[] = {QStringLiteral(" 【mV】"), QStringLiteral(" 【mV】"),
-                             QStringLiteral(" 【节】"), QStringLiteral(" 【节】")};
+    const TrText captions[] = {
+        QOR_TEXT("telemetry", "电芯电压平均值"), QOR_TEXT("telemetry", "最大压差值"),
+        QOR_TEXT("telemetry", "最高电压电芯"), QOR_TEXT("telemetry", "最低电压电芯")};
+    const TrText units[] = {QOR_TEXT("telemetry", " 【mV】"), QOR_TEXT("telemetry", " 【mV】"),
+                            QOR_TEXT("telemetry", " 【节】"), QOR_TEXT("telemetry", " 【节】")};
     for (int r = 0; r < 4; ++r) {
-        detailGrid_->item(r, 0)->setText(captions[r]);
-        detailGrid_->item(r, 2)->setText(units[r]);
+        widgets::SetItemText(detailGrid_, r, 0, captions[r]);
+        widgets::SetItemText(detailGrid_, r, 2, units[r]);
     }
     detailGrid_->setGeometry(QRect(QPoint(380, 410), widgets::StringGridExtent(detailGrid_)));
     detailGrid_->hide();  // the maintenance view shows it
@@ -130,9 +145,10 @@ widgets::LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view na
 }
 
 void TelemetryPage::buildAlarmProtectionGroup() {
-    auto* group = new QGroupBox(QStringLiteral("告警         信     息          保护"), this);
+    auto* group = new QGroupBox(this);
+    widgets::SetText(group, QOR_TEXT("telemetry", "告警         信     息          保护"));
     group->setObjectName(QStringLiteral("TeGroupBox3"));
-    group->setToolTip(QStringLiteral("左列黄灯告警，右列红灯保护"));
+    widgets::SetToolTip(group, QOR_TEXT("telemetry", "左列黄灯告警，右列红灯保护"));
     group->setGeometry(520, 8, 210, 400);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
@@ -143,7 +159,7 @@ void TelemetryPage::buildAlarmProtectionGroup() {
     int row = 0;
     for (const StatusBit& bit : AlarmProtectionBits()) {
         if (bit.pageLabel.empty()) continue;
-        auto* label = AddLabel(group, Text(bit.pageLabel));
+        auto* label = AddLabel(group, CoreText(bit.pageLabel));
         label->setAlignment(Qt::AlignCenter);
         grid->addWidget(label, row, 1);
         label->setVisible(!bit.rowHidden);
@@ -170,9 +186,10 @@ void TelemetryPage::buildAlarmProtectionGroup() {
 }
 
 void TelemetryPage::buildFailGroup() {
-    auto* group = new QGroupBox(QStringLiteral("失效状态"), this);
+    auto* group = new QGroupBox(this);
+    widgets::SetText(group, QOR_TEXT("telemetry", "失效状态"));
     group->setObjectName(QStringLiteral("TeGroupBox1"));
-    group->setToolTip(QStringLiteral("绿灯正常，红灯失效"));
+    widgets::SetToolTip(group, QOR_TEXT("telemetry", "绿灯正常，红灯失效"));
     group->setGeometry(740, 8, 170, 200);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
@@ -180,7 +197,7 @@ void TelemetryPage::buildFailGroup() {
     int row = 0;
     for (const StatusBit& bit : FailBits()) {
         if (bit.pageLabel.empty()) continue;
-        auto* label = AddLabel(group, Text(bit.pageLabel));
+        auto* label = AddLabel(group, CoreText(bit.pageLabel));
         grid->addWidget(label, row, 0);
         label->setVisible(!bit.rowHidden);
         if (bit.lamp.use != LampUse::None) {
@@ -194,7 +211,8 @@ void TelemetryPage::buildFailGroup() {
 }
 
 void TelemetryPage::buildOthersGroup() {
-    auto* group = new QGroupBox(QStringLiteral("其他信息"), this);
+    auto* group = new QGroupBox(this);
+    widgets::SetText(group, QOR_TEXT("telemetry", "其他信息"));
     group->setObjectName(QStringLiteral("TeGroupBox5"));
     group->setGeometry(740, 214, 170, 130);
     auto* grid = new QGridLayout(group);
@@ -202,12 +220,12 @@ void TelemetryPage::buildOthersGroup() {
     grid->setVerticalSpacing(2);
     int row = 0;
     for (const StatusBit& bit : OthersBits()) {
-        grid->addWidget(AddLabel(group, Text(bit.pageLabel)), row, 0);
+        grid->addWidget(AddLabel(group, CoreText(bit.pageLabel)), row, 0);
         widgets::LampWidget* lamp = addLamp(group, bit.lamp.shape);
         const QString name = lamp->objectName();
         if (name == QLatin1String("S_Adjusted_V") || name == QLatin1String("S_Adjusted_C") ||
             name == QLatin1String("S_Chg_Limit"))
-            lamp->setToolTip(QStringLiteral("未校准红灯亮，已校准灭"));
+            widgets::SetToolTip(lamp, QOR_TEXT("telemetry", "未校准红灯亮，已校准灭"));
         grid->addWidget(lamp, row, 1);
         ++row;
     }
@@ -215,7 +233,8 @@ void TelemetryPage::buildOthersGroup() {
 }
 
 void TelemetryPage::buildBalanceGroup() {
-    auto* group = new QGroupBox(QStringLiteral("均衡信息"), this);
+    auto* group = new QGroupBox(this);
+    widgets::SetText(group, QOR_TEXT("telemetry", "均衡信息"));
     group->setObjectName(QStringLiteral("TeEffectGroupBox2"));
     group->setGeometry(740, 350, 170, 110);
     auto* grid = new QGridLayout(group);
@@ -231,7 +250,8 @@ void TelemetryPage::buildBalanceGroup() {
 }
 
 void TelemetryPage::buildBatteryGroup() {
-    auto* group = new QGroupBox(QStringLiteral("电池状态"), this);
+    auto* group = new QGroupBox(this);
+    widgets::SetText(group, QOR_TEXT("telemetry", "电池状态"));
     group->setObjectName(QStringLiteral("TeGroupBox4"));
     group->setGeometry(920, 8, 150, 400);
 
@@ -242,7 +262,7 @@ void TelemetryPage::buildBatteryGroup() {
         const StatusBit* state = FindStatusBit(BattStateValues(), value);
         if (!state) continue;
         addLamp(group, state->lamp.shape)->setGeometry(24, y, 16, 16);
-        AddLabel(group, Text(state->pageLabel))->setGeometry(48, y, 80, 16);
+        AddLabel(group, CoreText(state->pageLabel))->setGeometry(48, y, 80, 16);
         y += 22;
     }
 
@@ -265,7 +285,7 @@ void TelemetryPage::buildBatteryGroup() {
     socBar_->setObjectName(QStringLiteral("PB_SOC"));
     socBar_->setRange(0, 100);
     socBar_->setValue(0);
-    socBar_->setToolTip(QStringLiteral("剩余容量"));
+    widgets::SetToolTip(socBar_, QOR_TEXT("telemetry", "剩余容量"));
     socBar_->setGeometry(10, 350, 130, 16);
     socBar_->hide();
 
@@ -281,26 +301,31 @@ void TelemetryPage::buildQueryControls() {
     box->setObjectName(QStringLiteral("LenGroupBox2"));
     box->setGeometry(0, kTop, 370, 130);
 
-    AddLabel(box, QStringLiteral("单次查询："), "TeLabel7")->setGeometry(14, 434 - kTop, 80, 20);
-    queryButton_ = new QPushButton(QStringLiteral("执行"), box);
+    AddLabel(box, QOR_TEXT("telemetry", "单次查询："), "TeLabel7")
+        ->setGeometry(14, 434 - kTop, 80, 20);
+    queryButton_ = new QPushButton(box);
+    widgets::SetText(queryButton_, QOR_TEXT("telemetry", "执行"));
     queryButton_->setObjectName(QStringLiteral("B_Query"));
     queryButton_->setGeometry(96, 425 - kTop, 75, 28);
 
-    AddLabel(box, QStringLiteral("自动轮询："), "TeLabel31")->setGeometry(14, 482 - kTop, 80, 20);
+    AddLabel(box, QOR_TEXT("telemetry", "自动轮询："), "TeLabel31")
+        ->setGeometry(14, 482 - kTop, 80, 20);
     auto* periodGroup = new QGroupBox(box);
     periodGroup->setObjectName(QStringLiteral("TeGroupBox15"));
     periodGroup->setGeometry(96, 469 - kTop, 270, 44);
     auto* row = new QHBoxLayout(periodGroup);
     row->setContentsMargins(4, 4, 4, 4);
-    row->addWidget(AddLabel(periodGroup, QStringLiteral("      周期设置："), "TeScrollingLabel3"));
+    row->addWidget(
+        AddLabel(periodGroup, QOR_TEXT("telemetry", "      周期设置："), "TeScrollingLabel3"));
     intervalBox_ = new QComboBox(periodGroup);
     intervalBox_->setObjectName(QStringLiteral("CB_AutoQueryInterval"));
     intervalBox_->setEditable(true);
     intervalBox_->setEditText(QStringLiteral("1"));
     intervalBox_->setMinimumWidth(48);
     row->addWidget(intervalBox_);
-    row->addWidget(AddLabel(periodGroup, QStringLiteral("【S】"), "TeScrollingLabel4"));
-    autoQueryBox_ = new QCheckBox(QStringLiteral("执行"), periodGroup);
+    row->addWidget(AddLabel(periodGroup, QOR_TEXT("telemetry", "【S】"), "TeScrollingLabel4"));
+    autoQueryBox_ = new QCheckBox(periodGroup);
+    widgets::SetText(autoQueryBox_, QOR_TEXT("telemetry", "执行"));
     autoQueryBox_->setObjectName(QStringLiteral("CB_AutoQuery"));
     row->addWidget(autoQueryBox_);
 }

@@ -3,6 +3,8 @@
 // in the order of TelemetryFields()).
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
@@ -15,8 +17,10 @@
 
 namespace qor::telemetry {
 
-inline constexpr std::string_view kCsvCreateError = "创建数据记录文件出错！";
-inline constexpr std::string_view kCsvOpenError = "打开数据记录文件出错！";
+inline constexpr std::string_view kCsvCreateError =
+    QOR_TRANSLATE_NOOP("telemetry", "创建数据记录文件出错！");
+inline constexpr std::string_view kCsvOpenError =
+    QOR_TRANSLATE_NOOP("telemetry", "打开数据记录文件出错！");
 
 struct CsvAppendResult {
     bool ok = false;

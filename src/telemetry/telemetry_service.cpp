@@ -1,5 +1,7 @@
 #include "telemetry/telemetry_service.h"
 
+#include "common/tr.h"
+
 #include <QDateTime>
 
 #include "common/text_codec.h"
@@ -43,7 +45,8 @@ void TelemetryService::reportStore(bool& failing, const QString& error,
     failing = !error.isEmpty();
     const QString text = failing ? error : recoveredText;
     if (failing) qCWarning(lcTelemetry) << "record not stored:" << text;
-    if (sinks_.showStatus) sinks_.showStatus(!failing, text);
+    // The status line speaks the window's language; the result log keeps the source text.
+    if (sinks_.showStatus) sinks_.showStatus(!failing, common::Tr("telemetry", text));
     if (sinks_.addResultLine)
         sinks_.addResultLine(QStringLiteral("【%1】  %2").arg(LogTimeStamp(), text),
                              failing ? kResultFailureColour : kResultSuccessColour);

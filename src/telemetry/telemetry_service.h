@@ -4,6 +4,8 @@
 // can use the service on its own.
 #pragma once
 
+#include "protocol/tr_text.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -71,8 +73,10 @@ class TelemetryService : public QObject {
     void setCurrentSamplingHook(SamplingHook hook) { currentHook_ = std::move(hook); }
 
     // Texts of a store that writes again after a failure.
-    static inline const QString kCsvRecoveredText = QStringLiteral("数据记录文件恢复写入！");
-    static inline const QString kDatabaseRecoveredText = QStringLiteral("数据库恢复写入！");
+    static inline const QString kCsvRecoveredText =
+        QStringLiteral(QOR_TRANSLATE_NOOP("telemetry", "数据记录文件恢复写入！"));
+    static inline const QString kDatabaseRecoveredText =
+        QStringLiteral(QOR_TRANSLATE_NOOP("telemetry", "数据库恢复写入！"));
 
   private:
     // A store's failure is told once per episode, on the status line and in the result log,

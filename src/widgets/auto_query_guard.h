@@ -2,6 +2,8 @@
 // run: its box (CB_AutoQuery) ticked means it runs.
 #pragma once
 
+#include "widgets/captions.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -19,7 +21,7 @@ inline bool AutoQueryRuns(Host& host) {
 // True (and "请先关闭自动查询！" on the status line in the failure colour) while it runs.
 inline bool RefuseWhileAutoQueryRuns(Host& host) {
     if (!AutoQueryRuns(host)) return false;
-    host.ShowStatus(false, QStringLiteral("请先关闭自动查询！"));
+    host.ShowStatus(false, Tr(QOR_TEXT("widgets", "请先关闭自动查询！")));
     return true;
 }
 

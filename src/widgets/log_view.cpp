@@ -1,5 +1,7 @@
 #include "widgets/log_view.h"
 
+#include "widgets/captions.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -21,7 +23,8 @@ LogView::LogView(const QString& objectName, const QString& saveActionName, QWidg
     // wakes the process twice a second.
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!saveActionName.isEmpty()) {
-        saveAction_ = new QAction(QStringLiteral("保存并清空    "), this);
+        saveAction_ = new QAction(this);
+        SetText(saveAction_, QOR_TEXT("widgets", "保存并清空    "));
         saveAction_->setObjectName(saveActionName);
         connect(saveAction_, &QAction::triggered, this, &LogView::saveAndClearRequested);
     }

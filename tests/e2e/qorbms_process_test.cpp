@@ -81,12 +81,51 @@ TEST(QorbmsProcess, demoStartShowsTheWindowWithTheVirtualModule) {
 TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
     const QString dir = QString::fromStdString(FreshDir("usage").string());
     const QStringList cases[] = {
-        {"--no-such-option"}, {"--data-dir"}, {"--data-dir="}, {"--demo", "--data-dir", ""}};
+        {"--no-such-option"}, {"--data-dir"}, {"--data-dir="}, {"--demo", "--data-dir", ""},
+        {"--lang", "fr"},     {"--lang"},     {"--lang="}};
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProcessRun run = RunQorbms(args, QProcessEnvironment::systemEnvironment(), dir);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+    }
+}
+
+// The window's language: --lang for this run, else [UI] lang of ParaSeting.ini, else Chinese;
+// the option does not change the setting.
+TEST(QorbmsProcess, languageComesFromTheOptionElseFromTheSetting) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QORBMS_STARTUP_PROBE", "1");
+    const struct {
+        const char* setting;  // ParaSeting.ini content; nullptr: no file
+        QStringList args;
+        const char* language;
+    } cases[] = {
+        {nullptr, {}, "zh"},
+        {nullptr, {"--lang", "en"}, "en"},
+        {"[UI]\r\nlang=en\r\n", {}, "en"},
+        {"[UI]\r\nlang=en\r\n", {"--lang=zh"}, "zh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + (c.setting ? " with setting" : ""));
+        const QString dir = QString::fromStdString(FreshDir("lang").string());
+        for (const char* name : {"/ParaRecord.dat", "/Version.dat"}) {
+            QFile file(dir + QLatin1String(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (c.setting) {
+            QFile ini(dir + "/ParaSeting.ini");
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(c.setting);
+        }
+        const ProcessRun run = RunQorbms(QStringList{"--data-dir", dir} + c.args, env, dir);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("language=%1\n").arg(c.language)))
+            << run.out.toStdString();
+        QFile ini(dir + "/ParaSeting.ini");
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll().contains("lang=en"), c.setting != nullptr);
     }
 }
 

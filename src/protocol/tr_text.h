@@ -1,0 +1,22 @@
+// Marks a text the window shows where it is defined, so the translation tools find it,
+// without making the code that defines it depend on Qt. The translation tools read both
+// macros as QT_TRANSLATE_NOOP(context, source) (the -tr-function-alias option in
+// CMakeLists.txt and scripts/update-translations.sh). The view translates the text with
+// QCoreApplication::translate(context, source); the Chinese source text is what the code
+// and every file use.
+#pragma once
+
+namespace qor {
+
+// A source text with the translation context it is filed under.
+struct TrText {
+    const char* context;
+    const char* source;
+};
+
+}  // namespace qor
+
+// Expands to the text itself: for constants whose type stays a plain text.
+#define QOR_TRANSLATE_NOOP(context, source) source
+// Expands to a TrText carrying the context along.
+#define QOR_TEXT(context, source) (::qor::TrText{context, source})

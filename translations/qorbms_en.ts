@@ -1,0 +1,2043 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>app</name>
+    <message>
+        <source>   遥测    </source>
+        <translation>Telemetry</translation>
+    </message>
+    <message>
+        <source>遥调</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>    自动查询    </source>
+        <translation>Auto Query</translation>
+    </message>
+    <message>
+        <source>历史告警</source>
+        <translation>Alarm History</translation>
+    </message>
+    <message>
+        <source>自动保存TSBS数据</source>
+        <translation>Saved Telemetry</translation>
+    </message>
+    <message>
+        <source>    校准模块    </source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>    系统控制    </source>
+        <translation>System Control</translation>
+    </message>
+    <message>
+        <source>通信信息</source>
+        <translation>Communication</translation>
+    </message>
+    <message>
+        <source>    ADC参数    </source>
+        <translation>ADC Values</translation>
+    </message>
+    <message>
+        <source>提示：打开串口并注册后即可与模块通讯</source>
+        <translation>Tip: open the port and log in to talk to the module</translation>
+    </message>
+    <message>
+        <source>标准3U</source>
+        <translation>Standard 3U</translation>
+    </message>
+    <message>
+        <source>分立式BMS</source>
+        <translation>Discrete BMS</translation>
+    </message>
+    <message>
+        <source>文件选项(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>退出程序(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>串口设置(&amp;S)</source>
+        <translation>&amp;Serial Port</translation>
+    </message>
+    <message>
+        <source>参数设置(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>    版本选择(&amp;E)</source>
+        <translation>&amp;Edition</translation>
+    </message>
+    <message>
+        <source>    关于程序(&amp;A)    </source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>关于(&amp;A)...  </source>
+        <translation>&amp;About...</translation>
+    </message>
+    <message>
+        <source>切换版本(&amp;C)</source>
+        <translation>&amp;Change View</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>无法加载该语言的翻译。</source>
+        <translation>The translation for this language cannot be loaded.</translation>
+    </message>
+    <message>
+        <source>保存数据</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>导入数据</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>退出系统</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open Port</translation>
+    </message>
+    <message>
+        <source>打开/关闭串口</source>
+        <translation>Open/close the serial port</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>注册/断开</source>
+        <translation>Log in/log out</translation>
+    </message>
+    <message>
+        <source>温馨提示：</source>
+        <translation>Status:</translation>
+    </message>
+    <message>
+        <source>当前版本：</source>
+        <translation>Edition:</translation>
+    </message>
+    <message>
+        <source>模块地址：</source>
+        <translation>Module address:</translation>
+    </message>
+    <message>
+        <source>提示信息</source>
+        <translation>Messages</translation>
+    </message>
+    <message>
+        <source>通信数据</source>
+        <translation>Traffic</translation>
+    </message>
+    <message>
+        <source>    客户模块    </source>
+        <translation>Customer Module</translation>
+    </message>
+    <message>
+        <source>日志文件写入失败：%1 %2</source>
+        <translation>Cannot write the log file: %1 %2</translation>
+    </message>
+    <message>
+        <source>设置文件写入失败：%1 %2</source>
+        <translation>Cannot write the settings file: %1 %2</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close Port</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Log Out</translation>
+    </message>
+    <message>
+        <source>串口关闭成功！</source>
+        <translation>Serial port closed.</translation>
+    </message>
+    <message>
+        <source>串口打开成功！</source>
+        <translation>Serial port opened.</translation>
+    </message>
+    <message>
+        <source>QOR电源管理上位机：</source>
+        <translation>QOR Power Management:</translation>
+    </message>
+</context>
+<context>
+    <name>bms</name>
+    <message>
+        <source>尚未连接，无法自动查询！</source>
+        <translation>Not connected: cannot query automatically!</translation>
+    </message>
+    <message>
+        <source>查询ADC</source>
+        <translation>Read ADC</translation>
+    </message>
+    <message>
+        <source>自动查询</source>
+        <translation>Auto Read</translation>
+    </message>
+    <message>
+        <source>周期设置：</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>【S】</source>
+        <translation>[s]</translation>
+    </message>
+    <message>
+        <source>采样项</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>采样值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>端口电压</source>
+        <translation>Port voltage</translation>
+    </message>
+    <message>
+        <source>第【%1】个电压</source>
+        <translation>Voltage %1</translation>
+    </message>
+    <message>
+        <source>充电电流</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>放电电流</source>
+        <translation>Discharge</translation>
+    </message>
+    <message>
+        <source>第【%1】个温度</source>
+        <translation>Temperature %1</translation>
+    </message>
+    <message>
+        <source>打开数据记录文件出错！</source>
+        <translation>Cannot open the record file!</translation>
+    </message>
+    <message>
+        <source>创建ADC记录文件出错！</source>
+        <translation>Cannot create the ADC record file!</translation>
+    </message>
+    <message>
+        <source>计算充电电流KB成功。</source>
+        <translation>Charge current K/B computed.</translation>
+    </message>
+    <message>
+        <source>计算充电电流KB失败！</source>
+        <translation>Charge current K/B could not be computed!</translation>
+    </message>
+    <message>
+        <source>计算放电电流KB成功。</source>
+        <translation>Discharge current K/B computed.</translation>
+    </message>
+    <message>
+        <source>计算放电电流KB失败！</source>
+        <translation>Discharge current K/B could not be computed!</translation>
+    </message>
+    <message>
+        <source>保存KB参数成功!</source>
+        <translation>K/B values saved!</translation>
+    </message>
+    <message>
+        <source>保存KB参数出错!</source>
+        <translation>Cannot save the K/B values!</translation>
+    </message>
+    <message>
+        <source>导入KB参数成功!</source>
+        <translation>K/B values loaded!</translation>
+    </message>
+    <message>
+        <source>导入KB参数失败!</source>
+        <translation>Cannot load the K/B values!</translation>
+    </message>
+    <message>
+        <source>载入默认K值(10000)    </source>
+        <translation>Load default K (10000)</translation>
+    </message>
+    <message>
+        <source>上传K赋给下载K    </source>
+        <translation>Copy read K to write K</translation>
+    </message>
+    <message>
+        <source>载入默认KB(10000/0)    </source>
+        <translation>Load default K/B (10000/0)</translation>
+    </message>
+    <message>
+        <source>上传KB赋给下载KB    </source>
+        <translation>Copy read K/B to write K/B</translation>
+    </message>
+    <message>
+        <source>类    型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>实  测  值</source>
+        <translation>Measured</translation>
+    </message>
+    <message>
+        <source>采  样  值</source>
+        <translation>Sampled</translation>
+    </message>
+    <message>
+        <source>上传 K 值</source>
+        <translation>Read K</translation>
+    </message>
+    <message>
+        <source>下载 K 值</source>
+        <translation>Write K</translation>
+    </message>
+    <message>
+        <source>PACK  电  压</source>
+        <translation>PACK voltage</translation>
+    </message>
+    <message>
+        <source>第【%1】节电芯</source>
+        <translation>Cell %1</translation>
+    </message>
+    <message>
+        <source>查询 KB</source>
+        <translation>Read K/B</translation>
+    </message>
+    <message>
+        <source>修改 KB</source>
+        <translation>Write K/B</translation>
+    </message>
+    <message>
+        <source>电压采样</source>
+        <translation>Sample V</translation>
+    </message>
+    <message>
+        <source>计算电压K</source>
+        <translation>Calc. V K</translation>
+    </message>
+    <message>
+        <source>电流采样</source>
+        <translation>Sample I</translation>
+    </message>
+    <message>
+        <source>计算电流KB</source>
+        <translation>Calc. I K/B</translation>
+    </message>
+    <message>
+        <source>               温度 K：</source>
+        <translation>Temperature K:</translation>
+    </message>
+    <message>
+        <source>实测电流%1</source>
+        <translation>Measured %1</translation>
+    </message>
+    <message>
+        <source>采样电流%1</source>
+        <translation>Sampled %1</translation>
+    </message>
+    <message>
+        <source>上传%1</source>
+        <translation>Read %1</translation>
+    </message>
+    <message>
+        <source>下载%1</source>
+        <translation>Write %1</translation>
+    </message>
+    <message>
+        <source>不可输入非数字字符！</source>
+        <translation>Only digits can be entered!</translation>
+    </message>
+    <message>
+        <source>充电切换电压值</source>
+        <translation>Charge switch-over voltage</translation>
+    </message>
+    <message>
+        <source>充电切换Pack与Batt压差</source>
+        <translation>Charge switch Pack-Batt difference</translation>
+    </message>
+    <message>
+        <source>充电均衡开启电压值</source>
+        <translation>Balancing start voltage</translation>
+    </message>
+    <message>
+        <source>充电均衡停止电压值</source>
+        <translation>Balancing stop voltage</translation>
+    </message>
+    <message>
+        <source>Pack 过充告警极限值</source>
+        <translation>Pack overcharge alarm limit</translation>
+    </message>
+    <message>
+        <source>PACk过压告警值</source>
+        <translation>Pack alarm</translation>
+    </message>
+    <message>
+        <source>Pack 过充告警恢复值</source>
+        <translation>Pack overcharge alarm release</translation>
+    </message>
+    <message>
+        <source>PACK过压告警恢复值</source>
+        <translation>Pack alarm reset</translation>
+    </message>
+    <message>
+        <source>Pack 过充保护极限值</source>
+        <translation>Pack overcharge protection limit</translation>
+    </message>
+    <message>
+        <source>PACK过压保护</source>
+        <translation>Pack protect</translation>
+    </message>
+    <message>
+        <source>Pack 过充保护恢复值</source>
+        <translation>Pack overcharge protection release</translation>
+    </message>
+    <message>
+        <source>PACK过压保护恢复值</source>
+        <translation>Pack prot. reset</translation>
+    </message>
+    <message>
+        <source>Batt 过充告警极限值</source>
+        <translation>Batt overcharge alarm limit</translation>
+    </message>
+    <message>
+        <source>电池过压告警值</source>
+        <translation>Batt alarm</translation>
+    </message>
+    <message>
+        <source>Batt 过充告警恢复值</source>
+        <translation>Batt overcharge alarm release</translation>
+    </message>
+    <message>
+        <source>电池过压告警恢复值</source>
+        <translation>Batt alarm reset</translation>
+    </message>
+    <message>
+        <source>Batt 过充保护极限值</source>
+        <translation>Batt overcharge protection limit</translation>
+    </message>
+    <message>
+        <source>电池过压保护值</source>
+        <translation>Batt protect</translation>
+    </message>
+    <message>
+        <source>Batt 过充保护恢复值</source>
+        <translation>Batt overcharge protection release</translation>
+    </message>
+    <message>
+        <source>电池过压保护恢复值</source>
+        <translation>Batt prot. reset</translation>
+    </message>
+    <message>
+        <source>Cell 过充告警极限值</source>
+        <translation>Cell overcharge alarm limit</translation>
+    </message>
+    <message>
+        <source>单节电芯过压告警值</source>
+        <translation>Cell alarm</translation>
+    </message>
+    <message>
+        <source>Cell 过充告警恢复值</source>
+        <translation>Cell overcharge alarm release</translation>
+    </message>
+    <message>
+        <source>单节电芯过压告警恢复值</source>
+        <translation>Cell alarm reset</translation>
+    </message>
+    <message>
+        <source>Cell 过充保护极限值</source>
+        <translation>Cell overcharge protection limit</translation>
+    </message>
+    <message>
+        <source>单节电芯过压保护值</source>
+        <translation>Cell protect</translation>
+    </message>
+    <message>
+        <source>Cell 过充保护恢复值</source>
+        <translation>Cell overcharge protection release</translation>
+    </message>
+    <message>
+        <source>单节电芯过压保护恢复值</source>
+        <translation>Cell prot. reset</translation>
+    </message>
+    <message>
+        <source>Batt 欠压告警极限值</source>
+        <translation>Batt undervoltage alarm limit</translation>
+    </message>
+    <message>
+        <source>电池欠压告警值</source>
+        <translation>Batt alarm</translation>
+    </message>
+    <message>
+        <source>Batt 欠压告警恢复值</source>
+        <translation>Batt undervoltage alarm release</translation>
+    </message>
+    <message>
+        <source>电池欠压告警恢复值</source>
+        <translation>Batt alarm reset</translation>
+    </message>
+    <message>
+        <source>Batt 欠压保护极限值</source>
+        <translation>Batt undervoltage protection limit</translation>
+    </message>
+    <message>
+        <source>电池欠压保护值</source>
+        <translation>Batt protect</translation>
+    </message>
+    <message>
+        <source>Batt 欠压保护恢复值</source>
+        <translation>Batt undervoltage protection release</translation>
+    </message>
+    <message>
+        <source>电池欠压保护恢复值</source>
+        <translation>Batt prot. reset</translation>
+    </message>
+    <message>
+        <source>Cell 欠压告警极限值</source>
+        <translation>Cell undervoltage alarm limit</translation>
+    </message>
+    <message>
+        <source>单节电芯欠压告警值</source>
+        <translation>Cell alarm</translation>
+    </message>
+    <message>
+        <source>Cell 欠压告警恢复值</source>
+        <translation>Cell undervoltage alarm release</translation>
+    </message>
+    <message>
+        <source>单节电芯欠压告警恢复者</source>
+        <translation>Cell alarm reset</translation>
+    </message>
+    <message>
+        <source>Cell 欠压保护极限值</source>
+        <translation>Cell undervoltage protection limit</translation>
+    </message>
+    <message>
+        <source>单节电芯欠压保护值</source>
+        <translation>Cell protect</translation>
+    </message>
+    <message>
+        <source>Cell 欠压保护恢复值</source>
+        <translation>Cell undervoltage protection release</translation>
+    </message>
+    <message>
+        <source>单节电芯欠压保护恢复值</source>
+        <translation>Cell prot. reset</translation>
+    </message>
+    <message>
+        <source>充电过流告警极限值</source>
+        <translation>Charge overcurrent alarm limit</translation>
+    </message>
+    <message>
+        <source>充电过流告警恢复值</source>
+        <translation>Charge overcurrent alarm release</translation>
+    </message>
+    <message>
+        <source>充电过流保护极限值</source>
+        <translation>Charge overcurrent protection limit</translation>
+    </message>
+    <message>
+        <source>充电过流保护值</source>
+        <translation>Charge protect</translation>
+    </message>
+    <message>
+        <source>放电过流告警极限值</source>
+        <translation>Discharge overcurrent alarm limit</translation>
+    </message>
+    <message>
+        <source>放电过流告警恢复值</source>
+        <translation>Discharge overcurrent alarm release</translation>
+    </message>
+    <message>
+        <source>放电过流保护极限值</source>
+        <translation>Discharge overcurrent protection limit</translation>
+    </message>
+    <message>
+        <source>放电过流保护值</source>
+        <translation>Disch. protect</translation>
+    </message>
+    <message>
+        <source>充电过温告警极限值</source>
+        <translation>Charge overtemperature alarm limit</translation>
+    </message>
+    <message>
+        <source>充电过温告警值</source>
+        <translation>Chg alarm</translation>
+    </message>
+    <message>
+        <source>充电过温告警恢复值</source>
+        <translation>Chg alarm reset</translation>
+    </message>
+    <message>
+        <source>充电过温保护极限值</source>
+        <translation>Charge overtemperature protection limit</translation>
+    </message>
+    <message>
+        <source>充电过温保护值</source>
+        <translation>Chg protect</translation>
+    </message>
+    <message>
+        <source>充电过温保护恢复值</source>
+        <translation>Chg prot. reset</translation>
+    </message>
+    <message>
+        <source>充电过温度保护恢复值</source>
+        <translation>Chg prot. reset</translation>
+    </message>
+    <message>
+        <source>放电过温告警极限值</source>
+        <translation>Discharge overtemperature alarm limit</translation>
+    </message>
+    <message>
+        <source>放电过温告警值</source>
+        <translation>Dis alarm</translation>
+    </message>
+    <message>
+        <source>放电过温告警恢复值</source>
+        <translation>Dis alarm reset</translation>
+    </message>
+    <message>
+        <source>放电过温保护极限值</source>
+        <translation>Discharge overtemperature protection limit</translation>
+    </message>
+    <message>
+        <source>放电过温保护值</source>
+        <translation>Dis protect</translation>
+    </message>
+    <message>
+        <source>放电过温保护恢复值</source>
+        <translation>Dis prot. reset</translation>
+    </message>
+    <message>
+        <source>放电过温度保护恢复值</source>
+        <translation>Dis prot. reset</translation>
+    </message>
+    <message>
+        <source>充电低温告警极限值</source>
+        <translation>Charge low-temperature alarm limit</translation>
+    </message>
+    <message>
+        <source>充电低温告警值</source>
+        <translation>Chg alarm</translation>
+    </message>
+    <message>
+        <source>充电低温告警恢复值</source>
+        <translation>Chg alarm reset</translation>
+    </message>
+    <message>
+        <source>充电低温保护极限值</source>
+        <translation>Charge low-temperature protection limit</translation>
+    </message>
+    <message>
+        <source>充电低温保护值</source>
+        <translation>Chg protect</translation>
+    </message>
+    <message>
+        <source>充电低温保护恢复值</source>
+        <translation>Chg prot. reset</translation>
+    </message>
+    <message>
+        <source>充电低温度保护恢复值</source>
+        <translation>Chg prot. reset</translation>
+    </message>
+    <message>
+        <source>放电低温告警极限值</source>
+        <translation>Discharge low-temperature alarm limit</translation>
+    </message>
+    <message>
+        <source>放电低温告警值</source>
+        <translation>Dis alarm</translation>
+    </message>
+    <message>
+        <source>放电低温告警恢复值</source>
+        <translation>Dis alarm reset</translation>
+    </message>
+    <message>
+        <source>放电低温保护极限值</source>
+        <translation>Discharge low-temperature protection limit</translation>
+    </message>
+    <message>
+        <source>放电低温保护值</source>
+        <translation>Dis protect</translation>
+    </message>
+    <message>
+        <source>放电低温保护恢复值</source>
+        <translation>Dis prot. reset</translation>
+    </message>
+    <message>
+        <source>放电低温度保护恢复值</source>
+        <translation>Dis prot. reset</translation>
+    </message>
+    <message>
+        <source>加热器启动温度</source>
+        <translation>Heater on temperature</translation>
+    </message>
+    <message>
+        <source>加热器关闭温度</source>
+        <translation>Heater off temperature</translation>
+    </message>
+    <message>
+        <source>总电压高保护与恢复值设置</source>
+        <translation>Pack/battery overvoltage limits</translation>
+    </message>
+    <message>
+        <source>总电压低保护与恢复值设置</source>
+        <translation>Battery undervoltage limits</translation>
+    </message>
+    <message>
+        <source>单体电压高保护与恢复值设置</source>
+        <translation>Cell overvoltage limits</translation>
+    </message>
+    <message>
+        <source>过流保护值设置</source>
+        <translation>Overcurrent limits</translation>
+    </message>
+    <message>
+        <source>单体电压低保护与恢复值设置</source>
+        <translation>Cell undervoltage limits</translation>
+    </message>
+    <message>
+        <source>过温保护与恢复值设置</source>
+        <translation>Overtemperature limits</translation>
+    </message>
+    <message>
+        <source>低温保护与恢复值设置</source>
+        <translation>Low-temperature limits</translation>
+    </message>
+    <message>
+        <source>保存BMS参数成功!</source>
+        <translation>BMS parameters saved!</translation>
+    </message>
+    <message>
+        <source>保存BMS参数出错!</source>
+        <translation>Cannot save the BMS parameters!</translation>
+    </message>
+    <message>
+        <source>导入BMS参数失败！</source>
+        <translation>Cannot load the BMS parameters!</translation>
+    </message>
+    <message>
+        <source>导入BMS参数成功。</source>
+        <translation>BMS parameters loaded.</translation>
+    </message>
+    <message>
+        <source>%1【%2】</source>
+        <translation>%1[%2]</translation>
+    </message>
+    <message>
+        <source>导入BMS初始参数    </source>
+        <translation>Load default BMS parameters</translation>
+    </message>
+    <message>
+        <source>清除所有BMS参数    </source>
+        <translation>Clear all BMS parameters</translation>
+    </message>
+    <message>
+        <source>查    询</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>修    改</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>并联单模块设置</source>
+        <translation>Single module in parallel</translation>
+    </message>
+    <message>
+        <source>单模块查询</source>
+        <translation>Read module</translation>
+    </message>
+    <message>
+        <source>单模块修改</source>
+        <translation>Write module</translation>
+    </message>
+    <message>
+        <source>更改所有模块参数</source>
+        <translation>Write all modules</translation>
+    </message>
+    <message>
+        <source>限流回路开启!</source>
+        <translation>Current-limit loop on!</translation>
+    </message>
+    <message>
+        <source>限流回路关闭!</source>
+        <translation>Current-limit loop off!</translation>
+    </message>
+    <message>
+        <source>成功关闭蜂鸣器!</source>
+        <translation>Buzzer switched off!</translation>
+    </message>
+    <message>
+        <source>过流保护延时设置</source>
+        <translation>Overcurrent protection delays</translation>
+    </message>
+    <message>
+        <source>1C充电过流保护延时：</source>
+        <translation>1C charge overcurrent delay:</translation>
+    </message>
+    <message>
+        <source>2C充电电流保护延时：</source>
+        <translation>2C charge overcurrent delay:</translation>
+    </message>
+    <message>
+        <source>1C放电过流保护延时：</source>
+        <translation>1C discharge overcurrent delay:</translation>
+    </message>
+    <message>
+        <source>2C放电过流保护延时：</source>
+        <translation>2C discharge overcurrent delay:</translation>
+    </message>
+    <message>
+        <source>【mS】</source>
+        <translation>[ms]</translation>
+    </message>
+    <message>
+        <source>查询时间</source>
+        <translation>Read Delays</translation>
+    </message>
+    <message>
+        <source>导入默认值</source>
+        <translation>Load Defaults</translation>
+    </message>
+    <message>
+        <source>设置时间</source>
+        <translation>Write Delays</translation>
+    </message>
+    <message>
+        <source>产品额定容量修改</source>
+        <translation>Rated capacity</translation>
+    </message>
+    <message>
+        <source>额定容量：</source>
+        <translation>Rated capacity:</translation>
+    </message>
+    <message>
+        <source>【AH】</source>
+        <translation>[Ah]</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>充电限流回路设置</source>
+        <translation>Charge current-limit loop</translation>
+    </message>
+    <message>
+        <source>开启限流回路</source>
+        <translation>Limit On</translation>
+    </message>
+    <message>
+        <source>关闭限流回路</source>
+        <translation>Limit Off</translation>
+    </message>
+    <message>
+        <source>查询限流回路</source>
+        <translation>Read Limit</translation>
+    </message>
+    <message>
+        <source>容量寿命</source>
+        <translation>Capacity and life</translation>
+    </message>
+    <message>
+        <source>剩余容量</source>
+        <translation>Remaining capacity</translation>
+    </message>
+    <message>
+        <source>【%】</source>
+        <translation>[%]</translation>
+    </message>
+    <message>
+        <source>容量保持率</source>
+        <translation>State of health</translation>
+    </message>
+    <message>
+        <source>放电次数</source>
+        <translation>Discharge cycles</translation>
+    </message>
+    <message>
+        <source>【Times】</source>
+        <translation>[times]</translation>
+    </message>
+    <message>
+        <source>放电总容量</source>
+        <translation>Total discharged</translation>
+    </message>
+    <message>
+        <source>修改容量寿命</source>
+        <translation>Write Capacity and Life</translation>
+    </message>
+    <message>
+        <source>历史记录</source>
+        <translation>Run history</translation>
+    </message>
+    <message>
+        <source>累计运行时间</source>
+        <translation>Total run time</translation>
+    </message>
+    <message>
+        <source>【min】</source>
+        <translation>[min]</translation>
+    </message>
+    <message>
+        <source>本次运行时间</source>
+        <translation>Current run time</translation>
+    </message>
+    <message>
+        <source>累计运行次数</source>
+        <translation>Total runs</translation>
+    </message>
+    <message>
+        <source>上次退出原因</source>
+        <translation>Last exit reason</translation>
+    </message>
+    <message>
+        <source>获取历史记录</source>
+        <translation>Read History</translation>
+    </message>
+    <message>
+        <source>修改历史记录</source>
+        <translation>Write History</translation>
+    </message>
+    <message>
+        <source>充放电及蜂鸣器控制</source>
+        <translation>Switches and buzzer</translation>
+    </message>
+    <message>
+        <source>打开充电管</source>
+        <translation>Charge On</translation>
+    </message>
+    <message>
+        <source>关闭充电管</source>
+        <translation>Charge Off</translation>
+    </message>
+    <message>
+        <source>打开放电管</source>
+        <translation>Discharge On</translation>
+    </message>
+    <message>
+        <source>关闭放电管</source>
+        <translation>Discharge Off</translation>
+    </message>
+    <message>
+        <source>开启蜂鸣器</source>
+        <translation>Buzzer On</translation>
+    </message>
+    <message>
+        <source>关闭蜂鸣器</source>
+        <translation>Buzzer Off</translation>
+    </message>
+    <message>
+        <source>可编程器版本信息</source>
+        <translation>Firmware version</translation>
+    </message>
+    <message>
+        <source>主版本号</source>
+        <translation>Major</translation>
+    </message>
+    <message>
+        <source>次版本号</source>
+        <translation>Minor</translation>
+    </message>
+    <message>
+        <source>修订版本号</source>
+        <translation>Revision</translation>
+    </message>
+    <message>
+        <source>编译时间</source>
+        <translation>Build time</translation>
+    </message>
+    <message>
+        <source>硬件版本</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>功能版本</source>
+        <translation>Feature</translation>
+    </message>
+    <message>
+        <source>获取软件版本</source>
+        <translation>Read Version</translation>
+    </message>
+    <message>
+        <source>系统时间设置</source>
+        <translation>Module clock</translation>
+    </message>
+    <message>
+        <source>年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
+    <message>
+        <source>星           期</source>
+        <translation>Weekday</translation>
+    </message>
+    <message>
+        <source>日</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <source>分</source>
+        <translation>Minute</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>Second</translation>
+    </message>
+    <message>
+        <source>获取当前时间</source>
+        <translation>Use PC Time</translation>
+    </message>
+    <message>
+        <source>获取系统时间</source>
+        <translation>Read Clock</translation>
+    </message>
+    <message>
+        <source>设置系统时间</source>
+        <translation>Set Clock</translation>
+    </message>
+    <message>
+        <source>I/O状态</source>
+        <translation>I/O state</translation>
+    </message>
+    <message>
+        <source>1C充电过流保护时间设置范围为 0~30000【mS】!</source>
+        <translation>The 1C charge overcurrent delay must be 0 to 30000 ms!</translation>
+    </message>
+    <message>
+        <source>2C充电过流保护时间设置范围为 0~500【mS】!</source>
+        <translation>The 2C charge overcurrent delay must be 0 to 500 ms!</translation>
+    </message>
+    <message>
+        <source>1C放电过流保护时间设置范围为 0~61000【mS】!</source>
+        <translation>The 1C discharge overcurrent delay must be 0 to 61000 ms!</translation>
+    </message>
+    <message>
+        <source>2C放电过流保护时间设置范围为 0~500【mS】!</source>
+        <translation>The 2C discharge overcurrent delay must be 0 to 500 ms!</translation>
+    </message>
+    <message>
+        <source>请对每项延时进行编辑后进行设置!</source>
+        <translation>Enter every delay before writing!</translation>
+    </message>
+    <message>
+        <source>容量修改范围为100AH--200AH，请重新设置!</source>
+        <translation>The capacity must be 100 Ah to 200 Ah; enter it again!</translation>
+    </message>
+</context>
+<context>
+    <name>editions</name>
+    <message>
+        <source>关于程序</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>名    称：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>版    本：</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>日    期：</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>版    权：</source>
+        <translation>Copyright:</translation>
+    </message>
+    <message>
+        <source>许    可：</source>
+        <translation>License:</translation>
+    </message>
+    <message>
+        <source>作    者：</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>QOR电池管理 测试版上位机</source>
+        <translation>QOR Battery Manager (test edition) </translation>
+    </message>
+    <message>
+        <source>QOR 版权所有</source>
+        <translation>QOR, all rights reserved</translation>
+    </message>
+    <message>
+        <source>切换版本</source>
+        <translation>Change View</translation>
+    </message>
+    <message>
+        <source>请输入切换密码：</source>
+        <translation>Enter the password:</translation>
+    </message>
+    <message>
+        <source>请先断开所有轮询！</source>
+        <translation>Stop every automatic query first!</translation>
+    </message>
+</context>
+<context>
+    <name>protocol</name>
+    <message>
+        <source>尚未注册，请先注册后通讯...</source>
+        <translation>Not logged in: log in first...</translation>
+    </message>
+    <message>
+        <source>串口未打开...</source>
+        <translation>Serial port not open...</translation>
+    </message>
+    <message>
+        <source>自动上发数据[]</source>
+        <translation>Data sent by the module[]</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Log In</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Log Out</translation>
+    </message>
+    <message>
+        <source>查询SBS数据</source>
+        <translation>Read telemetry</translation>
+    </message>
+    <message>
+        <source>查询ADC</source>
+        <translation>Read ADC</translation>
+    </message>
+    <message>
+        <source>查询IO状态</source>
+        <translation>Read I/O state</translation>
+    </message>
+    <message>
+        <source>查询版本</source>
+        <translation>Read version</translation>
+    </message>
+    <message>
+        <source>查询KB</source>
+        <translation>Read K/B</translation>
+    </message>
+    <message>
+        <source>设置KB</source>
+        <translation>Write K/B</translation>
+    </message>
+    <message>
+        <source>设置BMS</source>
+        <translation>Write BMS</translation>
+    </message>
+    <message>
+        <source>打开充电管</source>
+        <translation>Charge On</translation>
+    </message>
+    <message>
+        <source>关闭充电管</source>
+        <translation>Charge Off</translation>
+    </message>
+    <message>
+        <source>打开放电管</source>
+        <translation>Discharge On</translation>
+    </message>
+    <message>
+        <source>关闭放电管</source>
+        <translation>Discharge Off</translation>
+    </message>
+    <message>
+        <source>查询历史退出记录</source>
+        <translation>Read run history</translation>
+    </message>
+    <message>
+        <source>查询序列号</source>
+        <translation>Read serial number</translation>
+    </message>
+    <message>
+        <source>设置序列号</source>
+        <translation>Write serial number</translation>
+    </message>
+    <message>
+        <source>按序列号查询SBS数据</source>
+        <translation>Read telemetry by serial number</translation>
+    </message>
+    <message>
+        <source>查询BMS</source>
+        <translation>Read BMS</translation>
+    </message>
+    <message>
+        <source>查询历史告警记录</source>
+        <translation>Read alarm history</translation>
+    </message>
+    <message>
+        <source>成功擦除flash所有历史告警记录</source>
+        <translation>Alarm history erased from flash</translation>
+    </message>
+    <message>
+        <source>查询保存的TSBS记录</source>
+        <translation>Read saved telemetry</translation>
+    </message>
+    <message>
+        <source>成功擦除flash所有TSBS记录</source>
+        <translation>Saved telemetry erased from flash</translation>
+    </message>
+    <message>
+        <source>开启蜂鸣器</source>
+        <translation>Buzzer On</translation>
+    </message>
+    <message>
+        <source>关闭蜂鸣器</source>
+        <translation>Buzzer Off</translation>
+    </message>
+    <message>
+        <source>查询过流保护时间</source>
+        <translation>Read overcurrent delays</translation>
+    </message>
+    <message>
+        <source>设置过流保护时间</source>
+        <translation>Write overcurrent delays</translation>
+    </message>
+    <message>
+        <source>开启充电限流回路</source>
+        <translation>Charge current limit on</translation>
+    </message>
+    <message>
+        <source>关闭充电限流回路</source>
+        <translation>Charge current limit off</translation>
+    </message>
+    <message>
+        <source>获取系统时间</source>
+        <translation>Read Clock</translation>
+    </message>
+    <message>
+        <source>查询自动查询状态</source>
+        <translation>Read auto-query state</translation>
+    </message>
+    <message>
+        <source>停止自动查询</source>
+        <translation>Stop auto query</translation>
+    </message>
+    <message>
+        <source>开始自动查询</source>
+        <translation>Start auto query</translation>
+    </message>
+    <message>
+        <source>获取保护功能关闭状态</source>
+        <translation>Read disabled protections</translation>
+    </message>
+    <message>
+        <source>设置保护功能关闭</source>
+        <translation>Disable protections</translation>
+    </message>
+    <message>
+        <source>设置限流值成功</source>
+        <translation>Current limit written</translation>
+    </message>
+    <message>
+        <source>设置产品额定容量</source>
+        <translation>Write rated capacity</translation>
+    </message>
+    <message>
+        <source>获取产品额定容量</source>
+        <translation>Read rated capacity</translation>
+    </message>
+    <message>
+        <source>成功！</source>
+        <translation> succeeded!</translation>
+    </message>
+    <message>
+        <source>失败！接收长度错误</source>
+        <translation> failed! Received length wrong</translation>
+    </message>
+    <message>
+        <source>失败！命令长度错误</source>
+        <translation> failed! Command length wrong</translation>
+    </message>
+    <message>
+        <source>失败！单板类型错误</source>
+        <translation> failed! Board type wrong</translation>
+    </message>
+    <message>
+        <source>失败！命令号错误</source>
+        <translation> failed! Command code wrong</translation>
+    </message>
+    <message>
+        <source>失败！握手字错误</source>
+        <translation> failed! Handshake word wrong</translation>
+    </message>
+    <message>
+        <source>失败！校验和错误</source>
+        <translation> failed! Checksum wrong</translation>
+    </message>
+    <message>
+        <source>失败！操作错误</source>
+        <translation> failed! Operation error</translation>
+    </message>
+    <message>
+        <source>失败！未连接错误</source>
+        <translation> failed! Not connected</translation>
+    </message>
+    <message>
+        <source>失败！地址错误</source>
+        <translation> failed! Address wrong</translation>
+    </message>
+    <message>
+        <source>采样电压</source>
+        <translation>Sample voltage</translation>
+    </message>
+    <message>
+        <source>采样电流</source>
+        <translation>Sample current</translation>
+    </message>
+    <message>
+        <source>失败！其他未定义错误</source>
+        <translation> failed! Undefined error</translation>
+    </message>
+    <message>
+        <source>失败！default错误</source>
+        <translation> failed! Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>records</name>
+    <message>
+        <source>    序  号 </source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>       开 始 时 间</source>
+        <translation>Start time</translation>
+    </message>
+    <message>
+        <source>       结 束 时 间</source>
+        <translation>End time</translation>
+    </message>
+    <message>
+        <source>    模   式</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>    电  流</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>    总电压</source>
+        <translation>Pack V</translation>
+    </message>
+    <message>
+        <source>    容  量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>       告 警 类 型</source>
+        <translation>Alarm type</translation>
+    </message>
+    <message>
+        <source>环境温度</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>电池温度1</source>
+        <translation>Batt T1</translation>
+    </message>
+    <message>
+        <source>电池温度2</source>
+        <translation>Batt T2</translation>
+    </message>
+    <message>
+        <source>电池温度3</source>
+        <translation>Batt T3</translation>
+    </message>
+    <message>
+        <source>电池温度4</source>
+        <translation>Batt T4</translation>
+    </message>
+    <message>
+        <source>  电 压1</source>
+        <translation>Cell 1</translation>
+    </message>
+    <message>
+        <source>  电 压2</source>
+        <translation>Cell 2</translation>
+    </message>
+    <message>
+        <source>  电 压3</source>
+        <translation>Cell 3</translation>
+    </message>
+    <message>
+        <source>  电 压4</source>
+        <translation>Cell 4</translation>
+    </message>
+    <message>
+        <source>  电 压5</source>
+        <translation>Cell 5</translation>
+    </message>
+    <message>
+        <source>  电 压6</source>
+        <translation>Cell 6</translation>
+    </message>
+    <message>
+        <source>  电 压7</source>
+        <translation>Cell 7</translation>
+    </message>
+    <message>
+        <source>  电 压8</source>
+        <translation>Cell 8</translation>
+    </message>
+    <message>
+        <source>  电 压9</source>
+        <translation>Cell 9</translation>
+    </message>
+    <message>
+        <source>  电 压10</source>
+        <translation>Cell 10</translation>
+    </message>
+    <message>
+        <source>  电 压11</source>
+        <translation>Cell 11</translation>
+    </message>
+    <message>
+        <source>  电 压12</source>
+        <translation>Cell 12</translation>
+    </message>
+    <message>
+        <source>  电 压13</source>
+        <translation>Cell 13</translation>
+    </message>
+    <message>
+        <source>  电 压14</source>
+        <translation>Cell 14</translation>
+    </message>
+    <message>
+        <source>  电 压15</source>
+        <translation>Cell 15</translation>
+    </message>
+    <message>
+        <source>  电 压16</source>
+        <translation>Cell 16</translation>
+    </message>
+    <message>
+        <source>       记 录 时 间</source>
+        <translation>Record time</translation>
+    </message>
+    <message>
+        <source>     告    警    类    型   </source>
+        <translation>Alarm type</translation>
+    </message>
+    <message>
+        <source>在未出现数据查询成功提示前，请勿进行其他查询!</source>
+        <translation>Start no other query until the read is reported complete!</translation>
+    </message>
+    <message>
+        <source>创建历史警告记录文件出错！</source>
+        <translation>Cannot create the alarm history file!</translation>
+    </message>
+    <message>
+        <source>读取全部记录</source>
+        <translation>Read All</translation>
+    </message>
+    <message>
+        <source>读取部分记录</source>
+        <translation>Read Recent</translation>
+    </message>
+    <message>
+        <source>保存全部记录</source>
+        <translation>Save All</translation>
+    </message>
+    <message>
+        <source>擦除FLASh所有记录数据</source>
+        <translation>Erase Flash</translation>
+    </message>
+    <message>
+        <source>清空记录</source>
+        <translation>Clear View</translation>
+    </message>
+    <message>
+        <source>读取TSBS数据</source>
+        <translation>Read Records</translation>
+    </message>
+    <message>
+        <source>保存TSBS数据</source>
+        <translation>Save Records</translation>
+    </message>
+    <message>
+        <source>清除FLASH数据</source>
+        <translation>Erase Flash</translation>
+    </message>
+    <message>
+        <source>历史告警记录查询成功!</source>
+        <translation>Alarm history read!</translation>
+    </message>
+    <message>
+        <source>读取部分记录条数范围为0~256,请重新设置!</source>
+        <translation>The count must be 0 to 256; enter it again!</translation>
+    </message>
+    <message>
+        <source>将清空存储器中所有历史数据，请检测是否已保存所需数据!</source>
+        <translation>This erases all history in the module. Have you saved what you need?</translation>
+    </message>
+    <message>
+        <source>保存警告记录至</source>
+        <translation>Save the alarm history to</translation>
+    </message>
+    <message>
+        <source>历史警告记录(*.csv)</source>
+        <translation>Alarm history (*.csv)</translation>
+    </message>
+    <message>
+        <source>打开历史警告记录文件出错!</source>
+        <translation>Cannot open the alarm history file!</translation>
+    </message>
+    <message>
+        <source>自动保存TSBS记录查询成功!</source>
+        <translation>Saved telemetry read!</translation>
+    </message>
+    <message>
+        <source>将清空存储器中所有自动保存的TSBS数据，请检测是否已保存所需数据!</source>
+        <translation>This erases all saved telemetry in the module. Have you saved what you need?</translation>
+    </message>
+    <message>
+        <source>保存自动保存TSBS记录至</source>
+        <translation>Save the saved telemetry to</translation>
+    </message>
+    <message>
+        <source>自动保存TSBS记录(*.csv)</source>
+        <translation>Saved telemetry (*.csv)</translation>
+    </message>
+    <message>
+        <source>打开自动保存TSBS记录文件出错!</source>
+        <translation>Cannot open the saved telemetry file!</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>读取部分记录设置</source>
+        <translation>Read Recent Records</translation>
+    </message>
+    <message>
+        <source>获取最近</source>
+        <translation>Read the last</translation>
+    </message>
+    <message>
+        <source>条记录</source>
+        <translation>records</translation>
+    </message>
+</context>
+<context>
+    <name>serial</name>
+    <message>
+        <source>串口设置</source>
+        <translation>Serial Port</translation>
+    </message>
+    <message>
+        <source>确定并打开串口</source>
+        <translation>OK and Open Port</translation>
+    </message>
+    <message>
+        <source>串口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud rate:</translation>
+    </message>
+    <message>
+        <source>数据位：</source>
+        <translation>Data bits:</translation>
+    </message>
+    <message>
+        <source>校验位：</source>
+        <translation>Parity:</translation>
+    </message>
+    <message>
+        <source>停止位：</source>
+        <translation>Stop bits:</translation>
+    </message>
+</context>
+<context>
+    <name>serial_numbers</name>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>读序列号</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>写序列号</source>
+        <translation>Write</translation>
+    </message>
+</context>
+<context>
+    <name>telemetry</name>
+    <message>
+        <source>序    号</source>
+        <translation>No.</translation>
+    </message>
+    <message>
+        <source>容量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>      读取条数：</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source> 自动保存并清空</source>
+        <translation>Save and clear automatically</translation>
+    </message>
+    <message>
+        <source>不可输入非数字字符！</source>
+        <translation>Only digits can be entered!</translation>
+    </message>
+    <message>
+        <source>Pack过压</source>
+        <translation>Pack overvoltage</translation>
+    </message>
+    <message>
+        <source>电池组过压</source>
+        <translation>Battery overvoltage</translation>
+    </message>
+    <message>
+        <source>单体电芯过压</source>
+        <translation>Cell overvoltage</translation>
+    </message>
+    <message>
+        <source>Pack欠压</source>
+        <translation>Pack undervoltage</translation>
+    </message>
+    <message>
+        <source>电池组欠压</source>
+        <translation>Battery undervoltage</translation>
+    </message>
+    <message>
+        <source>单体电芯欠压</source>
+        <translation>Cell undervoltage</translation>
+    </message>
+    <message>
+        <source>充电过流</source>
+        <translation>Charge overcurrent</translation>
+    </message>
+    <message>
+        <source>放电过流</source>
+        <translation>Discharge overcurrent</translation>
+    </message>
+    <message>
+        <source>充电高温</source>
+        <translation>Charge overtemp.</translation>
+    </message>
+    <message>
+        <source>放电高温</source>
+        <translation>Discharge overtemp.</translation>
+    </message>
+    <message>
+        <source>充电低温</source>
+        <translation>Charge low temp.</translation>
+    </message>
+    <message>
+        <source>放电低温</source>
+        <translation>Discharge low temp.</translation>
+    </message>
+    <message>
+        <source>容量低</source>
+        <translation>Low capacity</translation>
+    </message>
+    <message>
+        <source>充电短路</source>
+        <translation>Charge short circuit</translation>
+    </message>
+    <message>
+        <source>放电短路</source>
+        <translation>Discharge short circuit</translation>
+    </message>
+    <message>
+        <source>反接</source>
+        <translation>Reverse polarity</translation>
+    </message>
+    <message>
+        <source>低温充电过流0</source>
+        <translation>Cold charge OC 0</translation>
+    </message>
+    <message>
+        <source>低温充电过流1</source>
+        <translation>Cold charge OC 1</translation>
+    </message>
+    <message>
+        <source>低温充电过压</source>
+        <translation>Cold charge OV</translation>
+    </message>
+    <message>
+        <source>电压传感器失效</source>
+        <translation>Voltage sensor</translation>
+    </message>
+    <message>
+        <source>温度传感器失效</source>
+        <translation>Temperature sensor</translation>
+    </message>
+    <message>
+        <source>充电管失效</source>
+        <translation>Charge switch</translation>
+    </message>
+    <message>
+        <source>放电管失效</source>
+        <translation>Discharge switch</translation>
+    </message>
+    <message>
+        <source>电芯损坏</source>
+        <translation>Cell damaged</translation>
+    </message>
+    <message>
+        <source>加热器失效</source>
+        <translation>Heater</translation>
+    </message>
+    <message>
+        <source>寿命终止</source>
+        <translation>End of life</translation>
+    </message>
+    <message>
+        <source>面板开关关闭</source>
+        <translation>Panel switch off</translation>
+    </message>
+    <message>
+        <source>限流充电回路失效</source>
+        <translation>Current-limit loop</translation>
+    </message>
+    <message>
+        <source>加热器</source>
+        <translation>Heater</translation>
+    </message>
+    <message>
+        <source>满充计时</source>
+        <translation>Full-charge timer</translation>
+    </message>
+    <message>
+        <source>电压校准</source>
+        <translation>Voltage calibrated</translation>
+    </message>
+    <message>
+        <source>电流校准</source>
+        <translation>Current calibrated</translation>
+    </message>
+    <message>
+        <source>充电限流</source>
+        <translation>Charge limit</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>充电</source>
+        <translation>Charging</translation>
+    </message>
+    <message>
+        <source>放电</source>
+        <translation>Discharging</translation>
+    </message>
+    <message>
+        <source>满电</source>
+        <translation>Full</translation>
+    </message>
+    <message>
+        <source>PACK  电压</source>
+        <translation>PACK voltage</translation>
+    </message>
+    <message>
+        <source>【mV】</source>
+        <translation>[mV]</translation>
+    </message>
+    <message>
+        <source>BATT  电压</source>
+        <translation>BATT voltage</translation>
+    </message>
+    <message>
+        <source>第【1】节电压</source>
+        <translation>Cell 1</translation>
+    </message>
+    <message>
+        <source>第【2】节电压</source>
+        <translation>Cell 2</translation>
+    </message>
+    <message>
+        <source>第【3】节电压</source>
+        <translation>Cell 3</translation>
+    </message>
+    <message>
+        <source>第【4】节电压</source>
+        <translation>Cell 4</translation>
+    </message>
+    <message>
+        <source>第【5】节电压</source>
+        <translation>Cell 5</translation>
+    </message>
+    <message>
+        <source>第【6】节电压</source>
+        <translation>Cell 6</translation>
+    </message>
+    <message>
+        <source>第【7】节电压</source>
+        <translation>Cell 7</translation>
+    </message>
+    <message>
+        <source>第【8】节电芯</source>
+        <translation>Cell 8</translation>
+    </message>
+    <message>
+        <source>第【9】节电压</source>
+        <translation>Cell 9</translation>
+    </message>
+    <message>
+        <source>第【10】节电压</source>
+        <translation>Cell 10</translation>
+    </message>
+    <message>
+        <source>第【11】节电压</source>
+        <translation>Cell 11</translation>
+    </message>
+    <message>
+        <source>第【12】节电压</source>
+        <translation>Cell 12</translation>
+    </message>
+    <message>
+        <source>第【13】节电压</source>
+        <translation>Cell 13</translation>
+    </message>
+    <message>
+        <source>第【14】节电压</source>
+        <translation>Cell 14</translation>
+    </message>
+    <message>
+        <source>第【15】节电压</source>
+        <translation>Cell 15</translation>
+    </message>
+    <message>
+        <source>第【16】节电压</source>
+        <translation>Cell 16</translation>
+    </message>
+    <message>
+        <source>电    流</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>【mA】</source>
+        <translation>[mA]</translation>
+    </message>
+    <message>
+        <source>第【1】个温度</source>
+        <translation>Temperature 1</translation>
+    </message>
+    <message>
+        <source>【℃】</source>
+        <translation>[°C]</translation>
+    </message>
+    <message>
+        <source>第【2】个温度</source>
+        <translation>Temperature 2</translation>
+    </message>
+    <message>
+        <source>第【3】个温度</source>
+        <translation>Temperature 3</translation>
+    </message>
+    <message>
+        <source>第【4】个温度</source>
+        <translation>Temperature 4</translation>
+    </message>
+    <message>
+        <source>第【5】个温度</source>
+        <translation>Temperature 5</translation>
+    </message>
+    <message>
+        <source>第【6】个温度</source>
+        <translation>Temperature 6</translation>
+    </message>
+    <message>
+        <source>第【7】个温度</source>
+        <translation>Temperature 7</translation>
+    </message>
+    <message>
+        <source>第【8】个温度</source>
+        <translation>Temperature 8</translation>
+    </message>
+    <message>
+        <source>其他信息</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>告警状态</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>保护状态</source>
+        <translation>Protections</translation>
+    </message>
+    <message>
+        <source>失效状态</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <source>均衡状态</source>
+        <translation>Balancing</translation>
+    </message>
+    <message>
+        <source>电池状态</source>
+        <translation>Battery state</translation>
+    </message>
+    <message>
+        <source>SOC</source>
+        <translation>SOC</translation>
+    </message>
+    <message>
+        <source>【%】</source>
+        <translation>[%]</translation>
+    </message>
+    <message>
+        <source>容量保持率</source>
+        <translation>SOH</translation>
+    </message>
+    <message>
+        <source>放电次数</source>
+        <translation>Cycles</translation>
+    </message>
+    <message>
+        <source>【Times】</source>
+        <translation>[times]</translation>
+    </message>
+    <message>
+        <source>总放电容量</source>
+        <translation>Total out</translation>
+    </message>
+    <message>
+        <source>【AH】</source>
+        <translation>[Ah]</translation>
+    </message>
+    <message>
+        <source>记录时间</source>
+        <translation>Record time</translation>
+    </message>
+    <message>
+        <source>电芯电压平均值</source>
+        <translation>Average cell voltage</translation>
+    </message>
+    <message>
+        <source>最大压差值</source>
+        <translation>Largest difference</translation>
+    </message>
+    <message>
+        <source>最高电压电芯</source>
+        <translation>Highest cell</translation>
+    </message>
+    <message>
+        <source>最低电压电芯</source>
+        <translation>Lowest cell</translation>
+    </message>
+    <message>
+        <source> 【mV】</source>
+        <translation> [mV]</translation>
+    </message>
+    <message>
+        <source> 【节】</source>
+        <translation> [cell]</translation>
+    </message>
+    <message>
+        <source>告警         信     息          保护</source>
+        <translation>Alarm         State          Protection</translation>
+    </message>
+    <message>
+        <source>左列黄灯告警，右列红灯保护</source>
+        <translation>Left: yellow for an alarm; right: red for a protection</translation>
+    </message>
+    <message>
+        <source>绿灯正常，红灯失效</source>
+        <translation>Green: normal; red: failed</translation>
+    </message>
+    <message>
+        <source>未校准红灯亮，已校准灭</source>
+        <translation>Red while not calibrated, off once calibrated</translation>
+    </message>
+    <message>
+        <source>均衡信息</source>
+        <translation>Balancing</translation>
+    </message>
+    <message>
+        <source>剩余容量</source>
+        <translation>Remaining capacity</translation>
+    </message>
+    <message>
+        <source>单次查询：</source>
+        <translation>Single query:</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>自动轮询：</source>
+        <translation>Auto polling:</translation>
+    </message>
+    <message>
+        <source>      周期设置：</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>【S】</source>
+        <translation>[s]</translation>
+    </message>
+    <message>
+        <source>创建数据记录文件出错！</source>
+        <translation>Cannot create the record file!</translation>
+    </message>
+    <message>
+        <source>打开数据记录文件出错！</source>
+        <translation>Cannot open the record file!</translation>
+    </message>
+    <message>
+        <source>数据记录文件恢复写入！</source>
+        <translation>Record file written again!</translation>
+    </message>
+    <message>
+        <source>数据库恢复写入！</source>
+        <translation>Database written again!</translation>
+    </message>
+</context>
+<context>
+    <name>widgets</name>
+    <message>
+        <source>请先关闭自动查询！</source>
+        <translation>Stop the automatic query first!</translation>
+    </message>
+    <message>
+        <source>保存并清空    </source>
+        <translation>Save and Clear</translation>
+    </message>
+</context>
+</TS>
