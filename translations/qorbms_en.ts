@@ -1326,6 +1326,185 @@
     </message>
 </context>
 <context>
+    <name>qorbms</name>
+    <message>
+        <source>遥测数据表</source>
+        <translation>Telemetry table</translation>
+    </message>
+    <message>
+        <source>电芯电压统计表</source>
+        <translation>Cell voltage statistics</translation>
+    </message>
+    <message>
+        <source>电池正极状态</source>
+        <translation>Battery positive state</translation>
+    </message>
+    <message>
+        <source>电池剩余容量</source>
+        <translation>Battery state of charge</translation>
+    </message>
+    <message>
+        <source>剩余容量</source>
+        <translation>State of charge</translation>
+    </message>
+    <message>
+        <source>第%1节电芯均衡</source>
+        <translation>Cell %1 balancing</translation>
+    </message>
+    <message>
+        <source>自动查询数据行名</source>
+        <translation>Auto query row names</translation>
+    </message>
+    <message>
+        <source>自动查询数据表</source>
+        <translation>Auto query table</translation>
+    </message>
+    <message>
+        <source>自动查询数据表滚动条</source>
+        <translation>Auto query table scroll bar</translation>
+    </message>
+    <message>
+        <source>BMS参数总表</source>
+        <translation>BMS parameter table</translation>
+    </message>
+    <message>
+        <source>总电压高保护与恢复值表</source>
+        <translation>Pack overvoltage protection and recovery</translation>
+    </message>
+    <message>
+        <source>总电压低保护与恢复值表</source>
+        <translation>Pack undervoltage protection and recovery</translation>
+    </message>
+    <message>
+        <source>单体电压高保护与恢复值表</source>
+        <translation>Cell overvoltage protection and recovery</translation>
+    </message>
+    <message>
+        <source>单体电压低保护与恢复值表</source>
+        <translation>Cell undervoltage protection and recovery</translation>
+    </message>
+    <message>
+        <source>过流保护值表</source>
+        <translation>Overcurrent protection values</translation>
+    </message>
+    <message>
+        <source>过温保护与恢复值表</source>
+        <translation>Overtemperature protection and recovery</translation>
+    </message>
+    <message>
+        <source>低温保护与恢复值表</source>
+        <translation>Undertemperature protection and recovery</translation>
+    </message>
+    <message>
+        <source>并联模块序号</source>
+        <translation>Parallel module number</translation>
+    </message>
+    <message>
+        <source>历史告警记录表</source>
+        <translation>Alarm history table</translation>
+    </message>
+    <message>
+        <source>自动保存的TSBS数据表</source>
+        <translation>Auto-saved TSBS data table</translation>
+    </message>
+    <message>
+        <source>电压校准系数表</source>
+        <translation>Voltage calibration coefficients</translation>
+    </message>
+    <message>
+        <source>电流校准系数表</source>
+        <translation>Current calibration coefficients</translation>
+    </message>
+    <message>
+        <source>容量寿命表</source>
+        <translation>Capacity and life table</translation>
+    </message>
+    <message>
+        <source>运行历史表</source>
+        <translation>Operating history table</translation>
+    </message>
+    <message>
+        <source>软件版本表</source>
+        <translation>Software version table</translation>
+    </message>
+    <message>
+        <source>读出的序列号</source>
+        <translation>Serial number read</translation>
+    </message>
+    <message>
+        <source>要写入的序列号</source>
+        <translation>Serial number to write</translation>
+    </message>
+    <message>
+        <source>电压ADC值表</source>
+        <translation>Voltage ADC values</translation>
+    </message>
+    <message>
+        <source>电流ADC值表</source>
+        <translation>Current ADC values</translation>
+    </message>
+    <message>
+        <source>温度ADC值表</source>
+        <translation>Temperature ADC values</translation>
+    </message>
+    <message>
+        <source>提示信息记录</source>
+        <translation>Message log</translation>
+    </message>
+    <message>
+        <source>通信数据记录</source>
+        <translation>Communication log</translation>
+    </message>
+    <message>
+        <source>客户模块提示信息记录</source>
+        <translation>Customer module message log</translation>
+    </message>
+    <message>
+        <source>序列号登记表</source>
+        <translation>Serial number register</translation>
+    </message>
+    <message>
+        <source>功能页</source>
+        <translation>Function pages</translation>
+    </message>
+    <message>
+        <source>读取条数</source>
+        <translation>Records to read</translation>
+    </message>
+    <message>
+        <source>获取最近记录条数</source>
+        <translation>Number of latest records to read</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>black</translation>
+    </message>
+    <message>
+        <source>灰色</source>
+        <translation>grey</translation>
+    </message>
+    <message>
+        <source>红色</source>
+        <translation>red</translation>
+    </message>
+    <message>
+        <source>黄色</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>绿色</source>
+        <translation>green</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>blue</translation>
+    </message>
+    <message>
+        <source>紫色</source>
+        <translation>purple</translation>
+    </message>
+</context>
+<context>
     <name>records</name>
     <message>
         <source>    序  号 </source>
