@@ -36,8 +36,8 @@ QVariant AutoQueryModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-AutoQueryModel::Sample AutoQueryModel::Sample::Of(const ModuleTelemetry& t,
-                                                  std::uint32_t socHealth, qint64 timeMs) {
+AutoQueryModel::Sample AutoQueryModel::Sample::Of(const ModuleTelemetry& t, std::uint32_t socHealth,
+                                                  qint64 timeMs) {
     const qint64 ms = std::max<qint64>(0, timeMs);
     return Sample{t.PACK,
                   t.BATT,
@@ -54,8 +54,7 @@ int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHeal
     return appendSample(t, socHealth, QDateTime::currentMSecsSinceEpoch());
 }
 
-int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHealth,
-                                 qint64 timeMs) {
+int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHealth, qint64 timeMs) {
     ++counter_;
     // Column counter - 1 holds this sample; the vector index and the column agree because
     // the counter and the sample list grow together.

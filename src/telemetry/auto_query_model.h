@@ -40,6 +40,7 @@ class AutoQueryModel : public QAbstractTableModel {
 
         static Sample Of(const ModuleTelemetry& t, std::uint32_t socHealth, qint64 timeMs);
         qint64 timeMs() const { return qint64(timeSeconds) * 1000 + timeMillis; }
+        friend bool operator==(const Sample&, const Sample&) = default;
     };
     static_assert(sizeof(Sample) == 72);
 
