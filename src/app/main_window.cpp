@@ -37,6 +37,7 @@
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
+#include "trends/trends_feature.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "widgets/prompts.h"
@@ -57,6 +58,7 @@ constexpr widgets::FeatureFactory kFeatures[] = {
     &editions::MakeEditionsFeature,    // (menus and views)
     &bms::MakeAdcFeature,              // TS_TADC
     &records::MakeRecordsFeature,      // TS_HisAlarm, TS_AutoTSBSData
+    &trends::MakeTrendsFeature,        // TS_Trend
 };
 
 struct PageDef {
@@ -72,6 +74,7 @@ constexpr PageDef kPages[] = {
     {"TS_TSBS", "   遥测    ", &telemetry::MakeTelemetryFeature},
     {"TS_TBMS", "遥调", &bms::MakeParametersFeature},
     {"TS_AutoQuery", "    自动查询    ", &telemetry::MakeTelemetryFeature},
+    {"TS_Trend", "    曲线图显示   ", &trends::MakeTrendsFeature},
     {"TS_HisAlarm", "历史告警", &records::MakeRecordsFeature},
     {"TS_AutoTSBSData", "自动保存TSBS数据", &records::MakeRecordsFeature},
     {"TS_Adjust", "    校准模块    ", &bms::MakeCalibrationFeature},
