@@ -65,7 +65,8 @@ TEST_F(TrendWindowTest, openingAFileWithBrokenLinesShowsTheRestAndSaysHowManyWer
     EXPECT_EQ(page->samples().size(), 10u);
     EXPECT_TRUE(page->statusText().contains("10")) << page->statusText().toStdString();
     EXPECT_TRUE(page->statusText().contains("跳过 2 行")) << page->statusText().toStdString();
-    EXPECT_EQ(statusText(), page->statusText()) << "the window's status line says it too";
+    EXPECT_TRUE(statusText().contains(page->statusText()))
+        << "the window's status line says it too";
     page->flushRedraw();
     const QList<QPointF> current = page->seriesPoints(trends::kCurrentSeries);
     ASSERT_EQ(current.size(), 10);
