@@ -184,6 +184,15 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
                 drawSeries(static_cast<TrendChart>(c), *painter, area);
             });
     }
+    // The spread (tens of mV) has its own axis on the right of the cell voltages (thousands).
+    spreadAxis_ = new QValueAxis(charts_[0]);
+    spreadAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    spreadAxis_->setLinePen(QPen(Qt::black, 2));
+    spreadAxis_->setGridLineVisible(false);
+    charts_[0]->addAxis(spreadAxis_, Qt::AlignRight);
+    QFont legendFont = charts_[0]->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
+    charts_[0]->legend()->setFont(legendFont);
     grid->addWidget(views_[0], 0, 0);
     grid->addWidget(views_[2], 0, 1);
     grid->addWidget(views_[1], 1, 0);
@@ -199,12 +208,12 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
                                 qsizetype(defs[static_cast<std::size_t>(s)].name.size())));
         const auto c = static_cast<std::size_t>(defs[static_cast<std::size_t>(s)].chart);
         if (s < kSpreadSeries) line->setColor(CellColour(s));
-        if (s == kSpreadSeries) line->setPen(QPen(Qt::black, 2));
+        if (s == kSpreadSeries) line->setPen(QPen(QColor(60, 60, 60), 1));
         if (s > kFirstTemperatureSeries - 1 && s < kSocSeries)
             line->setColor(QColor::fromHsv((s - kFirstTemperatureSeries) * 45, 220, 210));
         charts_[c]->addSeries(line);
         line->attachAxis(timeAxes_[c]);
-        line->attachAxis(valueAxes_[c]);
+        line->attachAxis(s == kSpreadSeries ? spreadAxis_ : valueAxes_[c]);
         series_[static_cast<std::size_t>(s)] = line;
     }
     for (QChart* chart : charts_) {
@@ -461,14 +470,20 @@ void TrendPage::applyRange() {
     }
 }
 
+QValueAxis* TrendPage::axisOf(int series) const {
+    if (series == kSpreadSeries) return spreadAxis_;
+    return valueAxes_[static_cast<std::size_t>(
+        TrendSeries()[static_cast<std::size_t>(series)].chart)];
+}
+
 void TrendPage::fitValueAxes() {
-    const auto defs = TrendSeries();
-    for (int c = 0; c < kChartCount; ++c) {
+    std::vector<QValueAxis*> axes(valueAxes_.begin(), valueAxes_.end());
+    axes.push_back(spreadAxis_);
+    for (QValueAxis* axis : axes) {
         double low = std::numeric_limits<double>::max();
         double high = std::numeric_limits<double>::lowest();
         for (int i = 0; i < kSeriesCount; ++i) {
-            if (int(defs[static_cast<std::size_t>(i)].chart) != c) continue;
-            if (!series_[static_cast<std::size_t>(i)]->isVisible()) continue;
+            if (axisOf(i) != axis || !series_[static_cast<std::size_t>(i)]->isVisible()) continue;
             for (const QPointF& p : reducers_[static_cast<std::size_t>(i)].points()) {
                 if (p.x() < double(from_) || p.x() > double(to_)) continue;
                 low = std::min(low, p.y());
@@ -480,7 +495,7 @@ void TrendPage::fitValueAxes() {
             high = 1;
         }
         const double margin = std::max(1.0, (high - low) * 0.05);
-        valueAxes_[static_cast<std::size_t>(c)]->setRange(low - margin, high + margin);
+        axis->setRange(low - margin, high + margin);
     }
 }
 
@@ -489,16 +504,16 @@ QList<QPointF> TrendPage::seriesPoints(int series) const {
 }
 
 void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& area) {
-    const auto c = static_cast<std::size_t>(which);
-    const double low = valueAxes_[c]->min();
-    const double high = valueAxes_[c]->max();
-    if (to_ <= from_ || high <= low) return;
+    if (to_ <= from_) return;
     const double sx = area.width() / double(to_ - from_);
-    const double sy = area.height() / (high - low);
     const auto defs = TrendSeries();
     for (int i = 0; i < kSeriesCount; ++i) {
         const QLineSeries* line = series_[static_cast<std::size_t>(i)];
         if (defs[static_cast<std::size_t>(i)].chart != which || !line->isVisible()) continue;
+        const double low = axisOf(i)->min();
+        const double high = axisOf(i)->max();
+        if (high <= low) continue;
+        const double sy = area.height() / (high - low);
         const QList<QPointF>& points = reducers_[static_cast<std::size_t>(i)].points();
         polyline_.resize(points.size());
         for (qsizetype k = 0; k < points.size(); ++k)
@@ -521,8 +536,6 @@ void TrendPage::hover(QChart* chart, QPointF at) {
     const auto timeMs = from_ + qint64((at.x() - area.left()) / area.width() * double(to_ - from_));
     const std::size_t index = nearestSample(timeMs);
     // The visible series of this chart whose value at that sample is drawn nearest the cursor.
-    const double value = valueAxes_[c]->max() - (at.y() - area.top()) / area.height() *
-                                                    (valueAxes_[c]->max() - valueAxes_[c]->min());
     int best = -1;
     double bestDistance = std::numeric_limits<double>::max();
     const auto defs = TrendSeries();
@@ -530,7 +543,10 @@ void TrendPage::hover(QChart* chart, QPointF at) {
         if (static_cast<std::size_t>(defs[static_cast<std::size_t>(i)].chart) != c ||
             !series_[static_cast<std::size_t>(i)]->isVisible())
             continue;
-        const double distance = std::abs(SeriesValue(all[index], i) - value);
+        const QValueAxis* axis = axisOf(i);
+        const double y = area.bottom() - (SeriesValue(all[index], i) - axis->min()) /
+                                             (axis->max() - axis->min()) * area.height();
+        const double distance = std::abs(y - at.y());
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;

@@ -99,6 +99,7 @@ class TrendPage : public QWidget {
     void rebuild();
     void applyRange();
     void fitValueAxes();
+    QValueAxis* axisOf(int series) const;
     void drawSeries(TrendChart which, QPainter& painter, const QRectF& area);
     void hover(QChart* chart, QPointF at);
     std::size_t nearestSample(qint64 timeMs) const;
@@ -126,6 +127,7 @@ class TrendPage : public QWidget {
     std::array<QChartView*, kChartCount> views_{};
     std::array<QDateTimeAxis*, kChartCount> timeAxes_{};
     std::array<QValueAxis*, kChartCount> valueAxes_{};
+    QValueAxis* spreadAxis_ = nullptr;  // the spread's own scale on the cell chart
     std::array<QGraphicsItem*, kChartCount> layers_{};
     QPolygonF polyline_;    // drawing buffer
     bool dirty_ = false;    // reducers changed since the series were last filled
