@@ -178,7 +178,11 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
         views_[static_cast<std::size_t>(c)] = view;
         timeAxes_[static_cast<std::size_t>(c)] = time;
         valueAxes_[static_cast<std::size_t>(c)] = value;
-        connect(chart, &QChart::plotAreaChanged, this, [this] { scheduleRedraw(true); });
+        // The reduction depends on the plot's width only; a change of height (or of the axis
+        // labels' room) only repaints.
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            if (pixelWidth() != builtWidth_) scheduleRedraw(true);
+        });
         layers_[static_cast<std::size_t>(c)] =
             new SeriesLayer(chart, [this, c](QPainter* painter, const QRectF& area) {
                 drawSeries(static_cast<TrendChart>(c), *painter, area);
@@ -296,7 +300,6 @@ bool TrendPage::following() const {
 
 void TrendPage::setStatus(bool success, std::function<QString()> text) {
     status_ = std::move(text);
-    statusSuccess_ = success;
     const QString shown = status_();
     statusLabel_->setText(shown);
     statusLabel_->setStyleSheet(success ? QString() : QStringLiteral("color: red"));
@@ -434,6 +437,7 @@ void TrendPage::redraw() {
 
 void TrendPage::rebuild() {
     needFull_ = false;
+    builtWidth_ = pixelWidth();
     const std::span<const Sample> all = samples();
     const ColumnGrid grid = gridFor(from_, to_);
     const auto before = [](const Sample& s, qint64 ms) { return s.timeMs() < ms; };
@@ -602,8 +606,6 @@ bool TrendPage::openRecordFile(const QString& path) {
     }
     replay_ = std::move(session.samples);
     replaying_ = true;
-    replayName_ = name;
-    replaySkipped_ = session.skipped;
     liveButton_->setEnabled(live_ != nullptr);
     const auto count = qsizetype(replay_.size());
     const int skipped = session.skipped;

@@ -115,8 +115,6 @@ class TrendPage : public QWidget {
     QString recordDir_;
     std::vector<Sample> replay_;
     bool replaying_ = false;
-    QString replayName_;
-    int replaySkipped_ = 0;
 
     qint64 from_ = 0;
     qint64 to_ = 0;
@@ -129,9 +127,10 @@ class TrendPage : public QWidget {
     std::array<QValueAxis*, kChartCount> valueAxes_{};
     QValueAxis* spreadAxis_ = nullptr;  // the spread's own scale on the cell chart
     std::array<QGraphicsItem*, kChartCount> layers_{};
-    QPolygonF polyline_;    // drawing buffer
-    bool dirty_ = false;    // reducers changed since the series were last filled
-    bool needFull_ = true;  // the reducers must be rebuilt from the samples
+    QPolygonF polyline_;     // drawing buffer
+    bool dirty_ = false;     // reducers changed since the charts were last drawn
+    double builtWidth_ = 0;  // pixelWidth() of the last rebuild
+    bool needFull_ = true;   // the reducers must be rebuilt from the samples
     QTimer* redrawTimer_ = nullptr;
 
     QWidget* chartArea_ = nullptr;
@@ -143,7 +142,6 @@ class TrendPage : public QWidget {
     QPushButton* svgButton_ = nullptr;
     QPushButton* csvButton_ = nullptr;
     QLabel* statusLabel_ = nullptr;
-    bool statusSuccess_ = true;
     // Makes the status text in the current language, so a language change redoes it.
     std::function<QString()> status_;
 };

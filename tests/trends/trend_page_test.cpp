@@ -3,9 +3,11 @@
 // hover text.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineSeries>
 #include <QTest>
+#include <QTimer>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -190,6 +192,50 @@ TEST_F(TrendPageTest, aHiddenPageDrawsNothingUntilShown) {
     EXPECT_TRUE(page->seriesPoints(0).isEmpty());
     page->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->seriesPoints(0).size() == 3; }, 2000));
+}
+
+TEST_F(TrendPageTest, nothingRunsWhileIdle) {
+    for (int n = 0; n < 3; ++n) add(n, kStart + n * 1000);
+    const auto activeTimers = [&] {
+        int active = 0;
+        for (const QTimer* t : page->findChildren<QTimer*>()) active += t->isActive() ? 1 : 0;
+        return active;
+    };
+    EXPECT_EQ(activeTimers(), 1) << "a change schedules one redraw";
+    // A new axis scale may take one more pass (its labels change the plot's width); then the
+    // page settles and nothing runs until the next change.
+    int turns = 0;
+    while (activeTimers() > 0 && turns < 5) {
+        QCoreApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_LT(turns, 5) << "the redraws settle";
+    EXPECT_EQ(page->seriesPoints(0).size(), 3);
+    QTest::qWait(100);
+    EXPECT_EQ(activeTimers(), 0) << "no wake-ups once drawn";
+}
+
+TEST_F(TrendPageTest, aLanguageChangeAppliesTheCaptionsAgain) {
+    const struct {
+        const char* name;
+        const char* caption;
+    } controls[] = {{"CB_TrendFollow", "跟随最新"}, {"B_TrendAll", "全部显示"},
+                    {"B_TrendLive", "实时数据"},    {"B_TrendOpen", "打开记录..."},
+                    {"B_TrendPng", "导出PNG..."},   {"B_TrendSvg", "导出SVG..."},
+                    {"B_TrendCsv", "导出CSV..."}};
+    for (const auto& c : controls) {
+        auto* button = page->findChild<QAbstractButton*>(c.name);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+        button->setText("stale");
+    }
+    page->chart(TrendChart::Current)->setTitle("stale");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page.get(), &change);
+    for (const auto& c : controls)
+        EXPECT_EQ(page->findChild<QAbstractButton*>(c.name)->text(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(page->chart(TrendChart::Current)->title(), "电流【mA】");
+    EXPECT_EQ(TrendPage::kCaption, "    曲线图显示   ");
 }
 
 }  // namespace
