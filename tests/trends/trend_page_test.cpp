@@ -8,7 +8,10 @@
 #include <QLineSeries>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 
@@ -145,6 +148,44 @@ TEST_F(TrendPageTest, zoomKeepsTheSpikeAndFewPoints) {
     page->findChild<QCheckBox*>("CB_TrendFollow")->setChecked(true);
     page->flushRedraw();
     EXPECT_EQ(page->rangeTo(), kStart + (count - 1) * 1000);
+}
+
+TEST_F(TrendPageTest, wheelAndRubberBandZoomTheTimeAxis) {
+    for (int n = 0; n < 600; ++n) add(n, kStart + n * 1000);
+    page->flushRedraw();
+    auto* view = page->findChild<QChartView*>("CV_TrendCurrent");
+    ASSERT_NE(view, nullptr);
+    const QRectF plot = view->chart()->plotArea();
+    const QPoint middle = view->mapFromScene(view->chart()->mapToScene(plot.center()));
+
+    // One wheel step in while following: a shorter span, still ending at the newest sample.
+    const qint64 span = page->rangeTo() - page->rangeFrom();
+    QWheelEvent wheel(middle, view->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    page->flushRedraw();
+    EXPECT_TRUE(page->following());
+    EXPECT_EQ(page->rangeTo() - page->rangeFrom(), qint64(double(span) * 0.8));
+    EXPECT_GE(page->rangeTo(), kStart + 599 * 1000);
+
+    // A rubber band over the left half of the plot: that time range, follow mode left.
+    const qint64 from = page->rangeFrom();
+    const qint64 to = page->rangeTo();
+    const QPoint left =
+        view->mapFromScene(view->chart()->mapToScene(QPointF(plot.left() + 2, plot.center().y())));
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, left);
+    QTest::mouseMove(view->viewport(), middle);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle);
+    page->flushRedraw();
+    EXPECT_FALSE(page->following());
+    const double mid = double(from) + double(to - from) / 2;
+    EXPECT_NEAR(double(page->rangeTo()), mid, double(to - from) * 0.02);
+    EXPECT_NEAR(double(page->rangeFrom()), double(from), double(to - from) * 0.02);
+    // The other charts show the same range.
+    const auto* axis =
+        qobject_cast<QDateTimeAxis*>(page->chart(TrendChart::Cells)->axes(Qt::Horizontal).first());
+    EXPECT_EQ(axis->min().toMSecsSinceEpoch(), page->rangeFrom());
+    EXPECT_EQ(axis->max().toMSecsSinceEpoch(), page->rangeTo());
 }
 
 TEST_F(TrendPageTest, legendMarkersToggleTheirSeries) {
