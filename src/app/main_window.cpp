@@ -40,6 +40,7 @@
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "telemetry/telemetry_feature.h"
+#include "trends/trends_feature.h"
 #include "widgets/accessible_names.h"
 #include "widgets/captions.h"
 #include "widgets/colours.h"
@@ -63,6 +64,7 @@ constexpr widgets::FeatureFactory kFeatures[] = {
     &editions::MakeEditionsFeature,    // (menus and views)
     &bms::MakeAdcFeature,              // TS_TADC
     &records::MakeRecordsFeature,      // TS_HisAlarm, TS_AutoTSBSData
+    &trends::MakeTrendsFeature,        // TS_Trend
 };
 
 struct PageDef {
@@ -79,6 +81,7 @@ constexpr PageDef kPages[] = {
     {"TS_TBMS", QOR_TRANSLATE_NOOP("app", "遥调"), &bms::MakeParametersFeature},
     {"TS_AutoQuery", QOR_TRANSLATE_NOOP("app", "    自动查询    "),
      &telemetry::MakeTelemetryFeature},
+    {"TS_Trend", QOR_TRANSLATE_NOOP("app", "    曲线图显示   "), &trends::MakeTrendsFeature},
     {"TS_HisAlarm", QOR_TRANSLATE_NOOP("app", "历史告警"), &records::MakeRecordsFeature},
     {"TS_AutoTSBSData", QOR_TRANSLATE_NOOP("app", "自动保存TSBS数据"),
      &records::MakeRecordsFeature},

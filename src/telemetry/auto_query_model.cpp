@@ -1,5 +1,6 @@
 #include "telemetry/auto_query_model.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace qor::telemetry {
@@ -35,7 +36,25 @@ QVariant AutoQueryModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
+AutoQueryModel::Sample AutoQueryModel::Sample::Of(const ModuleTelemetry& t, std::uint32_t socHealth,
+                                                  qint64 timeMs) {
+    const qint64 ms = std::max<qint64>(0, timeMs);
+    return Sample{t.PACK,
+                  t.BATT,
+                  t.I,
+                  socHealth,
+                  t.V,
+                  t.T,
+                  static_cast<std::uint32_t>(ms / 1000),
+                  static_cast<std::uint16_t>(ms % 1000),
+                  t.SOC};
+}
+
 int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHealth) {
+    return appendSample(t, socHealth, QDateTime::currentMSecsSinceEpoch());
+}
+
+int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHealth, qint64 timeMs) {
     ++counter_;
     // Column counter - 1 holds this sample; the vector index and the column agree because
     // the counter and the sample list grow together.
@@ -46,9 +65,10 @@ int AutoQueryModel::appendSample(const ModuleTelemetry& t, std::uint32_t socHeal
         columns_ = newCount;
         endInsertColumns();
     }
-    samples_.push_back(Sample{t.PACK, t.BATT, t.I, socHealth, t.V, t.T});
+    samples_.push_back(Sample::Of(t, socHealth, timeMs));
     const QModelIndex top = index(0, column);
     emit dataChanged(top, index(kRows - 1, column), {Qt::DisplayRole});
+    emit sampleAppended(column);
     return column;
 }
 

@@ -1,6 +1,7 @@
 // The automatic-query table: one column per sample, 29 rows (sample number, PACK, BATT,
 // V1..V16, I, T1..T8, SOCHealth). Samples are kept as packed numbers and turned into text
-// only when a cell is shown, so a long run costs about 64 bytes per column.
+// only when a cell is shown, so a long run costs 72 bytes per column. The same samples, with
+// their arrival time and SOC, feed the trend charts: one store, two views.
 //
 // AutoQueryModel holds the whole table. The grid shows it through AutoQueryWindowModel, a
 // window of the few columns that fit the viewport: a header view keeps per-section data and
@@ -9,9 +10,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QtGlobal>
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "telemetry/module_telemetry.h"
 
@@ -31,8 +33,16 @@ class AutoQueryModel : public QAbstractTableModel {
         std::uint32_t SOCHealth;
         std::array<std::uint16_t, 16> V;
         std::array<std::int16_t, 8> T;
+        // Arrival time, milliseconds since the epoch, split so the sample stays 72 bytes.
+        std::uint32_t timeSeconds;
+        std::uint16_t timeMillis;
+        std::uint16_t SOC;
+
+        static Sample Of(const ModuleTelemetry& t, std::uint32_t socHealth, qint64 timeMs);
+        qint64 timeMs() const { return qint64(timeSeconds) * 1000 + timeMillis; }
+        friend bool operator==(const Sample&, const Sample&) = default;
     };
-    static_assert(sizeof(Sample) == 64);
+    static_assert(sizeof(Sample) == 72);
 
     explicit AutoQueryModel(QObject* parent = nullptr);
 
@@ -42,7 +52,9 @@ class AutoQueryModel : public QAbstractTableModel {
 
     // Counts the sample, widens the table to counter + 14 columns when it has fewer than
     // counter, and fills column counter - 1. Returns that column.
+    // The sample's time is the current time unless given.
     int appendSample(const ModuleTelemetry& t, std::uint32_t socHealth);
+    int appendSample(const ModuleTelemetry& t, std::uint32_t socHealth, qint64 timeMs);
 
     // Samples since the program started; never reset.
     std::uint32_t sampleCounter() const { return counter_; }
@@ -51,6 +63,12 @@ class AutoQueryModel : public QAbstractTableModel {
     QString cellText(int column, int row) const;
     // Bytes held for the samples (for the memory benchmark).
     std::size_t sampleBytes() const { return samples_.capacity() * sizeof(Sample); }
+    // Every sample in arrival order (column c holds samples()[c]).
+    const std::vector<Sample>& samples() const { return samples_; }
+
+  signals:
+    // Emitted after a sample was stored at `index` of samples().
+    void sampleAppended(int index);
 
   private:
     std::vector<Sample> samples_;  // column c holds sample number c + 1

@@ -1,5 +1,6 @@
 #include "telemetry/telemetry_feature.h"
 
+#include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
@@ -24,6 +25,8 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
         new TelemetryController(*service, *page, *autoQueryPage, host.controlRoot(), page);
 
     host.provide(*service);
+    // The sample store the trend charts draw from, beside the automatic-query grid.
+    host.provide(*autoQueryPage->model());
     host.addPortLostHook([controller] { controller->stopAutoQuery(); });
     QObject::connect(
         autoQueryPage, &AutoQueryPage::nonDigitRefused, controller,

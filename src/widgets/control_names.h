@@ -131,8 +131,8 @@ inline constexpr std::array<ControlName, 7> kSwitchControls{{
 inline constexpr const auto& kStartupDisabled = kSwitchControls;
 
 // Pages of the page control that the start-up view shows and hides.
-inline constexpr std::array<std::string_view, 5> kStartupShownPages{
-    "TS_TSBS", "TS_TBMS", "TS_AutoQuery", "TS_HisAlarm", "TS_AutoTSBSData"};
+inline constexpr std::array<std::string_view, 6> kStartupShownPages{
+    "TS_TSBS", "TS_TBMS", "TS_AutoQuery", "TS_HisAlarm", "TS_AutoTSBSData", "TS_Trend"};
 inline constexpr std::array<std::string_view, 4> kStartupHiddenPages{"TS_Adjust", "TS_Info",
                                                                      "TS_TADC", "TS_Monitor"};
 
@@ -156,8 +156,9 @@ inline constexpr std::array<ControlName, 3> kMaintenanceOnHidden{{
     {"CB_ModuleAddr", Owner::Frame},
     {"TeEffectGroupBox3", Owner::SystemControl},
 }};
-inline constexpr std::array<std::string_view, 7> kMaintenanceOnShownPages{
-    "TS_Adjust", "TS_TBMS", "TS_AutoQuery", "TS_Monitor", "TS_Info", "TS_TADC", "TS_TSBS"};
+inline constexpr std::array<std::string_view, 8> kMaintenanceOnShownPages{
+    "TS_Adjust", "TS_TBMS", "TS_AutoQuery", "TS_Monitor",
+    "TS_Info",   "TS_TADC", "TS_TSBS",      "TS_Trend"};
 inline constexpr std::array<ControlName, 8> kMaintenanceOnEnabled{{
     {"B_OpenChg", Owner::SystemControl},
     {"B_CloseChg", Owner::SystemControl},

@@ -95,8 +95,8 @@ TEST_F(EditionsTest, onlyTheExactPasswordTogglesTheMaintenanceView) {
     prompts.inputAnswers.push_back(kFactoryPassword);
     trigger("M_ConvertEdition");
     EXPECT_TRUE(window->MaintenanceView());
-    for (const char* page :
-         {"TS_Adjust", "TS_TBMS", "TS_AutoQuery", "TS_Monitor", "TS_Info", "TS_TADC", "TS_TSBS"})
+    for (const char* page : {"TS_Adjust", "TS_TBMS", "TS_AutoQuery", "TS_Monitor", "TS_Info",
+                             "TS_TADC", "TS_TSBS", "TS_Trend"})
         EXPECT_TRUE(pageShown(page)) << page;
     EXPECT_FALSE(window->findChild<QComboBox*>("CB_ModuleAddr")->isVisibleTo(window.get()));
 
@@ -108,6 +108,7 @@ TEST_F(EditionsTest, onlyTheExactPasswordTogglesTheMaintenanceView) {
     for (const char* page : {"TS_AutoQuery", "TS_TADC", "TS_Monitor", "TS_Info", "TS_Adjust"})
         EXPECT_FALSE(pageShown(page)) << page;
     EXPECT_TRUE(pageShown("TS_TBMS"));
+    EXPECT_TRUE(pageShown("TS_Trend")) << "the trend page is shown in both views";
 }
 
 TEST_F(EditionsTest, aPasswordSetInTheSettingsReplacesTheFactoryOne) {

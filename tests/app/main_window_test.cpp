@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, toolBarButtonsCarryCaptionsHintsAndImages) {
     EXPECT_EQ(w.findChild<QToolButton*>("TB_COMSwitch")->toolTip(), "打开/关闭串口");
 }
 
-TEST_F(MainWindowTest, startupViewShowsTheFiveUserPages) {
+TEST_F(MainWindowTest, startupViewShowsTheUserPages) {
     app::TMainForm& w = start();
     QTabWidget* pages = w.pageControl();
     struct Row {
@@ -104,6 +104,7 @@ TEST_F(MainWindowTest, startupViewShowsTheFiveUserPages) {
         {"TS_TSBS", "   遥测    ", true},
         {"TS_TBMS", "遥调", true},
         {"TS_AutoQuery", "    自动查询    ", true},
+        {"TS_Trend", "    曲线图显示   ", true},
         {"TS_HisAlarm", "历史告警", true},
         {"TS_AutoTSBSData", "自动保存TSBS数据", true},
         {"TS_Adjust", "    校准模块    ", false},

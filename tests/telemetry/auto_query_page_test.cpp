@@ -64,6 +64,24 @@ TEST(AutoQueryModelTest, columnHoldsCounterValuesAndSocHealth) {
               Qt::Alignment(Qt::AlignCenter));
 }
 
+TEST(AutoQueryModelTest, sampleKeepsTimeAndSocAndIsAnnounced) {
+    AutoQueryModel model;
+    QSignalSpy appended(&model, &AutoQueryModel::sampleAppended);
+    ModuleTelemetry t = Sample(1);
+    t.SOC = 87;
+    // Times around the 16-bit millisecond split and far beyond 2^31 seconds' worth of ms.
+    const qint64 times[] = {0, 999, 1000, 1765432109876, 4102444800123};
+    for (const qint64 ms : times) model.appendSample(t, 5, ms);
+    ASSERT_EQ(model.samples().size(), std::size(times));
+    for (std::size_t i = 0; i < std::size(times); ++i) {
+        EXPECT_EQ(model.samples()[i].timeMs(), times[i]);
+        EXPECT_EQ(model.samples()[i].SOC, 87);
+        EXPECT_EQ(model.samples()[i].SOCHealth, 5u);
+    }
+    ASSERT_EQ(appended.count(), 5);
+    EXPECT_EQ(appended.at(4).at(0).toInt(), 4);
+}
+
 TEST(AutoQueryPageTest, titlesAndShape) {
     AutoQueryPage page;
     EXPECT_EQ(page.objectName(), QStringLiteral("TS_AutoQuery"));

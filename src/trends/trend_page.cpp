@@ -1,0 +1,686 @@
+#include "trends/trend_page.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgGenerator>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "telemetry/auto_query_model.h"
+#include "trends/trend_export.h"
+#include "widgets/prompts.h"
+
+namespace qor::trends {
+
+namespace {
+
+// A chart view whose wheel zooms the time axis about the cursor.
+class TrendChartView final : public QChartView {
+  public:
+    TrendChartView(QChart* chart, std::function<void(double, qint64)> zoom,
+                   std::function<void(QDateTimeAxis*)> zoomed,
+                   std::function<void(QChart*, QPointF)> hover, QWidget* parent)
+        : QChartView(chart, parent),
+          zoom_(std::move(zoom)),
+          zoomed_(std::move(zoomed)),
+          hover_(std::move(hover)) {
+        setRubberBand(QChartView::HorizontalRubberBand);
+        setMouseTracking(true);
+    }
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override {
+        const int steps = event->angleDelta().y();
+        if (steps == 0) return;
+        const QPointF value =
+            chart()->mapToValue(chart()->mapFromScene(mapToScene(event->position().toPoint())));
+        zoom_(std::pow(0.8, steps / 120.0), static_cast<qint64>(value.x()));
+        event->accept();
+    }
+
+    // The rubber band (and its right-click zoom-out) zoom the chart on release.
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QChartView::mouseReleaseEvent(event);
+        const auto axes = chart()->axes(Qt::Horizontal);
+        if (!axes.isEmpty()) zoomed_(static_cast<QDateTimeAxis*>(axes.first()));
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        QChartView::mouseMoveEvent(event);
+        if (event->buttons() == Qt::NoButton)
+            hover_(chart(), chart()->mapFromScene(mapToScene(event->position().toPoint())));
+    }
+
+  private:
+    std::function<void(double, qint64)> zoom_;
+    std::function<void(QDateTimeAxis*)> zoomed_;
+    std::function<void(QChart*, QPointF)> hover_;
+};
+
+// Draws the reduced points of one chart's series over its plot area. A QLineSeries strokes a
+// hover outline of its whole line on every change, far too slow for 27 series of thousands
+// of points at every sample; the empty series stay for the legend, the colours and the axes.
+class SeriesLayer final : public QGraphicsItem {
+  public:
+    SeriesLayer(QChart* chart, std::function<void(QPainter*, const QRectF&)> draw)
+        : QGraphicsItem(chart), chart_(chart), draw_(std::move(draw)) {
+        setZValue(10);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setAcceptHoverEvents(false);
+        QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                         [this] { prepareGeometryChange(); });
+    }
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        const QRectF area = chart_->plotArea();
+        painter->setClipRect(area);
+        draw_(painter, area);
+    }
+
+  private:
+    QChart* chart_;
+    std::function<void(QPainter*, const QRectF&)> draw_;
+};
+
+// Distinct colours for the 16 cells; the spread is drawn black and thicker.
+QColor CellColour(int cell) {
+    return QColor::fromHsv((cell * 360 / 16 + (cell % 2) * 180 / 16) % 360, 220,
+                           cell % 2 ? 170 : 230);
+}
+
+QString TimeText(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+}  // namespace
+
+TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel* live,
+                     QString recordDir, QWidget* parent)
+    : QWidget(parent), prompts_(prompts), live_(live), recordDir_(std::move(recordDir)) {
+    setObjectName(QStringLiteral("TS_Trend"));
+
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setSingleShot(true);
+    redrawTimer_->setInterval(0);
+    connect(redrawTimer_, &QTimer::timeout, this, &TrendPage::redraw);
+
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    column->addLayout(bar);
+    const auto makeButton = [this, bar](const char* name) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(button);
+        return button;
+    };
+    followBox_ = new QCheckBox(this);
+    followBox_->setObjectName(QStringLiteral("CB_TrendFollow"));
+    followBox_->setChecked(true);
+    bar->addWidget(followBox_);
+    allButton_ = makeButton("B_TrendAll");
+    liveButton_ = makeButton("B_TrendLive");
+    openButton_ = makeButton("B_TrendOpen");
+    pngButton_ = makeButton("B_TrendPng");
+    svgButton_ = makeButton("B_TrendSvg");
+    csvButton_ = makeButton("B_TrendCsv");
+    statusLabel_ = new QLabel(this);
+    statusLabel_->setObjectName(QStringLiteral("L_TrendStatus"));
+    bar->addWidget(statusLabel_, 1);
+
+    chartArea_ = new QWidget(this);
+    chartArea_->setObjectName(QStringLiteral("W_TrendCharts"));
+    auto* grid = new QGridLayout(chartArea_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    column->addWidget(chartArea_, 1);
+
+    static const char* const kViewNames[kChartCount] = {"CV_TrendCells", "CV_TrendCurrent",
+                                                        "CV_TrendTemperatures", "CV_TrendSoc"};
+    for (int c = 0; c < kChartCount; ++c) {
+        auto* chart = new QChart;
+        chart->setMargins(QMargins(4, 4, 4, 4));
+        chart->setBackgroundRoundness(0);
+        chart->legend()->setAlignment(
+            c == int(TrendChart::Cells) || c == int(TrendChart::Temperatures) ? Qt::AlignRight
+                                                                              : Qt::AlignTop);
+        auto* time = new QDateTimeAxis(chart);
+        auto* value = new QValueAxis(chart);
+        value->setLabelFormat(QStringLiteral("%.0f"));
+        chart->addAxis(time, Qt::AlignBottom);
+        chart->addAxis(value, Qt::AlignLeft);
+        auto* view = new TrendChartView(
+            chart, [this](double factor, qint64 at) { zoomTime(factor, at); },
+            [this](QDateTimeAxis* axis) { onAxisRangeChanged(axis->min(), axis->max()); },
+            [this](QChart* hovered, QPointF at) { hover(hovered, at); }, chartArea_);
+        view->setObjectName(QString::fromLatin1(kViewNames[c]));
+        charts_[static_cast<std::size_t>(c)] = chart;
+        views_[static_cast<std::size_t>(c)] = view;
+        timeAxes_[static_cast<std::size_t>(c)] = time;
+        valueAxes_[static_cast<std::size_t>(c)] = value;
+        // The reduction depends on the plot's width only; a change of height (or of the axis
+        // labels' room) only repaints.
+        connect(chart, &QChart::plotAreaChanged, this, [this] {
+            if (pixelWidth() != builtWidth_) scheduleRedraw(true);
+        });
+        layers_[static_cast<std::size_t>(c)] =
+            new SeriesLayer(chart, [this, c](QPainter* painter, const QRectF& area) {
+                drawSeries(static_cast<TrendChart>(c), *painter, area);
+            });
+    }
+    // The spread (tens of mV) has its own axis on the right of the cell voltages (thousands).
+    spreadAxis_ = new QValueAxis(charts_[0]);
+    spreadAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    spreadAxis_->setLinePen(QPen(Qt::black, 2));
+    spreadAxis_->setGridLineVisible(false);
+    charts_[0]->addAxis(spreadAxis_, Qt::AlignRight);
+    QFont legendFont = charts_[0]->legend()->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.8);
+    charts_[0]->legend()->setFont(legendFont);
+    grid->addWidget(views_[0], 0, 0);
+    grid->addWidget(views_[2], 0, 1);
+    grid->addWidget(views_[1], 1, 0);
+    grid->addWidget(views_[3], 1, 1);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+
+    const auto defs = TrendSeries();
+    for (int s = 0; s < kSeriesCount; ++s) {
+        auto* line = new QLineSeries;
+        line->setName(
+            QString::fromLatin1(defs[static_cast<std::size_t>(s)].name.data(),
+                                qsizetype(defs[static_cast<std::size_t>(s)].name.size())));
+        const auto c = static_cast<std::size_t>(defs[static_cast<std::size_t>(s)].chart);
+        if (s < kSpreadSeries) line->setColor(CellColour(s));
+        if (s == kSpreadSeries) line->setPen(QPen(QColor(60, 60, 60), 1));
+        if (s > kFirstTemperatureSeries - 1 && s < kSocSeries)
+            line->setColor(QColor::fromHsv((s - kFirstTemperatureSeries) * 45, 220, 210));
+        charts_[c]->addSeries(line);
+        line->attachAxis(timeAxes_[c]);
+        line->attachAxis(s == kSpreadSeries ? spreadAxis_ : valueAxes_[c]);
+        series_[static_cast<std::size_t>(s)] = line;
+    }
+    for (QChart* chart : charts_) {
+        for (QLegendMarker* marker : chart->legend()->markers()) {
+            connect(marker, &QLegendMarker::clicked, this, [this, marker] {
+                QAbstractSeries* series = marker->series();
+                series->setVisible(!series->isVisible());
+                // The marker stays, dimmed, so the series can be shown again.
+                marker->setVisible(true);
+                QColor label = marker->labelBrush().color();
+                label.setAlphaF(series->isVisible() ? 1.0 : 0.4);
+                marker->setLabelBrush(label);
+                fitValueAxes();
+                for (QGraphicsItem* layer : layers_) layer->update();
+            });
+        }
+    }
+
+    connect(followBox_, &QCheckBox::toggled, this, &TrendPage::onFollowToggled);
+    connect(allButton_, &QPushButton::clicked, this, &TrendPage::showAll);
+    connect(liveButton_, &QPushButton::clicked, this, &TrendPage::showLive);
+    connect(openButton_, &QPushButton::clicked, this, &TrendPage::openRecord);
+    connect(pngButton_, &QPushButton::clicked, this, [this] { exportImage(false); });
+    connect(svgButton_, &QPushButton::clicked, this, [this] { exportImage(true); });
+    connect(csvButton_, &QPushButton::clicked, this, &TrendPage::exportVisibleCsv);
+    if (live_)
+        connect(live_, &telemetry::AutoQueryModel::sampleAppended, this,
+                &TrendPage::onSampleAppended);
+    liveButton_->setEnabled(false);
+
+    retranslate();
+    followNewest();
+    scheduleRedraw(true);
+}
+
+TrendPage::~TrendPage() = default;
+
+void TrendPage::retranslate() {
+    static const char* const kTitles[kChartCount] = {
+        QT_TR_NOOP("电芯电压与压差【mV】"), QT_TR_NOOP("电流【mA】"), QT_TR_NOOP("温度【℃】"),
+        QT_TR_NOOP("SOC【%】")};
+    for (int c = 0; c < kChartCount; ++c)
+        charts_[static_cast<std::size_t>(c)]->setTitle(tr(kTitles[c]));
+    series_[kSpreadSeries]->setName(tr("压差"));
+    followBox_->setText(tr("跟随最新"));
+    allButton_->setText(tr("全部显示"));
+    liveButton_->setText(tr("实时数据"));
+    openButton_->setText(tr("打开记录..."));
+    pngButton_->setText(tr("导出PNG..."));
+    svgButton_->setText(tr("导出SVG..."));
+    csvButton_->setText(tr("导出CSV..."));
+    followBox_->setToolTip(tr("随新数据滚动时间轴"));
+    allButton_->setToolTip(tr("显示全部数据"));
+    liveButton_->setToolTip(tr("回到自动查询的实时数据"));
+    openButton_->setToolTip(tr("打开 NoModule.csv 或 Data.db 中记录的数据"));
+    pngButton_->setToolTip(tr("把曲线图保存为 PNG 图片"));
+    svgButton_->setToolTip(tr("把曲线图保存为 SVG 图片"));
+    csvButton_->setToolTip(tr("把可见时间范围内的数据保存为 CSV 文件"));
+    statusLabel_->setText(status_ ? status_() : QString());
+}
+
+void TrendPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) retranslate();
+    QWidget::changeEvent(event);
+}
+
+void TrendPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (needFull_) scheduleRedraw(true);
+}
+
+std::span<const Sample> TrendPage::samples() const {
+    if (replaying_ || !live_) return replay_;
+    return live_->samples();
+}
+
+bool TrendPage::following() const {
+    return followBox_->isChecked();
+}
+
+void TrendPage::setStatus(bool success, std::function<QString()> text) {
+    status_ = std::move(text);
+    const QString shown = status_();
+    statusLabel_->setText(shown);
+    statusLabel_->setStyleSheet(success ? QString() : QStringLiteral("color: red"));
+    emit statusChanged(success, shown);
+}
+
+QString TrendPage::statusText() const {
+    return statusLabel_->text();
+}
+
+double TrendPage::pixelWidth() const {
+    double width = 0;
+    for (QChart* chart : charts_) width = std::max(width, chart->plotArea().width());
+    return std::max(16.0, width);
+}
+
+ColumnGrid TrendPage::gridFor(qint64 from, qint64 to) const {
+    // Following, the columns hang on a fixed origin so they do not move as the range scrolls.
+    const double width = std::max(1.0, double(to - from) / pixelWidth());
+    return ColumnGrid{following() ? 0.0 : double(from), width};
+}
+
+void TrendPage::followNewest() {
+    const std::span<const Sample> all = samples();
+    if (all.empty()) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        from_ = now - span_;
+        to_ = now;
+        return;
+    }
+    const qint64 first = all.front().timeMs();
+    const qint64 newest = all.back().timeMs();
+    // The curve grows from the left edge until it fills the span, then scrolls.
+    from_ = std::max(first, newest - span_);
+    to_ = from_ + span_;
+}
+
+void TrendPage::setRange(qint64 fromMs, qint64 toMs) {
+    if (toMs - fromMs < kShortestSpanMs) {
+        const qint64 mid = fromMs / 2 + toMs / 2;
+        fromMs = mid - kShortestSpanMs / 2;
+        toMs = fromMs + kShortestSpanMs;
+    }
+    {
+        const QSignalBlocker block(followBox_);
+        followBox_->setChecked(false);
+    }
+    from_ = fromMs;
+    to_ = toMs;
+    scheduleRedraw(true);
+}
+
+void TrendPage::zoomTime(double factor, qint64 atMs) {
+    const qint64 span = std::max<qint64>(kShortestSpanMs, qint64(double(to_ - from_) * factor));
+    if (following()) {
+        span_ = span;
+        followNewest();
+        scheduleRedraw(true);
+        return;
+    }
+    const double at = std::clamp(double(atMs), double(from_), double(to_));
+    const double left = (at - double(from_)) / double(std::max<qint64>(1, to_ - from_));
+    const qint64 from = qint64(at - left * double(span));
+    setRange(from, from + span);
+}
+
+void TrendPage::showAll() {
+    const std::span<const Sample> all = samples();
+    if (all.empty()) return;
+    setRange(all.front().timeMs(), all.back().timeMs());
+}
+
+void TrendPage::onFollowToggled(bool on) {
+    if (!on) return;
+    span_ = std::max<qint64>(kShortestSpanMs, to_ - from_);
+    followNewest();
+    scheduleRedraw(true);
+}
+
+void TrendPage::onAxisRangeChanged(const QDateTime& min, const QDateTime& max) {
+    if (min.toMSecsSinceEpoch() == from_ && max.toMSecsSinceEpoch() == to_) return;
+    // The rubber band or its right-click zoom-out changed one chart's axis.
+    setRange(min.toMSecsSinceEpoch(), max.toMSecsSinceEpoch());
+}
+
+void TrendPage::onSampleAppended(int index) {
+    if (replaying_) return;
+    if (!following() || !isVisible() || needFull_) {
+        // Out of view or out of the range: drawn when shown or when the range comes here.
+        if (!following()) {
+            const qint64 t = live_->samples()[static_cast<std::size_t>(index)].timeMs();
+            if (t < from_ || t > to_) return;
+        }
+        scheduleRedraw(true);
+        return;
+    }
+    const Sample& s = live_->samples()[static_cast<std::size_t>(index)];
+    const double x = double(s.timeMs());
+    const ColumnReducer& first = reducers_[0];
+    if (!first.empty() && x < first.points().last().x()) {
+        // The clock went back: the columns no longer grow at their end.
+        scheduleRedraw(true);
+        return;
+    }
+    const qint64 oldFrom = from_;
+    followNewest();
+    for (int i = 0; i < kSeriesCount; ++i) {
+        ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
+        r.add(x, SeriesValue(s, i));
+        if (from_ != oldFrom) r.dropBefore(double(from_));
+    }
+    scheduleRedraw(false);
+}
+
+void TrendPage::scheduleRedraw(bool full) {
+    if (full) needFull_ = true;
+    dirty_ = true;
+    // Drawn when the page is shown; nothing runs for a hidden page.
+    if (isVisible() && !redrawTimer_->isActive()) redrawTimer_->start();
+}
+
+void TrendPage::flushRedraw() {
+    redrawTimer_->stop();
+    if (dirty_ || needFull_) redraw();
+}
+
+void TrendPage::redraw() {
+    if (following()) followNewest();
+    if (needFull_) rebuild();
+    applyRange();
+    fitValueAxes();
+    for (QGraphicsItem* layer : layers_) layer->update();
+    dirty_ = false;
+}
+
+void TrendPage::rebuild() {
+    needFull_ = false;
+    builtWidth_ = pixelWidth();
+    const std::span<const Sample> all = samples();
+    const ColumnGrid grid = gridFor(from_, to_);
+    const auto before = [](const Sample& s, qint64 ms) { return s.timeMs() < ms; };
+    const auto after = [](qint64 ms, const Sample& s) { return ms < s.timeMs(); };
+    // One sample beyond each edge, so the lines reach the edges of the plot.
+    auto first = std::lower_bound(all.begin(), all.end(), from_, before);
+    auto last = std::upper_bound(first, all.end(), to_, after);
+    if (last != all.end()) ++last;
+    if (first != all.begin()) {
+        // The whole column of the sample before the range, reduced like the columns inside
+        // and then dropped but for its last point: the same points as samples added one by
+        // one while the range scrolled.
+        const std::int64_t column = grid.column(double(std::prev(first)->timeMs()));
+        const auto columnStart = qint64(std::ceil(grid.origin + double(column) * grid.width));
+        first = std::lower_bound(all.begin(), first, columnStart, before);
+        while (first != all.begin() && grid.column(double(std::prev(first)->timeMs())) == column)
+            --first;
+    }
+    for (int i = 0; i < kSeriesCount; ++i) {
+        ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
+        r.reset(grid);
+        for (auto it = first; it != last; ++it) r.add(double(it->timeMs()), SeriesValue(*it, i));
+        r.dropBefore(double(from_));
+    }
+}
+
+void TrendPage::applyRange() {
+    const qint64 span = to_ - from_;
+    const QString format =
+        span <= 2LL * 24 * 3600 * 1000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm");
+    for (QDateTimeAxis* axis : timeAxes_) {
+        axis->setFormat(format);
+        axis->setRange(QDateTime::fromMSecsSinceEpoch(from_), QDateTime::fromMSecsSinceEpoch(to_));
+    }
+}
+
+QValueAxis* TrendPage::axisOf(int series) const {
+    if (series == kSpreadSeries) return spreadAxis_;
+    return valueAxes_[static_cast<std::size_t>(
+        TrendSeries()[static_cast<std::size_t>(series)].chart)];
+}
+
+void TrendPage::fitValueAxes() {
+    std::vector<QValueAxis*> axes(valueAxes_.begin(), valueAxes_.end());
+    axes.push_back(spreadAxis_);
+    for (QValueAxis* axis : axes) {
+        double low = std::numeric_limits<double>::max();
+        double high = std::numeric_limits<double>::lowest();
+        for (int i = 0; i < kSeriesCount; ++i) {
+            if (axisOf(i) != axis || !series_[static_cast<std::size_t>(i)]->isVisible()) continue;
+            for (const QPointF& p : reducers_[static_cast<std::size_t>(i)].points()) {
+                if (p.x() < double(from_) || p.x() > double(to_)) continue;
+                low = std::min(low, p.y());
+                high = std::max(high, p.y());
+            }
+        }
+        if (low > high) {
+            low = 0;
+            high = 1;
+        }
+        const double margin = std::max(1.0, (high - low) * 0.05);
+        axis->setRange(low - margin, high + margin);
+    }
+}
+
+QList<QPointF> TrendPage::seriesPoints(int series) const {
+    return reducers_[static_cast<std::size_t>(series)].points();
+}
+
+void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& area) {
+    if (to_ <= from_) return;
+    const double sx = area.width() / double(to_ - from_);
+    const auto defs = TrendSeries();
+    for (int i = 0; i < kSeriesCount; ++i) {
+        const QLineSeries* line = series_[static_cast<std::size_t>(i)];
+        if (defs[static_cast<std::size_t>(i)].chart != which || !line->isVisible()) continue;
+        const double low = axisOf(i)->min();
+        const double high = axisOf(i)->max();
+        if (high <= low) continue;
+        const double sy = area.height() / (high - low);
+        const QList<QPointF>& points = reducers_[static_cast<std::size_t>(i)].points();
+        polyline_.resize(points.size());
+        for (qsizetype k = 0; k < points.size(); ++k)
+            polyline_[k] = QPointF(area.left() + (points[k].x() - double(from_)) * sx,
+                                   area.bottom() - (points[k].y() - low) * sy);
+        painter.setPen(line->pen());
+        painter.drawPolyline(polyline_);
+    }
+}
+
+void TrendPage::hover(QChart* chart, QPointF at) {
+    const auto c = static_cast<std::size_t>(std::find(charts_.begin(), charts_.end(), chart) -
+                                            charts_.begin());
+    const QRectF area = chart->plotArea();
+    const std::span<const Sample> all = samples();
+    if (c >= charts_.size() || !area.contains(at) || all.empty() || to_ <= from_) {
+        QToolTip::hideText();
+        return;
+    }
+    const auto timeMs = from_ + qint64((at.x() - area.left()) / area.width() * double(to_ - from_));
+    const std::size_t index = nearestSample(timeMs);
+    // The visible series of this chart whose value at that sample is drawn nearest the cursor.
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::max();
+    const auto defs = TrendSeries();
+    for (int i = 0; i < kSeriesCount; ++i) {
+        if (static_cast<std::size_t>(defs[static_cast<std::size_t>(i)].chart) != c ||
+            !series_[static_cast<std::size_t>(i)]->isVisible())
+            continue;
+        const QValueAxis* axis = axisOf(i);
+        const double y = area.bottom() - (SeriesValue(all[index], i) - axis->min()) /
+                                             (axis->max() - axis->min()) * area.height();
+        const double distance = std::abs(y - at.y());
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    if (best < 0) return;
+    QToolTip::showText(QCursor::pos(), hoverText(best, all[index].timeMs()), views_[c]);
+}
+
+std::size_t TrendPage::nearestSample(qint64 timeMs) const {
+    const std::span<const Sample> all = samples();
+    auto it = std::lower_bound(all.begin(), all.end(), timeMs,
+                               [](const Sample& s, qint64 ms) { return s.timeMs() < ms; });
+    if (it == all.end() ||
+        (it != all.begin() && timeMs - std::prev(it)->timeMs() < it->timeMs() - timeMs))
+        it = std::prev(it);
+    return static_cast<std::size_t>(it - all.begin());
+}
+
+QString TrendPage::hoverText(int series, qint64 timeMs) const {
+    const std::span<const Sample> all = samples();
+    if (all.empty() || series < 0 || series >= kSeriesCount) return {};
+    const Sample* it = &all[nearestSample(timeMs)];
+    return tr("%1\n时间：%2\n数值：%3")
+        .arg(series_[static_cast<std::size_t>(series)]->name(), TimeText(it->timeMs()))
+        .arg(SeriesValue(*it, series));
+}
+
+void TrendPage::openRecord() {
+    const QString path = prompts_.openFile(
+        tr("打开记录"), recordDir_, tr("数据记录 (NoModule.csv *.csv Data.db *.db);;所有文件 (*)"));
+    if (path.isEmpty()) return;
+    openRecordFile(path);
+}
+
+bool TrendPage::openRecordFile(const QString& path) {
+    ReplaySession session = ReadRecordFile(path);
+    const QString name = QFileInfo(path).fileName();
+    switch (session.error) {
+        case ReplayError::None:
+            break;
+        case ReplayError::CannotOpen:
+            setStatus(false, [this, name] { return tr("无法打开文件 %1").arg(name); });
+            return false;
+        case ReplayError::NotARecord:
+            setStatus(false, [this, name] { return tr("%1 不是数据记录文件").arg(name); });
+            return false;
+        case ReplayError::NoTable:
+            setStatus(false, [this, name, detail = session.detail] {
+                return tr("%1 中没有可读的 NoModule 表 %2").arg(name, detail);
+            });
+            return false;
+    }
+    replay_ = std::move(session.samples);
+    replaying_ = true;
+    liveButton_->setEnabled(live_ != nullptr);
+    const auto count = qsizetype(replay_.size());
+    const int skipped = session.skipped;
+    setStatus(skipped == 0, [this, name, count, skipped] {
+        return tr("%1：已读取 %2 条记录，跳过 %3 行无法读取的数据")
+            .arg(name)
+            .arg(count)
+            .arg(skipped);
+    });
+    if (replay_.empty()) {
+        followNewest();
+        scheduleRedraw(true);
+    } else {
+        showAll();
+    }
+    return true;
+}
+
+void TrendPage::showLive() {
+    replay_.clear();
+    replay_.shrink_to_fit();
+    replaying_ = false;
+    liveButton_->setEnabled(false);
+    setStatus(true, [this] { return tr("实时数据"); });
+    followBox_->setChecked(true);
+    followNewest();
+    scheduleRedraw(true);
+}
+
+bool TrendPage::exportPng(const QString& path) {
+    flushRedraw();
+    return chartArea_->grab().save(path, "PNG");
+}
+
+bool TrendPage::exportSvg(const QString& path) {
+    flushRedraw();
+    QSvgGenerator generator;
+    generator.setFileName(path);
+    generator.setSize(chartArea_->size());
+    generator.setViewBox(QRect(QPoint(0, 0), chartArea_->size()));
+    generator.setTitle(kCaption.trimmed());
+    QPainter painter;
+    if (!painter.begin(&generator)) return false;
+    chartArea_->render(&painter);
+    return painter.end() && QFileInfo(path).size() > 0;
+}
+
+bool TrendPage::exportCsv(const QString& path) {
+    return WriteTrendCsv(path, SamplesBetween(samples(), from_, to_));
+}
+
+void TrendPage::exportImage(bool svg) {
+    const QString path = svg ? prompts_.saveFile(tr("导出SVG"), recordDir_, tr("SVG 图片 (*.svg)"),
+                                                 QStringLiteral("svg"))
+                             : prompts_.saveFile(tr("导出PNG"), recordDir_, tr("PNG 图片 (*.png)"),
+                                                 QStringLiteral("png"));
+    if (path.isEmpty()) return;
+    const bool ok = svg ? exportSvg(path) : exportPng(path);
+    const QString name = QFileInfo(path).fileName();
+    setStatus(ok, [this, ok, name] {
+        return ok ? tr("曲线图已保存到 %1").arg(name) : tr("无法写入 %1").arg(name);
+    });
+}
+
+void TrendPage::exportVisibleCsv() {
+    const QString path =
+        prompts_.saveFile(tr("导出CSV"), recordDir_, tr("CSV 文件 (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty()) return;
+    const auto count = qsizetype(SamplesBetween(samples(), from_, to_).size());
+    const bool ok = exportCsv(path);
+    const QString name = QFileInfo(path).fileName();
+    setStatus(ok, [this, ok, name, count] {
+        return ok ? tr("已把 %1 条记录保存到 %2").arg(count).arg(name)
+                  : tr("无法写入 %1").arg(name);
+    });
+}
+
+}  // namespace qor::trends

@@ -1,0 +1,149 @@
+// The trend page "    曲线图显示   ": four charts over the automatic-query samples (cells and
+// their spread, current, temperatures, SOC), or over a recorded session opened from a file.
+// The page only moves samples into the charts; the series values, their reduction to a few
+// points per pixel column, replay and export are the core's.
+#pragma once
+
+#include <QDateTime>
+#include <QPolygonF>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "trends/level_of_detail.h"
+#include "trends/trend_replay.h"
+#include "trends/trend_series.h"
+
+class QCheckBox;
+class QChart;
+class QChartView;
+class QDateTimeAxis;
+class QGraphicsItem;
+class QPainter;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QTimer;
+class QValueAxis;
+
+namespace qor::widgets {
+class Prompts;
+}
+
+namespace qor::trends {
+
+class TrendPage : public QWidget {
+    Q_OBJECT
+  public:
+    static inline const QString kCaption = QStringLiteral("    曲线图显示   ");
+    // Width of the visible range while following the newest sample, unless zoomed.
+    static constexpr qint64 kDefaultSpanMs = 10 * 60 * 1000;
+    static constexpr qint64 kShortestSpanMs = 2000;
+
+    // `live` is the automatic-query store (may be null: replay only); `recordDir` is where
+    // the open dialog starts.
+    TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel* live, QString recordDir,
+              QWidget* parent = nullptr);
+    ~TrendPage() override;
+
+    // The samples shown: the live store's, or the opened session's.
+    std::span<const Sample> samples() const;
+    bool replaying() const { return replaying_; }
+    // The visible time range, milliseconds since the epoch.
+    qint64 rangeFrom() const { return from_; }
+    qint64 rangeTo() const { return to_; }
+    void setRange(qint64 fromMs, qint64 toMs);  // leaves the follow mode
+    bool following() const;
+    // Zooms the time axis by `factor` (< 1 zooms in) about the time `atMs`; while following,
+    // the newest sample stays at the right edge.
+    void zoomTime(double factor, qint64 atMs);
+
+    // The points drawn for a series (after the pending redraw ran).
+    QList<QPointF> seriesPoints(int series) const;
+    QLineSeries* lineSeries(int series) const { return series_[static_cast<std::size_t>(series)]; }
+    QChart* chart(TrendChart which) const { return charts_[static_cast<std::size_t>(which)]; }
+    QWidget* chartArea() const { return chartArea_; }
+    QString statusText() const;
+    // The tooltip text for the sample of `series` nearest to `timeMs`; empty without samples.
+    QString hoverText(int series, qint64 timeMs) const;
+    // Runs the pending redraw now.
+    void flushRedraw();
+
+    // The actions behind the buttons (also for tests and the benchmark).
+    void openRecord();                         // B_TrendOpen, "打开记录..."
+    void showLive();                           // B_TrendLive
+    void showAll();                            // B_TrendAll
+    bool openRecordFile(const QString& path);  // false when nothing could be read
+    bool exportPng(const QString& path);
+    bool exportSvg(const QString& path);
+    bool exportCsv(const QString& path);
+
+  signals:
+    // A line for the window's status line.
+    void statusChanged(bool success, const QString& text);
+
+  protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void retranslate();
+    void onSampleAppended(int index);
+    void onFollowToggled(bool on);
+    void onAxisRangeChanged(const QDateTime& min, const QDateTime& max);
+    void scheduleRedraw(bool full);
+    void redraw();
+    void rebuild();
+    void applyRange();
+    void fitValueAxes();
+    QValueAxis* axisOf(int series) const;
+    void drawSeries(TrendChart which, QPainter& painter, const QRectF& area);
+    void hover(QChart* chart, QPointF at);
+    std::size_t nearestSample(qint64 timeMs) const;
+    void setStatus(bool success, std::function<QString()> text);
+    ColumnGrid gridFor(qint64 from, qint64 to) const;
+    double pixelWidth() const;
+    void followNewest();
+    void exportImage(bool svg);
+    void exportVisibleCsv();
+
+    widgets::Prompts& prompts_;
+    const telemetry::AutoQueryModel* live_;
+    QString recordDir_;
+    std::vector<Sample> replay_;
+    bool replaying_ = false;
+
+    qint64 from_ = 0;
+    qint64 to_ = 0;
+    qint64 span_ = kDefaultSpanMs;
+    std::array<ColumnReducer, kSeriesCount> reducers_;
+    std::array<QLineSeries*, kSeriesCount> series_{};
+    std::array<QChart*, kChartCount> charts_{};
+    std::array<QChartView*, kChartCount> views_{};
+    std::array<QDateTimeAxis*, kChartCount> timeAxes_{};
+    std::array<QValueAxis*, kChartCount> valueAxes_{};
+    QValueAxis* spreadAxis_ = nullptr;  // the spread's own scale on the cell chart
+    std::array<QGraphicsItem*, kChartCount> layers_{};
+    QPolygonF polyline_;     // drawing buffer
+    bool dirty_ = false;     // reducers changed since the charts were last drawn
+    double builtWidth_ = 0;  // pixelWidth() of the last rebuild
+    bool needFull_ = true;   // the reducers must be rebuilt from the samples
+    QTimer* redrawTimer_ = nullptr;
+
+    QWidget* chartArea_ = nullptr;
+    QCheckBox* followBox_ = nullptr;
+    QPushButton* allButton_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* liveButton_ = nullptr;
+    QPushButton* pngButton_ = nullptr;
+    QPushButton* svgButton_ = nullptr;
+    QPushButton* csvButton_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    // Makes the status text in the current language, so a language change redoes it.
+    std::function<QString()> status_;
+};
+
+}  // namespace qor::trends
