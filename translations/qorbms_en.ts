@@ -179,6 +179,10 @@
         <source>QOR电源管理上位机：</source>
         <translation>QOR Power Management:</translation>
     </message>
+    <message>
+        <source>    曲线图显示   </source>
+        <translation>Trends</translation>
+    </message>
 </context>
 <context>
     <name>bms</name>
@@ -1323,6 +1327,153 @@
     <message>
         <source>失败！default错误</source>
         <translation> failed! Unknown error</translation>
+    </message>
+</context>
+<context>
+    <name>qor::trends::TrendPage</name>
+    <message>
+        <source>电芯电压与压差【mV】</source>
+        <translation>Cell voltages and spread [mV]</translation>
+    </message>
+    <message>
+        <source>电流【mA】</source>
+        <translation>Current [mA]</translation>
+    </message>
+    <message>
+        <source>温度【℃】</source>
+        <translation>Temperature [°C]</translation>
+    </message>
+    <message>
+        <source>SOC【%】</source>
+        <translation>SOC [%]</translation>
+    </message>
+    <message>
+        <source>压差</source>
+        <translation>Spread</translation>
+    </message>
+    <message>
+        <source>跟随最新</source>
+        <translation>Follow newest</translation>
+    </message>
+    <message>
+        <source>全部显示</source>
+        <translation>Show All</translation>
+    </message>
+    <message>
+        <source>实时数据</source>
+        <translation>Live</translation>
+    </message>
+    <message>
+        <source>打开记录...</source>
+        <translation>Open Record...</translation>
+    </message>
+    <message>
+        <source>导出PNG...</source>
+        <translation>Export PNG...</translation>
+    </message>
+    <message>
+        <source>导出SVG...</source>
+        <translation>Export SVG...</translation>
+    </message>
+    <message>
+        <source>导出CSV...</source>
+        <translation>Export CSV...</translation>
+    </message>
+    <message>
+        <source>随新数据滚动时间轴</source>
+        <translation>Scroll the time axis with new samples</translation>
+    </message>
+    <message>
+        <source>显示全部数据</source>
+        <translation>Show every sample</translation>
+    </message>
+    <message>
+        <source>回到自动查询的实时数据</source>
+        <translation>Back to the live automatic-query samples</translation>
+    </message>
+    <message>
+        <source>打开 NoModule.csv 或 Data.db 中记录的数据</source>
+        <translation>Open the samples recorded in NoModule.csv or Data.db</translation>
+    </message>
+    <message>
+        <source>把曲线图保存为 PNG 图片</source>
+        <translation>Save the charts as a PNG image</translation>
+    </message>
+    <message>
+        <source>把曲线图保存为 SVG 图片</source>
+        <translation>Save the charts as an SVG image</translation>
+    </message>
+    <message>
+        <source>把可见时间范围内的数据保存为 CSV 文件</source>
+        <translation>Save the samples of the visible time range as a CSV file</translation>
+    </message>
+    <message>
+        <source>%1
+时间：%2
+数值：%3</source>
+        <translation>%1
+Time: %2
+Value: %3</translation>
+    </message>
+    <message>
+        <source>打开记录</source>
+        <translation>Open Record</translation>
+    </message>
+    <message>
+        <source>数据记录 (NoModule.csv *.csv Data.db *.db);;所有文件 (*)</source>
+        <translation>Records (NoModule.csv *.csv Data.db *.db);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法打开文件 %1</source>
+        <translation>Cannot open the file %1</translation>
+    </message>
+    <message>
+        <source>%1 不是数据记录文件</source>
+        <translation>%1 is not a record file</translation>
+    </message>
+    <message>
+        <source>%1 中没有可读的 NoModule 表 %2</source>
+        <translation>%1 has no readable NoModule table %2</translation>
+    </message>
+    <message>
+        <source>%1：已读取 %2 条记录，跳过 %3 行无法读取的数据</source>
+        <translation>%1: %2 records read, %3 unreadable lines skipped</translation>
+    </message>
+    <message>
+        <source>导出SVG</source>
+        <translation>Export SVG</translation>
+    </message>
+    <message>
+        <source>SVG 图片 (*.svg)</source>
+        <translation>SVG images (*.svg)</translation>
+    </message>
+    <message>
+        <source>导出PNG</source>
+        <translation>Export PNG</translation>
+    </message>
+    <message>
+        <source>PNG 图片 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>曲线图已保存到 %1</source>
+        <translation>Charts saved to %1</translation>
+    </message>
+    <message>
+        <source>无法写入 %1</source>
+        <translation>Cannot write %1</translation>
+    </message>
+    <message>
+        <source>导出CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>已把 %1 条记录保存到 %2</source>
+        <translation>%1 records saved to %2</translation>
     </message>
 </context>
 <context>

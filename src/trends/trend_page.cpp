@@ -29,6 +29,7 @@
 
 #include "telemetry/auto_query_model.h"
 #include "trends/trend_export.h"
+#include "widgets/captions.h"
 #include "widgets/prompts.h"
 
 namespace qor::trends {
@@ -248,7 +249,9 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
                 &TrendPage::onSampleAppended);
     liveButton_->setEnabled(false);
 
-    retranslate();
+    // Bound like every other caption of the window, so the page follows a language change
+    // at the same moment as the rest (a widget's own LanguageChange event comes later).
+    widgets::BindCaption(this, QStringLiteral("trend"), [this] { retranslate(); });
     followNewest();
     scheduleRedraw(true);
 }
@@ -277,11 +280,6 @@ void TrendPage::retranslate() {
     svgButton_->setToolTip(tr("把曲线图保存为 SVG 图片"));
     csvButton_->setToolTip(tr("把可见时间范围内的数据保存为 CSV 文件"));
     statusLabel_->setText(status_ ? status_() : QString());
-}
-
-void TrendPage::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) retranslate();
-    QWidget::changeEvent(event);
 }
 
 void TrendPage::showEvent(QShowEvent* event) {

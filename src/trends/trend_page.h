@@ -86,7 +86,6 @@ class TrendPage : public QWidget {
     void statusChanged(bool success, const QString& text);
 
   protected:
-    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:

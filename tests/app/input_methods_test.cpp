@@ -152,6 +152,13 @@ TEST_F(InputMethodsTest, everyInputMethodHasTheEffectOfAClick) {
         {"B_Query", true, nullptr, nullptr, {false, false, false, QString(), 1}, {}},
         {"B_ReadADC", true, nullptr, nullptr, {false, false, false, QString(), 1}, {}},
         {"TB_LOG", false, nullptr, nullptr, {false, false, false, QString(), 1}, {}},
+        // The trend page's follow box starts ticked: off, then on again, sending nothing.
+        {"CB_TrendFollow",
+         false,
+         nullptr,
+         nullptr,
+         {false, false, false, QString(), 0},
+         {{true, false, false, QString(), 0}}},
     };
     for (const Case& c : cases) {
         for (const Method m :
@@ -262,7 +269,7 @@ TEST_F(InputMethodsTest, theTableCoversEveryCheckableControlThatIsShown) {
             b->objectName() != "CB_AutoSaveClear")
             checkable << b->objectName();
     checkable.sort();
-    EXPECT_EQ(checkable.join(' ').toStdString(), "CB_AutoQuery CB_AutoReadADC");
+    EXPECT_EQ(checkable.join(' ').toStdString(), "CB_AutoQuery CB_AutoReadADC CB_TrendFollow");
 }
 
 // The Space key presses a button only when Tab can bring the focus to it.

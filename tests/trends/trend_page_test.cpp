@@ -18,6 +18,7 @@
 #include "support/scripted_prompts.h"
 #include "telemetry/auto_query_model.h"
 #include "trends/trend_page.h"
+#include "widgets/captions.h"
 
 namespace qor::trends {
 namespace {
@@ -271,8 +272,7 @@ TEST_F(TrendPageTest, aLanguageChangeAppliesTheCaptionsAgain) {
         button->setText("stale");
     }
     page->chart(TrendChart::Current)->setTitle("stale");
-    QEvent change(QEvent::LanguageChange);
-    QCoreApplication::sendEvent(page.get(), &change);
+    widgets::RetranslateCaptions();  // what installing or removing a translator runs
     for (const auto& c : controls)
         EXPECT_EQ(page->findChild<QAbstractButton*>(c.name)->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(page->chart(TrendChart::Current)->title(), "电流【mA】");
