@@ -83,6 +83,7 @@ QString SqlTableWriter::open() {
             QSqlQuery query(db);
             QStringList statements = dialect->setup;
             statements << dialect->createTable(table_);
+            if (outbox_) statements << dialect->createTable(OutboxTable());
             for (const QString& statement : statements) {
                 if (!query.exec(statement)) {
                     error = ErrorText(query.lastError());
@@ -94,6 +95,7 @@ QString SqlTableWriter::open() {
                 if (!insert_->prepare(InsertStatement(table_)))
                     error = ErrorText(insert_->lastError());
             }
+            if (error.isEmpty() && outbox_) error = prepareOutbox(db, *dialect);
         }
     }
     if (!error.isEmpty()) {
@@ -103,7 +105,31 @@ QString SqlTableWriter::open() {
     return error;
 }
 
+QString SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect) {
+    outboxInsert_ = std::make_unique<QSqlQuery>(db);
+    if (!outboxInsert_->prepare(InsertStatement(OutboxTable())))
+        return ErrorText(outboxInsert_->lastError());
+    for (const Column& column : table_.columns) {
+        if (column.kind != ColumnKind::LocalTimestamp || dialect.insertedRowColumn.isEmpty())
+            continue;
+        rowTime_ = std::make_unique<QSqlQuery>(db);
+        if (!rowTime_->prepare(dialect.insertedRowColumn.arg(table_.name, column.name)))
+            return ErrorText(rowTime_->lastError());
+        break;
+    }
+    return {};
+}
+
+void SqlTableWriter::enableOutbox(OutboxTags tags) {
+    tags_ = std::move(tags);
+    if (outbox_) return;
+    outbox_ = true;
+    close();  // opened again with the Outbox table on the next insert
+}
+
 void SqlTableWriter::close() {
+    rowTime_.reset();
+    outboxInsert_.reset();
     insert_.reset();
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
@@ -127,11 +153,44 @@ QString SqlTableWriter::insert(const QVariantList& values) {
     }
     for (qsizetype i = 0; i < values.size(); ++i)
         insert_->bindValue(static_cast<int>(i), values[i]);
-    if (insert_->exec()) {
-        insert_->finish();
-        return {};
+    if (!outbox_) {
+        if (insert_->exec()) {
+            insert_->finish();
+            return {};
+        }
+        return failed(ErrorText(insert_->lastError()));
     }
-    const QString error = ErrorText(insert_->lastError());
+
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) return failed(ErrorText(db.lastError()));
+    QString error = insertWithOutboxRow(values);
+    if (error.isEmpty() && !db.commit()) error = ErrorText(db.lastError());
+    if (error.isEmpty()) return {};
+    db.rollback();
+    return failed(error);
+}
+
+QString SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
+    if (!insert_->exec()) return ErrorText(insert_->lastError());
+    const QVariant rowId = insert_->lastInsertId();
+    insert_->finish();
+    QVariant recordTime;
+    if (rowTime_) {
+        rowTime_->bindValue(0, rowId);
+        if (!rowTime_->exec() || !rowTime_->next()) return ErrorText(rowTime_->lastError());
+        recordTime = rowTime_->value(0);
+        rowTime_->finish();
+    }
+    const QVariantList outboxValues{table_.name, recordTime, tags_.port, tags_.serialNumber,
+                                    EncodePayload(values)};
+    for (qsizetype i = 0; i < outboxValues.size(); ++i)
+        outboxInsert_->bindValue(static_cast<int>(i), outboxValues[i]);
+    if (!outboxInsert_->exec()) return ErrorText(outboxInsert_->lastError());
+    outboxInsert_->finish();
+    return {};
+}
+
+QString SqlTableWriter::failed(const QString& error) {
     qCWarning(lcStore) << "insert into" << table_.name << "of" << connection_.database
                        << "failed:" << error;
     close();

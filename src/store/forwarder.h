@@ -1,0 +1,106 @@
+// Copies the rows of the Outbox table of Data.db to a PostgreSQL server, off the GUI thread.
+// It wakes when a writer says new rows are committed, or when its retry back-off runs out;
+// while everything is sent it has no timer at all. Rows go in batches, one server
+// transaction each; the last outbox id the server took is kept in Data.db (ForwardPosition),
+// and the server's unique key (station_id, outbox_id) with an insert that skips duplicates
+// makes a batch sent twice (the position not yet saved when the process died) a no-op.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+
+#include "store/outbox.h"
+#include "store/sql_table_writer.h"
+
+namespace qor::store {
+
+struct ForwarderOptions {
+    Connection local;   // Data.db
+    Connection server;  // the PostgreSQL server
+    Station station;
+    // The local tables whose outbox rows are sent (an outbox kind is a table's name).
+    QList<TableDescription> tables;
+    int batchSize = 500;
+    int firstRetryMs = 1000;  // the back-off after a failure doubles up to maxRetryMs
+    int maxRetryMs = 30000;
+};
+
+// What the status bar shows: every row sent, N rows waiting, or the last error.
+struct ForwarderState {
+    qint64 pending = 0;  // -1 when Data.db could not be read
+    QString error;       // the server's (or Data.db's) text; empty after a successful pass
+};
+
+// The part that runs on the forwarder's thread; its own QSqlDatabase connections live there.
+class ForwarderWorker : public QObject {
+    Q_OBJECT
+  public:
+    explicit ForwarderWorker(ForwarderOptions options);
+    ~ForwarderWorker() override;
+
+  public slots:
+    // New rows, or the first start: sends everything waiting unless a back-off runs.
+    void wake();
+    // The back-off ran out: tries the server again.
+    void retry();
+
+  signals:
+    void stateChanged(qint64 pending, const QString& error);
+
+  private:
+    QString openLocal();
+    QString openServer();
+    QString ensureServerTables();
+    // Sends up to batchSize rows after lastSent_; the number sent, or -1 with `error` set.
+    qsizetype sendBatch(QString& error);
+    QString savePosition(qint64 lastId);
+    qint64 pendingRows();
+    void forward();
+    void fail(const QString& error);
+    void closeServer();
+    void closeLocal();
+
+    ForwarderOptions options_;
+    QString localName_;
+    QString serverName_;
+    QString positionKey_;
+    qint64 lastSent_ = -1;  // -1: not read from Data.db yet
+    bool serverReady_ = false;
+    QString lastError_;
+    QTimer* retryTimer_;
+    int retryMs_;
+    QList<TableDescription> serverTables_;
+};
+
+class Forwarder : public QObject {
+    Q_OBJECT
+  public:
+    explicit Forwarder(ForwarderOptions options, QObject* parent = nullptr);
+    // Stops the thread after the pass that runs (a batch is never cut short).
+    ~Forwarder() override;
+
+    // Starts the thread and sends what waits from earlier runs.
+    void start();
+    // New outbox rows are committed. Any thread; returns at once.
+    void rowsAdded();
+
+    const ForwarderState& state() const { return state_; }
+    const ForwarderOptions& options() const { return options_; }
+
+  signals:
+    // On the thread that owns the forwarder.
+    void stateChanged(const qor::store::ForwarderState& state);
+    void wakeRequested();
+
+  private:
+    ForwarderOptions options_;
+    QThread thread_;
+    ForwarderWorker* worker_ = nullptr;
+    ForwarderState state_;
+};
+
+}  // namespace qor::store
