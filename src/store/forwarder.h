@@ -31,8 +31,8 @@ struct ForwarderOptions {
 
 // What the status bar shows: every row sent, N rows waiting, or the last error.
 struct ForwarderState {
-    qint64 pending = 0;  // -1 when Data.db could not be read
-    QString error;       // the server's (or Data.db's) text; empty after a successful pass
+    qint64 pending = -1;  // -1: not counted yet (before the first pass, or Data.db unreadable)
+    QString error;        // the server's (or Data.db's) text; empty after a successful pass
 };
 
 // The part that runs on the forwarder's thread; its own QSqlDatabase connections live there.
