@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
@@ -36,7 +37,10 @@
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/telemetry_feature.h"
+#include "telemetry/telemetry_record_store.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "widgets/prompts.h"
@@ -119,10 +123,56 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     buildToolBar();
     buildStatusBar();
     wireSession();
+    setUpDatabase();
     buildPages();
 }
 
 TMainForm::~TMainForm() = default;
+
+namespace {
+
+// "数据库：已同步", "数据库：N 条待上传" or the server's error; empty before the first pass.
+QString DatabasePanelText(const store::ForwarderState& state) {
+    if (!state.error.isEmpty()) return state.error;
+    if (state.pending > 0)
+        return QCoreApplication::translate("TMainForm", "数据库：%1 条待上传").arg(state.pending);
+    if (state.pending == 0) return QCoreApplication::translate("TMainForm", "数据库：已同步");
+    return {};
+}
+
+}  // namespace
+
+void TMainForm::setUpDatabase() {
+    if (options_.databaseUrl.isEmpty()) return;
+    databasePanel_->show();
+    const store::ParsedUrl parsed = store::ParseDatabaseUrl(options_.databaseUrl);
+    if (!parsed.connection) {
+        // Recording goes on in Data.db alone; the panel says why nothing is forwarded.
+        databasePanel_->setText(parsed.error);
+        databasePanel_->setToolTip(parsed.error);
+        return;
+    }
+    store::ForwarderOptions o;
+    o.local = store::DataDbConnection(dataDir());
+    o.server = *parsed.connection;
+    o.dataDir = dataDir();
+    o.tables = {telemetry::NoModuleTable()};
+    forwarder_ = std::make_unique<store::Forwarder>(std::move(o));
+    connect(forwarder_.get(), &store::Forwarder::stateChanged, this, &TMainForm::showDatabaseState);
+    provide(*forwarder_);
+}
+
+void TMainForm::showDatabaseState(const store::ForwarderState& state) {
+    databasePanel_->setText(DatabasePanelText(state));
+    databasePanel_->setToolTip(
+        state.error.isEmpty() || state.pending <= 0
+            ? store::DatabaseUrl(forwarder_->options().server)
+            : QCoreApplication::translate("TMainForm", "数据库：%1 条待上传").arg(state.pending));
+}
+
+QString TMainForm::portName() const {
+    return comm_->commName();
+}
 
 void TMainForm::buildMenus() {
     QMenuBar* bar = menuBar();
@@ -330,6 +380,12 @@ void TMainForm::buildStatusBar() {
         }
         statusPanels_.append(panel);
     }
+    // The shared database's state, after the three panels; shown only with a server.
+    databasePanel_ = new QLabel(bar);
+    databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
+    databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    databasePanel_->hide();
+    bar->addPermanentWidget(databasePanel_);
 }
 
 void TMainForm::wireSession() {
@@ -413,6 +469,7 @@ QString TMainForm::dataDir() const {
 
 void TMainForm::start() {
     formCreate();
+    if (forwarder_) forwarder_->start();
     commForm_ = new serial::TCommForm(this);
     commForm_->setCurrentBaud(comm_->baudRate());
     connect(commForm_, &QDialog::accepted, this, &TMainForm::applyCommForm);

@@ -43,6 +43,8 @@
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial_numbers/serial_field.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
@@ -949,6 +951,7 @@ struct WatchArgs {
     int count = 0;
     bool record = false;
     bool csv = false;
+    std::string database;
 };
 
 void ConfigureWatch(CLI::App& app, WatchArgs& a) {
@@ -961,7 +964,43 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                  "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
                  "window's automatic query does");
     app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
+    app.add_option("--database", a.database,
+                   "with --record, also send the rows to this shared PostgreSQL database, "
+                   "postgresql://user@host:port/dbname (default: [Database] url= of "
+                   "ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)");
     AddLinkOptions(app, a.link);
+}
+
+// The forwarder of a command-line run that records: the URL of --database, else of the
+// settings. A refused --database URL ends the run before anything starts (nullopt and
+// `exit` set); a refused setting is told and the rows stay in Data.db.
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit) {
+    const QString url = option.empty() ? store::DatabaseUrlSetting(common::ParaSetingIniPath())
+                                       : QString::fromStdString(option);
+    if (url.isEmpty()) return nullptr;
+    const store::ParsedUrl parsed = store::ParseDatabaseUrl(url);
+    if (!parsed.connection) {
+        err << "qorbms: " << parsed.error.toStdString() << "\n";
+        if (!option.empty()) exit = kExitUsage;
+        return nullptr;
+    }
+    store::ForwarderOptions fo;
+    fo.local = store::DataDbConnection(common::DataDir());
+    fo.server = *parsed.connection;
+    fo.dataDir = common::DataDir();
+    fo.tables = {telemetry::NoModuleTable()};
+    auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
+    QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
+                     [&err, last = QString()](const store::ForwarderState& state) mutable {
+                         if (state.error == last) return;
+                         last = state.error;
+                         err << "qorbms: database: "
+                             << (state.error.isEmpty() ? std::string("reachable again")
+                                                       : state.error.toStdString())
+                             << "\n";
+                     });
+    return forwarder;
 }
 
 int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -975,6 +1014,15 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const bool record = a.record;
     const bool csv = a.csv;
 
+    std::unique_ptr<store::Forwarder> forwarder;
+    if (record) {
+        std::optional<int> exit;
+        forwarder = MakeForwarder(a.database, err, exit);
+        if (exit) return *exit;
+    } else if (!a.database.empty()) {
+        err << "qorbms watch: --database goes with --record\n";
+        return kExitUsage;
+    }
     ModuleLink link(ResolveLink(o));
     std::unique_ptr<telemetry::TelemetryService> recorder;
     if (const auto status = Connect(link, err)) return *status;
@@ -985,7 +1033,18 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
+        if (forwarder) {
+            const QString port = link.settings().port;
+            recorder->setForwarder(forwarder.get(), [port] { return store::OutboxTags{port, {}}; });
+            forwarder->start();
+        }
     }
+    // Whatever the server has not taken when the run ends waits in Data.db for the next run.
+    const auto flushForwarder = [&forwarder, &err] {
+        if (forwarder && !forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
+    };
     // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
     if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
     for (int n = 0; count == 0 || n < count; ++n) {
@@ -993,6 +1052,7 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         const Outcome answer = link.command(protocol::code::kTelemetry);
         if (!answer.ok()) {
             err << "qorbms: " << answer.message << "\n";
+            flushForwarder();
             return answer.exit;
         }
         if (csv) {
@@ -1009,6 +1069,7 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         out.flush();
     }
+    flushForwarder();
     return kExitOk;
 }
 

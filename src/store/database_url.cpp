@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "common/ini_file.h"
 #include "store/sql_dialect.h"
 
 namespace qor::store {
@@ -62,6 +63,12 @@ ParsedUrl ParseDatabaseUrl(const QString& text) {
     c.port = port;
     c.user = url.userName();
     return {c, {}};
+}
+
+QString DatabaseUrlSetting(const QString& iniPath) {
+    common::IniFile ini(iniPath);
+    ini.load();
+    return ini.readString(u"Database", u"url").trimmed();
 }
 
 QString DatabaseUrl(const Connection& server) {

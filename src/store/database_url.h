@@ -21,6 +21,9 @@ struct ParsedUrl {
 // database, a port outside 1..65535, a query or fragment.
 ParsedUrl ParseDatabaseUrl(const QString& url);
 
+// The value of [Database] url= in the settings file at `iniPath`; empty when not set.
+QString DatabaseUrlSetting(const QString& iniPath);
+
 // The URL again, as people and the forwarder's remembered position know the server:
 // postgresql://user@host:port/dbname.
 QString DatabaseUrl(const Connection& server);

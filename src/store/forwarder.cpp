@@ -1,6 +1,7 @@
 #include "store/forwarder.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -292,7 +293,18 @@ void ForwarderWorker::retry() {
     forward();
 }
 
+void ForwarderWorker::flush() {
+    retryTimer_->stop();
+    forward();
+    emit flushed();
+}
+
 void ForwarderWorker::forward() {
+    if (options_.station.id.isEmpty()) {
+        QString stationError;
+        options_.station = LoadStation(options_.dataDir, &stationError);
+        if (!stationError.isEmpty()) qCWarning(lcForwarder) << stationError;
+    }
     QString error = openLocal();
     if (error.isEmpty()) error = openServer();
     while (error.isEmpty()) {
@@ -323,6 +335,8 @@ Forwarder::Forwarder(ForwarderOptions options, QObject* parent)
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &Forwarder::wakeRequested, worker_, &ForwarderWorker::wake, Qt::QueuedConnection);
+    connect(this, &Forwarder::flushRequested, worker_, &ForwarderWorker::flush,
+            Qt::QueuedConnection);
     connect(worker_, &ForwarderWorker::stateChanged, this,
             [this](qint64 pending, const QString& error) {
                 state_.pending = pending;
@@ -348,6 +362,17 @@ void Forwarder::start() {
 
 void Forwarder::rowsAdded() {
     emit wakeRequested();
+}
+
+bool Forwarder::flush(int timeoutMs) {
+    if (!thread_.isRunning()) return false;
+    QEventLoop loop;
+    // Queued after the worker's last state change, so the state is current when it quits.
+    connect(worker_, &ForwarderWorker::flushed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    emit flushRequested();
+    loop.exec();
+    return state_.error.isEmpty() && state_.pending == 0;
 }
 
 }  // namespace qor::store

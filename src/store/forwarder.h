@@ -21,7 +21,8 @@ namespace qor::store {
 struct ForwarderOptions {
     Connection local;   // Data.db
     Connection server;  // the PostgreSQL server
-    Station station;
+    Station station;    // when its id is empty: LoadStation(dataDir) on the forwarder's thread
+    QString dataDir;
     // The local tables whose outbox rows are sent (an outbox kind is a table's name).
     QList<TableDescription> tables;
     int batchSize = 500;
@@ -47,9 +48,12 @@ class ForwarderWorker : public QObject {
     void wake();
     // The back-off ran out: tries the server again.
     void retry();
+    // Tries at once, back-off or not, then says it is done.
+    void flush();
 
   signals:
     void stateChanged(qint64 pending, const QString& error);
+    void flushed();
 
   private:
     QString openLocal();
@@ -87,6 +91,9 @@ class Forwarder : public QObject {
     void start();
     // New outbox rows are committed. Any thread; returns at once.
     void rowsAdded();
+    // Before a command-line run ends: one pass now (ignoring the back-off), waiting at most
+    // `timeoutMs` for it; true when every row is on the server.
+    bool flush(int timeoutMs);
 
     const ForwarderState& state() const { return state_; }
     const ForwarderOptions& options() const { return options_; }
@@ -95,6 +102,7 @@ class Forwarder : public QObject {
     // On the thread that owns the forwarder.
     void stateChanged(const qor::store::ForwarderState& state);
     void wakeRequested();
+    void flushRequested();
 
   private:
     ForwarderOptions options_;
