@@ -10,9 +10,9 @@
 #include <QTest>
 #include <memory>
 
-#include "pg_environment.h"
 #include "store/database_url.h"
 #include "store/sql_table_writer.h"
+#include "support/pg_environment.h"
 #include "support/test_files.h"
 
 namespace qor::store {
