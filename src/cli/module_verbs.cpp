@@ -1014,16 +1014,18 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const bool record = a.record;
     const bool csv = a.csv;
 
+    if (!record && !a.database.empty()) {
+        err << "qorbms watch: --database goes with --record\n";
+        return kExitUsage;
+    }
+    // After ResolveLink: it sets the data folder of --data-dir.
+    ModuleLink link(ResolveLink(o));
     std::unique_ptr<store::Forwarder> forwarder;
     if (record) {
         std::optional<int> exit;
         forwarder = MakeForwarder(a.database, err, exit);
         if (exit) return *exit;
-    } else if (!a.database.empty()) {
-        err << "qorbms watch: --database goes with --record\n";
-        return kExitUsage;
     }
-    ModuleLink link(ResolveLink(o));
     std::unique_ptr<telemetry::TelemetryService> recorder;
     if (const auto status = Connect(link, err)) return *status;
     if (record) {

@@ -1,7 +1,9 @@
 #include "store/forwarder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -37,6 +39,8 @@ QString OpenConnection(const QString& name, const Connection& c) {
     if (!dialect) return QStringLiteral("no SQL dialect for the driver ") + c.driver;
     if (!QSqlDatabase::isDriverAvailable(dialect->driver))
         return QStringLiteral("the Qt SQL driver %1 is not installed").arg(dialect->driver);
+    // Data.db's folder may not exist yet when the forwarder starts before the first row.
+    if (dialect->fileBased) QDir().mkpath(QFileInfo(c.database).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driver, name);
     db.setDatabaseName(c.database);
     if (!c.host.isEmpty()) db.setHostName(c.host);
