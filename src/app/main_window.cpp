@@ -31,6 +31,7 @@
 #include "editions/about_box.h"
 #include "editions/editions_feature.h"
 #include "editions/startup_view.h"
+#include "records/record_store.h"
 #include "records/records_feature.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
@@ -156,7 +157,8 @@ void TMainForm::setUpDatabase() {
     o.local = store::DataDbConnection(dataDir());
     o.server = *parsed.connection;
     o.dataDir = dataDir();
-    o.tables = {telemetry::NoModuleTable()};
+    o.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
+                records::AutoRecordTable()};
     forwarder_ = std::make_unique<store::Forwarder>(std::move(o));
     connect(forwarder_.get(), &store::Forwarder::stateChanged, this, &TMainForm::showDatabaseState);
     provide(*forwarder_);

@@ -39,6 +39,7 @@
 #include "protocol/codes.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
+#include "records/record_store.h"
 #include "records/run_history.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
@@ -341,7 +342,11 @@ struct HistoryArgs {
     int last = 0;  // 0: the whole alarm history
     std::string file;
     bool erase = false;
+    std::string database;
 };
+
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit);
 
 void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
     app.description(
@@ -354,6 +359,10 @@ void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
     app.add_option("-o,--output", a.file, "the CSV file")->required();
     app.add_flag("--erase", a.erase,
                  "erase the records in the module after a complete, verified transfer");
+    app.add_option("--database", a.database,
+                   "also keep the records of a complete transfer in Data.db and send them to "
+                   "this shared PostgreSQL database, postgresql://user@host:port/dbname "
+                   "(default: [Database] url= of ParaSeting.ini)");
     AddLinkOptions(app, a.link);
 }
 
@@ -451,7 +460,7 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
 
 // The records into `target` (NAME.partial.csv while they arrive, renamed at the end).
 TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QString& target,
-                            std::ostream& err) {
+                            std::ostream& err, QList<QVariantList>* tableRows = nullptr) {
     const QString partial = PartialName(target);
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -473,6 +482,7 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
                 return l.apply(records::DecodeAutoBatch(f));
             },
             err);
+        if (tableRows && r.complete) *tableRows = records::AutoTableRows(log);
     } else {
         records::HistoryLog log;
         const std::uint8_t count[] = {static_cast<std::uint8_t>(last & 0xFF)};
@@ -488,6 +498,7 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
                 return l.apply(records::DecodeHistoryBatch(f, form), form);
             },
             err);
+        if (tableRows && r.complete) *tableRows = records::HistoryTableRows(log);
     }
     file.close();
     if (!r.complete) {
@@ -517,12 +528,29 @@ int RunHistory(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     ModuleLink link(ResolveLink(a.link));
+    std::optional<int> exit;
+    const std::unique_ptr<store::Forwarder> forwarder = MakeForwarder(a.database, err, exit);
+    if (exit) return *exit;
     if (const auto status = Connect(link, err)) return *status;
-    const TransferResult r =
-        RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file), err);
+    QList<QVariantList> tableRows;
+    const TransferResult r = RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file),
+                                          err, forwarder ? &tableRows : nullptr);
     if (!r.complete) {
         err << "qorbms: " << r.outcome.message << "\n";
         return r.outcome.exit;
+    }
+    if (forwarder) {
+        // The transfer's records in one transaction with their outbox rows, then sent.
+        store::SqlTableWriter writer(
+            store::DataDbConnection(common::DataDir()),
+            a.autoSaved ? records::AutoRecordTable() : records::HistoryRecordTable());
+        writer.enableOutbox({link.settings().port, {}});
+        const QString error = writer.insertRows(tableRows);
+        if (!error.isEmpty()) err << "qorbms: Data.db: " << error.toStdString() << "\n";
+        forwarder->start();
+        if (!forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
     }
     if (a.erase) {
         // Only a transfer that delivered every record it announced is erased.
@@ -989,7 +1017,9 @@ std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::
     fo.local = store::DataDbConnection(common::DataDir());
     fo.server = *parsed.connection;
     fo.dataDir = common::DataDir();
-    fo.tables = {telemetry::NoModuleTable()};
+    // Every forwarder of a station knows every kind of outbox row.
+    fo.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
+                 records::AutoRecordTable()};
     auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
     QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
                      [&err, last = QString()](const store::ForwarderState& state) mutable {

@@ -170,6 +170,38 @@ QString SqlTableWriter::insert(const QVariantList& values) {
     return failed(error);
 }
 
+QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
+    for (const QVariantList& values : rows)
+        if (values.size() != valueCount_)
+            return QStringLiteral("a row of %1 values for table %2 with %3 columns")
+                .arg(values.size())
+                .arg(table_.name)
+                .arg(valueCount_);
+    if (!insert_) {
+        const QString error = open();
+        if (!error.isEmpty()) return error;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) return failed(ErrorText(db.lastError()));
+    QString error;
+    for (const QVariantList& values : rows) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            insert_->bindValue(static_cast<int>(i), values[i]);
+        if (outbox_) {
+            error = insertWithOutboxRow(values);
+        } else if (insert_->exec()) {
+            insert_->finish();
+        } else {
+            error = ErrorText(insert_->lastError());
+        }
+        if (!error.isEmpty()) break;
+    }
+    if (error.isEmpty() && !db.commit()) error = ErrorText(db.lastError());
+    if (error.isEmpty()) return {};
+    db.rollback();
+    return failed(error);
+}
+
 QString SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
     if (!insert_->exec()) return ErrorText(insert_->lastError());
     const QVariant rowId = insert_->lastInsertId();

@@ -47,6 +47,9 @@ class SqlTableWriter {
     // own error text.
     QString insert(const QVariantList& values);
 
+    // Several rows in one transaction (with their Outbox rows when enabled): all or none.
+    QString insertRows(const QList<QVariantList>& rows);
+
     // From now on every row goes into the table together with an Outbox row (kind: the
     // table's name, payload: the values, with these tags) in one transaction: both or
     // neither. The Outbox table is created when missing.

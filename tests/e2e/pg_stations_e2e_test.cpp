@@ -101,6 +101,43 @@ TEST(SharedDatabaseStations, TwoWatchProcessesFillOneDatabaseAcrossAServerRestar
               QStringList{QStringLiteral("%1|%1|2|2").arg(2 * kAnswers)});
 }
 
+// A complete record transfer keeps its records in Data.db and sends them, history and
+// auto-saved records each to their own server table.
+TEST(SharedDatabaseStations, HistoryTransfersReachTheirServerTables) {
+    const QString db = FreshDatabase("history");
+    Module module;
+    ASSERT_TRUE(module.device.startsWith(QStringLiteral("/dev/")));
+    const QString dir = QString::fromStdString(FreshDir("history").string());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSFILE"), PgCluster::shared().pgpassPath());
+    struct Case {
+        QStringList extra;
+        const char* table;
+        int rows;  // what the virtual module holds by default
+    };
+    const Case cases[] = {{{}, "historyrecord", 12}, {{"--auto-saved"}, "autorecord", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        QProcess history;
+        history.setProcessEnvironment(env);
+        history.setWorkingDirectory(dir);
+        history.start(
+            kExe, QStringList{QStringLiteral("history"), QStringLiteral("-o"),
+                              dir + QStringLiteral("/records.csv"), QStringLiteral("--database"),
+                              PgCluster::shared().url(db), QStringLiteral("--port"), module.device,
+                              QStringLiteral("--baud"), QStringLiteral("9600"),
+                              QStringLiteral("--data-dir"), dir} +
+                      c.extra);
+        ASSERT_TRUE(history.waitForFinished(60000));
+        EXPECT_EQ(history.exitCode(), 0) << history.readAllStandardError().toStdString();
+        EXPECT_EQ(PgCluster::shared().query(
+                      db, QStringLiteral("SELECT count(*) || '|' || min(row) || '|' || max(row) "
+                                         "|| '|' || count(DISTINCT port) FROM %1")
+                              .arg(QString::fromLatin1(c.table))),
+                  QStringList{QStringLiteral("%1|1|%1|1").arg(c.rows)});
+    }
+}
+
 // A --database URL that cannot be used ends the run before the port is opened; the same URL
 // in the settings is told and the rows are recorded locally.
 TEST(SharedDatabaseStations, ARefusedUrlIsToldBeforeAnythingRuns) {
