@@ -77,8 +77,10 @@ QVariant PointInTime(const QVariant& localText) {
 
 // ---- worker
 
-ForwarderWorker::ForwarderWorker(ForwarderOptions options)
+ForwarderWorker::ForwarderWorker(ForwarderOptions options,
+                                 std::shared_ptr<std::atomic<bool>> wakePending)
     : options_(std::move(options)),
+      wakePending_(std::move(wakePending)),
       localName_(NextName("local")),
       serverName_(NextName("server")),
       positionKey_(DatabaseUrl(options_.server)),
@@ -176,10 +178,10 @@ QString ForwarderWorker::ensureServerTables() {
 qint64 ForwarderWorker::pendingRows() {
     if (!openLocal().isEmpty()) return -1;
     QSqlQuery query(QSqlDatabase::database(localName_, false));
-    query.prepare(QStringLiteral("SELECT count(*) FROM Outbox WHERE id > ?"));
-    query.bindValue(0, lastSent_);
-    if (!query.exec() || !query.next()) return -1;
-    return query.value(0).toLongLong();
+    // Outbox ids are handed out without gaps (AUTOINCREMENT; a rolled-back insert gives its
+    // id back, and rows are never deleted), so the newest id tells the count without a scan.
+    if (!query.exec(QStringLiteral("SELECT max(id) FROM Outbox")) || !query.next()) return -1;
+    return std::max<qint64>(0, query.value(0).toLongLong() - lastSent_);
 }
 
 qsizetype ForwarderWorker::sendBatch(QString& error) {
@@ -285,6 +287,7 @@ QString ForwarderWorker::savePosition(qint64 lastId) {
 }
 
 void ForwarderWorker::wake() {
+    wakePending_->store(false);
     if (retryTimer_->isActive()) {
         // Backing off: the server is not tried on every new row, only counted.
         emit stateChanged(pendingRows(), lastError_);
@@ -335,7 +338,7 @@ void ForwarderWorker::fail(const QString& error) {
 Forwarder::Forwarder(ForwarderOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     thread_.setObjectName(QStringLiteral("qorbms forwarder"));
-    worker_ = new ForwarderWorker(options_);
+    worker_ = new ForwarderWorker(options_, wakePending_);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &Forwarder::wakeRequested, worker_, &ForwarderWorker::wake, Qt::QueuedConnection);
@@ -361,11 +364,12 @@ Forwarder::~Forwarder() {
 void Forwarder::start() {
     if (thread_.isRunning()) return;
     thread_.start();
+    wakePending_->store(true);
     emit wakeRequested();
 }
 
 void Forwarder::rowsAdded() {
-    emit wakeRequested();
+    if (!wakePending_->exchange(true)) emit wakeRequested();
 }
 
 bool Forwarder::flush(int timeoutMs) {

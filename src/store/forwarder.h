@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 
 #include "store/outbox.h"
@@ -40,7 +41,9 @@ struct ForwarderState {
 class ForwarderWorker : public QObject {
     Q_OBJECT
   public:
-    explicit ForwarderWorker(ForwarderOptions options);
+    // `wakePending` is set by the forwarder when it queues a wake and cleared here when the
+    // wake runs, so a burst of new rows costs one pass, not one per row.
+    ForwarderWorker(ForwarderOptions options, std::shared_ptr<std::atomic<bool>> wakePending);
     ~ForwarderWorker() override;
 
   public slots:
@@ -69,6 +72,7 @@ class ForwarderWorker : public QObject {
     void closeLocal();
 
     ForwarderOptions options_;
+    std::shared_ptr<std::atomic<bool>> wakePending_;
     QString localName_;
     QString serverName_;
     QString positionKey_;
@@ -109,6 +113,7 @@ class Forwarder : public QObject {
     QThread thread_;
     ForwarderWorker* worker_ = nullptr;
     ForwarderState state_;
+    std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace qor::store

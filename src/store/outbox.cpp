@@ -72,6 +72,18 @@ const TableDescription& ForwardPositionTable() {
 }
 
 QString EncodePayload(const QVariantList& values) {
+    // The common case, a row of integers, is written directly (the GUI thread writes it).
+    QString text(1, u'[');
+    bool integers = true;
+    for (const QVariant& v : values) {
+        if (v.typeId() == QMetaType::QString) {
+            integers = false;
+            break;
+        }
+        if (text.size() > 1) text += u',';
+        text += QString::number(v.toLongLong());
+    }
+    if (integers) return text + u']';
     QJsonArray array;
     for (const QVariant& v : values) {
         if (v.typeId() == QMetaType::QString)

@@ -27,8 +27,9 @@ SqlDialect MakeSqlite() {
     d.skipDuplicatesClause = QStringLiteral(" ON CONFLICT (%1) DO NOTHING");
     d.columnsQuery =
         QStringLiteral("SELECT name, lower(type) FROM pragma_table_info(?) ORDER BY cid");
-    // A table without an INTEGER PRIMARY KEY still numbers its rows by rowid.
-    d.insertedRowColumn = QStringLiteral("SELECT %2 FROM %1 WHERE rowid = ?");
+    // A table without an INTEGER PRIMARY KEY still numbers its rows by rowid, and
+    // last_insert_rowid() is the row this connection inserted last.
+    d.lastInsertedColumn = QStringLiteral("(SELECT %2 FROM %1 WHERE rowid = last_insert_rowid())");
     return d;
 }
 

@@ -54,9 +54,9 @@ struct SqlDialect {
     // A statement with one bound value, the table name, that lists the table's columns as
     // (name, type) rows in table order; no rows when the table does not exist.
     QString columnsQuery;
-    // A statement with one bound value, the key of a row just inserted (lastInsertId()),
-    // giving that row's column %2 of table %1; empty when the engine has no such key.
-    QString insertedRowColumn;
+    // An expression for column %2 of the row of table %1 that this connection inserted last
+    // (used inside the next insert); empty when the engine has none.
+    QString lastInsertedColumn;
 
     // CREATE TABLE IF NOT EXISTS <name> (<column> <type>, ..., UNIQUE (<key>))
     QString createTable(const TableDescription& table) const;

@@ -106,17 +106,20 @@ QString SqlTableWriter::open() {
 }
 
 QString SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect) {
+    // record_time: the time stamp the database gave the row just inserted, read inside the
+    // outbox insert itself; NULL for a table without one.
+    QString recordTime = QStringLiteral("NULL");
+    for (const Column& column : table_.columns)
+        if (column.kind == ColumnKind::LocalTimestamp && !dialect.lastInsertedColumn.isEmpty()) {
+            recordTime = dialect.lastInsertedColumn.arg(table_.name, column.name);
+            break;
+        }
     outboxInsert_ = std::make_unique<QSqlQuery>(db);
-    if (!outboxInsert_->prepare(InsertStatement(OutboxTable())))
+    if (!outboxInsert_->prepare(
+            QStringLiteral("INSERT INTO %1 (kind, record_time, port, serial_number, payload) "
+                           "VALUES (?, %2, ?, ?, ?)")
+                .arg(OutboxTable().name, recordTime)))
         return ErrorText(outboxInsert_->lastError());
-    for (const Column& column : table_.columns) {
-        if (column.kind != ColumnKind::LocalTimestamp || dialect.insertedRowColumn.isEmpty())
-            continue;
-        rowTime_ = std::make_unique<QSqlQuery>(db);
-        if (!rowTime_->prepare(dialect.insertedRowColumn.arg(table_.name, column.name)))
-            return ErrorText(rowTime_->lastError());
-        break;
-    }
     return {};
 }
 
@@ -128,7 +131,6 @@ void SqlTableWriter::enableOutbox(OutboxTags tags) {
 }
 
 void SqlTableWriter::close() {
-    rowTime_.reset();
     outboxInsert_.reset();
     insert_.reset();
     if (!QSqlDatabase::contains(connectionName_)) return;
@@ -204,16 +206,8 @@ QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
 
 QString SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
     if (!insert_->exec()) return ErrorText(insert_->lastError());
-    const QVariant rowId = insert_->lastInsertId();
     insert_->finish();
-    QVariant recordTime;
-    if (rowTime_) {
-        rowTime_->bindValue(0, rowId);
-        if (!rowTime_->exec() || !rowTime_->next()) return ErrorText(rowTime_->lastError());
-        recordTime = rowTime_->value(0);
-        rowTime_->finish();
-    }
-    const QVariantList outboxValues{table_.name, recordTime, tags_.port, tags_.serialNumber,
+    const QVariantList outboxValues{table_.name, tags_.port, tags_.serialNumber,
                                     EncodePayload(values)};
     for (qsizetype i = 0; i < outboxValues.size(); ++i)
         outboxInsert_->bindValue(static_cast<int>(i), outboxValues[i]);

@@ -78,7 +78,6 @@ class SqlTableWriter {
     bool outbox_ = false;
     OutboxTags tags_;
     std::unique_ptr<QSqlQuery> outboxInsert_;
-    std::unique_ptr<QSqlQuery> rowTime_;  // the time stamp the database gave the new row
 };
 
 }  // namespace qor::store
