@@ -26,12 +26,12 @@
 
 #include "protocol/frame.h"
 #include "protocol/session.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
-#include "store/database_url.h"
-#include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 
@@ -96,10 +96,9 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     if (state.range(0) >= 1) {
         qor::store::ForwarderOptions o;
         o.local = qor::store::DataDbConnection(dir.path());
-        o.server =
-            *qor::store::ParseDatabaseUrl(QStringLiteral("postgresql://qor@127.0.0.1:%1/down")
-                                              .arg(FreeLocalPort()))
-                 .connection;
+        o.server = *qor::store::ParseDatabaseUrl(
+                        QStringLiteral("postgresql://qor@127.0.0.1:%1/down").arg(FreeLocalPort()))
+                        .connection;
         o.dataDir = dir.path();
         o.tables = {qor::telemetry::NoModuleTable()};
         forwarder = std::make_unique<qor::store::Forwarder>(o);

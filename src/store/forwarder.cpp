@@ -85,9 +85,14 @@ ForwarderWorker::ForwarderWorker(ForwarderOptions options,
       serverName_(NextName("server")),
       positionKey_(DatabaseUrl(options_.server)),
       retryTimer_(new QTimer(this)),
+      recountTimer_(new QTimer(this)),
       retryMs_(options_.firstRetryMs) {
     retryTimer_->setSingleShot(true);
     connect(retryTimer_, &QTimer::timeout, this, &ForwarderWorker::retry);
+    recountTimer_->setSingleShot(true);
+    recountTimer_->setInterval(1000);
+    connect(recountTimer_, &QTimer::timeout, this,
+            [this] { emit stateChanged(pendingRows(), lastError_); });
     for (const TableDescription& table : options_.tables) serverTables_ << ServerTable(table);
 }
 
@@ -289,8 +294,9 @@ QString ForwarderWorker::savePosition(qint64 lastId) {
 void ForwarderWorker::wake() {
     wakePending_->store(false);
     if (retryTimer_->isActive()) {
-        // Backing off: the server is not tried on every new row, only counted.
-        emit stateChanged(pendingRows(), lastError_);
+        // Backing off: the server is not tried on every new row, and the waiting rows are
+        // counted at most once a second (a timer that runs only while the server fails).
+        if (!recountTimer_->isActive()) recountTimer_->start();
         return;
     }
     forward();
@@ -320,6 +326,7 @@ void ForwarderWorker::forward() {
     }
     if (!error.isEmpty()) return fail(error);
     retryMs_ = options_.firstRetryMs;
+    recountTimer_->stop();
     lastError_.clear();
     emit stateChanged(pendingRows(), QString());
 }

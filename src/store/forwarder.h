@@ -80,6 +80,7 @@ class ForwarderWorker : public QObject {
     bool serverReady_ = false;
     QString lastError_;
     QTimer* retryTimer_;
+    QTimer* recountTimer_;
     int retryMs_;
     QList<TableDescription> serverTables_;
 };

@@ -25,8 +25,8 @@ struct Column {
 
 struct TableDescription {
     QString name;
-    QList<Column> columns;  // in table order
-    QStringList uniqueKey;  // columns whose values no two rows share; empty: none
+    QList<Column> columns;       // in table order
+    QStringList uniqueKey = {};  // columns whose values no two rows share; empty: none
 
     // The columns an insert binds, in table order: all but those the database fills.
     QStringList insertColumns() const;

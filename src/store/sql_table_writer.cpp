@@ -95,6 +95,16 @@ QString SqlTableWriter::open() {
                 if (!insert_->prepare(InsertStatement(table_)))
                     error = ErrorText(insert_->lastError());
             }
+            if (error.isEmpty()) {
+                // BEGIN and COMMIT prepared once: with the outbox the GUI thread runs them
+                // with every record.
+                begin_ = std::make_unique<QSqlQuery>(db);
+                commit_ = std::make_unique<QSqlQuery>(db);
+                if (!begin_->prepare(QStringLiteral("BEGIN")))
+                    error = ErrorText(begin_->lastError());
+                else if (!commit_->prepare(QStringLiteral("COMMIT")))
+                    error = ErrorText(commit_->lastError());
+            }
             if (error.isEmpty() && outbox_) error = prepareOutbox(db, *dialect);
         }
     }
@@ -131,6 +141,8 @@ void SqlTableWriter::enableOutbox(OutboxTags tags) {
 }
 
 void SqlTableWriter::close() {
+    begin_.reset();
+    commit_.reset();
     outboxInsert_.reset();
     insert_.reset();
     if (!QSqlDatabase::contains(connectionName_)) return;
@@ -164,9 +176,9 @@ QString SqlTableWriter::insert(const QVariantList& values) {
     }
 
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return failed(ErrorText(db.lastError()));
+    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
     QString error = insertWithOutboxRow(values);
-    if (error.isEmpty() && !db.commit()) error = ErrorText(db.lastError());
+    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
     if (error.isEmpty()) return {};
     db.rollback();
     return failed(error);
@@ -184,7 +196,7 @@ QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
         if (!error.isEmpty()) return error;
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) return failed(ErrorText(db.lastError()));
+    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
     QString error;
     for (const QVariantList& values : rows) {
         for (qsizetype i = 0; i < values.size(); ++i)
@@ -198,7 +210,7 @@ QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
         }
         if (!error.isEmpty()) break;
     }
-    if (error.isEmpty() && !db.commit()) error = ErrorText(db.lastError());
+    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
     if (error.isEmpty()) return {};
     db.rollback();
     return failed(error);

@@ -78,6 +78,8 @@ class SqlTableWriter {
     bool outbox_ = false;
     OutboxTags tags_;
     std::unique_ptr<QSqlQuery> outboxInsert_;
+    std::unique_ptr<QSqlQuery> begin_;
+    std::unique_ptr<QSqlQuery> commit_;
 };
 
 }  // namespace qor::store

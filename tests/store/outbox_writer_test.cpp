@@ -48,11 +48,12 @@ TEST(OutboxWriter, EachRowGetsItsOutboxRowWithTheRowsOwnTime) {
     const QString path = DataDbPath(dir);
     EXPECT_EQ(Column(path, QStringLiteral("SELECT id || '|' || kind || '|' || port || '|' || "
                                           "serial_number || '|' || payload FROM Outbox")),
-              (QStringList{"1|Samples|/dev/ttyUSB0|SN|[4294967295]", "2|Samples|/dev/ttyUSB0|SN|[7]",
-                           "3|Samples|/dev/ttyUSB0|SN|[8]"}));
+              (QStringList{"1|Samples|/dev/ttyUSB0|SN|[4294967295]",
+                           "2|Samples|/dev/ttyUSB0|SN|[7]", "3|Samples|/dev/ttyUSB0|SN|[8]"}));
     // The outbox carries the time stamp the database gave the row itself.
-    EXPECT_EQ(Column(path, QStringLiteral("SELECT record_time FROM Outbox ORDER BY id")),
-              Column(path, QStringLiteral("SELECT Stamp FROM Samples WHERE A <> 1 ORDER BY rowid")));
+    EXPECT_EQ(
+        Column(path, QStringLiteral("SELECT record_time FROM Outbox ORDER BY id")),
+        Column(path, QStringLiteral("SELECT Stamp FROM Samples WHERE A <> 1 ORDER BY rowid")));
 }
 
 TEST(OutboxWriter, AFailingOutboxInsertKeepsNeitherRow) {
@@ -70,7 +71,8 @@ TEST(OutboxWriter, AFailingOutboxInsertKeepsNeitherRow) {
     writer.enableOutbox({});
     EXPECT_TRUE(writer.insert(Row(2)).contains(QStringLiteral("outbox refused")));
     EXPECT_TRUE(writer.insertRows({Row(3), Row(4)}).contains(QStringLiteral("outbox refused")));
-    EXPECT_EQ(Column(path, QStringLiteral("SELECT group_concat(A) FROM Samples")), QStringList{"1"});
+    EXPECT_EQ(Column(path, QStringLiteral("SELECT group_concat(A) FROM Samples")),
+              QStringList{"1"});
     EXPECT_EQ(Column(path, QStringLiteral("SELECT count(*) FROM Outbox")), QStringList{"1"});
 
     // A row of the wrong size is refused before anything is written.
@@ -78,7 +80,8 @@ TEST(OutboxWriter, AFailingOutboxInsertKeepsNeitherRow) {
     EXPECT_FALSE(writer.insertRows({Row(5), {}}).isEmpty());
     EXPECT_EQ(Column(path, QStringLiteral("SELECT count(*) FROM Samples")), QStringList{"1"});
     EXPECT_EQ(writer.insertRows({Row(5), Row(6)}), QString());
-    EXPECT_EQ(Column(path, QStringLiteral("SELECT group_concat(id) FROM Outbox")), QStringList{"1,2,3"});
+    EXPECT_EQ(Column(path, QStringLiteral("SELECT group_concat(id) FROM Outbox")),
+              QStringList{"1,2,3"});
 }
 
 TEST(Station, TheIdIsMadeOnceAndKept) {
