@@ -90,17 +90,23 @@ QString PgCluster::create() {
 
     // The password file belongs to the test process (root) with mode 600, as libpq demands.
     pgpass_ = dir.filePath(QStringLiteral("pgpass"));
-    port_ = FreeLocalPort();
-    QFile pass(pgpass_);
-    if (!pass.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the pgpass file");
-    pass.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
-                   .arg(port_)
-                   .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
-                   .toUtf8());
-    pass.close();
-    pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ::setenv("PGPASSFILE", pgpass_.toLocal8Bit().constData(), 1);
-    return start();
+    // Another process may take the free port before the server binds it: a few tries.
+    QString error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreeLocalPort();
+        QFile pass(pgpass_);
+        if (!pass.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the pgpass file");
+        pass.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
+                       .arg(port_)
+                       .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
+                       .toUtf8());
+        pass.close();
+        pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        error = start();
+        if (error.isEmpty()) break;
+    }
+    return error;
 }
 
 QString PgCluster::start() {
