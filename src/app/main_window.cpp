@@ -145,7 +145,11 @@ QString DatabasePanelText(const store::ForwarderState& state) {
 
 void TMainForm::setUpDatabase() {
     if (options_.databaseUrl.isEmpty()) return;
-    databasePanel_->show();
+    // The shared database's state, after the three panels; made only with a server.
+    databasePanel_ = new QLabel(statusBar());
+    databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
+    databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(databasePanel_);
     const store::ParsedUrl parsed = store::ParseDatabaseUrl(options_.databaseUrl);
     if (!parsed.connection) {
         // Recording goes on in Data.db alone; the panel says why nothing is forwarded.
@@ -382,12 +386,6 @@ void TMainForm::buildStatusBar() {
         }
         statusPanels_.append(panel);
     }
-    // The shared database's state, after the three panels; shown only with a server.
-    databasePanel_ = new QLabel(bar);
-    databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
-    databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    databasePanel_->hide();
-    bar->addPermanentWidget(databasePanel_);
 }
 
 void TMainForm::wireSession() {

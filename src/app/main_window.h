@@ -122,7 +122,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* extLog() const { return reExtInfo_; }
     widgets::LogView* commDataLog() const { return reCommData_; }
     QLabel* statusLine() const { return lInfo_; }
-    // The fourth status-bar panel: the shared database's state; hidden without a server.
+    // The fourth status-bar panel: the shared database's state; nullptr without a server.
     QLabel* databasePanel() const { return databasePanel_; }
     // The forwarder to the shared database; nullptr without one (or with a refused URL).
     store::Forwarder* forwarder() const { return forwarder_.get(); }

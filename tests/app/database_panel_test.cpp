@@ -30,9 +30,10 @@ class DatabasePanel : public WindowFixture {
     }
 };
 
-TEST_F(DatabasePanel, HiddenWithoutAServerAndTheThreePanelsStay) {
+TEST_F(DatabasePanel, AbsentWithoutAServerAndTheThreePanelsStay) {
     start();
-    EXPECT_FALSE(window->databasePanel()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->databasePanel(), nullptr);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("StatusBar1_Panel3")), nullptr);
     EXPECT_EQ(window->forwarder(), nullptr);
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("StatusBar1_Panel%1").arg(i)), nullptr);
