@@ -287,7 +287,7 @@ TEST(Forwarder, ServerFaultsAreReportedWhileLocalRowsGoOn) {
 }
 
 // No wake-ups while idle: once everything is sent, the forwarder's thread has no timer.
-TEST(Forwarder, IdleAfterSyncAndBackOffOnlyWhileFailing) {
+TEST(Forwarder, NoStateChangesWhileIdleAfterSync) {
     const QString db = test::FreshDatabase("idle");
     Station station(PgCluster::shared().url(db));
     station.startForwarder();
