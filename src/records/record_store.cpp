@@ -9,9 +9,11 @@ store::TableDescription MakeTable(const char* name, bool withForm,
                                   std::span<const protocol::Field<Record>> fields) {
     store::TableDescription table;
     table.name = QString::fromLatin1(name);
-    table.columns << store::Column{QStringLiteral("TransferTime"), store::ColumnKind::LocalTimestamp}
+    table.columns << store::Column{QStringLiteral("TransferTime"),
+                                   store::ColumnKind::LocalTimestamp}
                   << store::Column{QStringLiteral("row"), store::ColumnKind::Integer};
-    if (withForm) table.columns << store::Column{QStringLiteral("form"), store::ColumnKind::Integer};
+    if (withForm)
+        table.columns << store::Column{QStringLiteral("form"), store::ColumnKind::Integer};
     for (const auto& field : fields)
         table.columns << store::Column{
             QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size())),
@@ -23,7 +25,8 @@ template <typename Record>
 QVariantList Values(std::size_t row, std::span<const protocol::Field<Record>> fields,
                     const Record& record) {
     QVariantList values{QVariant::fromValue<qint64>(static_cast<qint64>(row))};
-    for (const auto& field : fields) values << QVariant::fromValue<qint64>(field.access.get(record));
+    for (const auto& field : fields)
+        values << QVariant::fromValue<qint64>(field.access.get(record));
     return values;
 }
 
@@ -56,7 +59,8 @@ QList<QVariantList> HistoryTableRows(const HistoryLog& log) {
 QList<QVariantList> AutoTableRows(const AutoRecordLog& log) {
     QList<QVariantList> rows;
     for (std::size_t row = 1; row <= log.rowCount(); ++row)
-        if (const AutoRecord* record = log.at(row)) rows << Values(row, AutoRecordFields(), *record);
+        if (const AutoRecord* record = log.at(row))
+            rows << Values(row, AutoRecordFields(), *record);
     return rows;
 }
 
