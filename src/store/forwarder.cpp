@@ -78,9 +78,11 @@ QVariant PointInTime(const QVariant& localText) {
 // ---- worker
 
 ForwarderWorker::ForwarderWorker(ForwarderOptions options,
-                                 std::shared_ptr<std::atomic<bool>> wakePending)
+                                 std::shared_ptr<std::atomic<bool>> wakePending,
+                                 std::shared_ptr<std::atomic<bool>> backingOff)
     : options_(std::move(options)),
       wakePending_(std::move(wakePending)),
+      backingOff_(std::move(backingOff)),
       localName_(NextName("local")),
       serverName_(NextName("server")),
       positionKey_(DatabaseUrl(options_.server)),
@@ -89,7 +91,8 @@ ForwarderWorker::ForwarderWorker(ForwarderOptions options,
       retryMs_(options_.firstRetryMs) {
     retryTimer_->setSingleShot(true);
     connect(retryTimer_, &QTimer::timeout, this, &ForwarderWorker::retry);
-    recountTimer_->setSingleShot(true);
+    // While the server fails, the writers do not wake the thread; the waiting rows are
+    // counted once a second instead (a timer that runs only while failing).
     recountTimer_->setInterval(1000);
     connect(recountTimer_, &QTimer::timeout, this,
             [this] { emit stateChanged(pendingRows(), lastError_); });
@@ -293,12 +296,7 @@ QString ForwarderWorker::savePosition(qint64 lastId) {
 
 void ForwarderWorker::wake() {
     wakePending_->store(false);
-    if (retryTimer_->isActive()) {
-        // Backing off: the server is not tried on every new row, and the waiting rows are
-        // counted at most once a second (a timer that runs only while the server fails).
-        if (!recountTimer_->isActive()) recountTimer_->start();
-        return;
-    }
+    if (retryTimer_->isActive()) return;  // backing off: the next try sends these rows too
     forward();
 }
 
@@ -318,6 +316,8 @@ void ForwarderWorker::forward() {
         options_.station = LoadStation(options_.dataDir, &stationError);
         if (!stationError.isEmpty()) qCWarning(lcForwarder) << stationError;
     }
+    // Cleared before the outbox is read: a row committed after this wakes the thread.
+    backingOff_->store(false);
     QString error = openLocal();
     if (error.isEmpty()) error = openServer();
     while (error.isEmpty()) {
@@ -336,6 +336,8 @@ void ForwarderWorker::fail(const QString& error) {
     closeServer();
     lastError_ = error;
     emit stateChanged(pendingRows(), error);
+    backingOff_->store(true);
+    if (!recountTimer_->isActive()) recountTimer_->start();
     retryTimer_->start(retryMs_);
     retryMs_ = std::min(retryMs_ * 2, options_.maxRetryMs);
 }
@@ -345,7 +347,7 @@ void ForwarderWorker::fail(const QString& error) {
 Forwarder::Forwarder(ForwarderOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     thread_.setObjectName(QStringLiteral("qorbms forwarder"));
-    worker_ = new ForwarderWorker(options_, wakePending_);
+    worker_ = new ForwarderWorker(options_, wakePending_, backingOff_);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &Forwarder::wakeRequested, worker_, &ForwarderWorker::wake, Qt::QueuedConnection);
@@ -376,6 +378,9 @@ void Forwarder::start() {
 }
 
 void Forwarder::rowsAdded() {
+    // While the server fails the next retry takes every waiting row: no wake, so a writer
+    // on the GUI thread pays nothing more than the outbox row.
+    if (backingOff_->load()) return;
     if (!wakePending_->exchange(true)) emit wakeRequested();
 }
 

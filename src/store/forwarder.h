@@ -43,7 +43,9 @@ class ForwarderWorker : public QObject {
   public:
     // `wakePending` is set by the forwarder when it queues a wake and cleared here when the
     // wake runs, so a burst of new rows costs one pass, not one per row.
-    ForwarderWorker(ForwarderOptions options, std::shared_ptr<std::atomic<bool>> wakePending);
+    // `backingOff` is set here while the server fails (the forwarder then sends no wakes).
+    ForwarderWorker(ForwarderOptions options, std::shared_ptr<std::atomic<bool>> wakePending,
+                    std::shared_ptr<std::atomic<bool>> backingOff);
     ~ForwarderWorker() override;
 
   public slots:
@@ -73,6 +75,7 @@ class ForwarderWorker : public QObject {
 
     ForwarderOptions options_;
     std::shared_ptr<std::atomic<bool>> wakePending_;
+    std::shared_ptr<std::atomic<bool>> backingOff_;
     QString localName_;
     QString serverName_;
     QString positionKey_;
@@ -115,6 +118,7 @@ class Forwarder : public QObject {
     ForwarderWorker* worker_ = nullptr;
     ForwarderState state_;
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> backingOff_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace qor::store
