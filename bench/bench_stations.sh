@@ -29,6 +29,7 @@ watches=""
 cleanup() {
     for p in $watches $sims; do kill "$p" 2>/dev/null || true; done
     "$here/scripts/pg-cluster.sh" stop "$work/pg" || true
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -73,7 +74,7 @@ hz, window = int(sys.argv[3]), float(sys.argv[4])
 pct = [100.0 * (y - x) / hz / window for x, y in zip(b, a)]
 print("forwarder_cpu_pct=" + ",".join("%.2f" % p for p in pct) + " max=%.2f" % max(pct))
 PY
-for p in $watches; do wait "$p" || echo "a watch process failed: see $work/watch*.err"; done
+for p in $watches; do wait "$p" || { echo "a watch process failed:"; cat "$work"/watch*.err; }; done
 watches=""
 psql -d stations -c "SELECT 'latency_s max=' || round(max(extract(epoch FROM received_at - recordtime))::numeric, 3) || ' p99=' || round(percentile_cont(0.99) WITHIN GROUP (ORDER BY extract(epoch FROM received_at - recordtime))::numeric, 3) || ' median=' || round(percentile_cont(0.5) WITHIN GROUP (ORDER BY extract(epoch FROM received_at - recordtime))::numeric, 3) FROM nomodule"
 psql -d stations -c "SELECT 'rows=' || string_agg(c::text, ',') FROM (SELECT count(*) AS c FROM nomodule GROUP BY station_id) s"
