@@ -4,6 +4,7 @@
 #include "store/forwarder.h"
 #include "store/sql_table_writer.h"
 #include "support/pg_environment.h"
+#include "support/record_frames.h"
 #include "support/records.h"
 #include "window_fixture.h"
 
@@ -73,6 +74,37 @@ TEST_F(DatabasePanel, ShowsSyncedThenWaitingRowsAndTheServersErrorAcrossARestart
     EXPECT_EQ(PgCluster::shared().query(db, QStringLiteral("SELECT string_agg(soc::text, ',' "
                                                            "ORDER BY outbox_id) FROM nomodule")),
               QStringList{QStringLiteral("50,51,52,53")});
+}
+
+// A complete history transfer in the window: its records in Data.db and on the server.
+TEST_F(DatabasePanel, AHistoryTransferIsKeptAndForwarded) {
+    const QString db = FreshDatabase("window_history");
+    app::MainFormOptions options;
+    options.databaseUrl = PgCluster::shared().url(db);
+    start(options);
+    // Record answers pass the validator only after the login.
+    window->session().state.LoggedIn = true;
+    const auto receive = [this](const Bytes& frame) {
+        window->session().ReceiveData(frame.data(), frame.size());
+    };
+    // Seven records in two frames: five, then two that complete the transfer.
+    std::vector<records::HistoryRecord> first, second;
+    for (int k = 1; k <= 5; ++k) first.push_back(NumberedHistory(k));
+    for (int k = 6; k <= 7; ++k) second.push_back(NumberedHistory(k));
+    receive(HistoryAnswer({7, 5, 5}, first));
+    EXPECT_EQ(TableRowCount(store::DataDbPath(dataDir), QStringLiteral("HistoryRecord")), -1);
+    receive(HistoryAnswer({7, 7, 2}, second));
+    EXPECT_EQ(TableRowCount(store::DataDbPath(dataDir), QStringLiteral("HistoryRecord")), 7)
+        << statusText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PgCluster::shared().query(
+                       db, QStringLiteral("SELECT string_agg(current::text, ',' ORDER BY row) "
+                                          "FROM historyrecord")) ==
+                   QStringList{QStringLiteral("-1000,-2000,-3000,-4000,-5000,-6000,-7000")};
+        },
+        15000))
+        << panel().toStdString();
 }
 
 TEST_F(DatabasePanel, ARefusedUrlIsShownAndRecordingGoesOn) {
