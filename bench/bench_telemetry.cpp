@@ -1,13 +1,19 @@
 // Host cost of the telemetry path.
-//  BM_TelemetryAnswer: one 105-byte 0x83 answer from the receive event to the page filled,
+//  BM_TelemetryAnswer/S: one 105-byte 0x83 answer from the receive event to the page filled,
 //    the CSV line appended and the database row inserted (repaint excluded: the page is not
-//    shown). The counter median_us is the median over the individual answers.
+//    shown). The counter median_us is the median over the individual answers. S = 1: a
+//    shared database is configured whose server is down (nothing listens on its port), so
+//    every row also gets its outbox row and the forwarder thread backs off; S = 2: the
+//    outbox rows alone (the forwarder thread not started).
 //  BM_AutoQueryColumn/N/E: one column added to an automatic-query table that already holds N
 //    samples, with the scroll to the newest column; E = 1 also runs the pending layout and
 //    repaint of the shown table, E = 0 measures the column writer alone.
 //  BM_AutoQueryMemory: heap growth per sample over 100,000 samples (mallinfo2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,14 +21,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "protocol/frame.h"
 #include "protocol/session.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 
 namespace {
@@ -49,6 +59,21 @@ ModuleTelemetry Record(int n) {
     return t;
 }
 
+// A TCP port on 127.0.0.1 with nothing listening (bound and released).
+int FreeLocalPort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    int port = 1;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(s);
+    return port;
+}
+
 std::vector<std::uint8_t> Frame(int n) {
     const auto payload = qor::telemetry::EncodeModuleTelemetry(Record(n));
     std::vector<std::uint8_t> out(128);
@@ -67,6 +92,19 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     session.portOpened();
     qor::telemetry::TelemetryService service(session, dir.path(), {});
     qor::telemetry::TelemetryController controller(service, *page, *autoPage, &window);
+    std::unique_ptr<qor::store::Forwarder> forwarder;
+    if (state.range(0) >= 1) {
+        qor::store::ForwarderOptions o;
+        o.local = qor::store::DataDbConnection(dir.path());
+        o.server = *qor::store::ParseDatabaseUrl(
+                        QStringLiteral("postgresql://qor@127.0.0.1:%1/down").arg(FreeLocalPort()))
+                        .connection;
+        o.dataDir = dir.path();
+        o.tables = {qor::telemetry::NoModuleTable()};
+        forwarder = std::make_unique<qor::store::Forwarder>(o);
+        service.setForwarder(forwarder.get(), [] { return qor::store::OutboxTags{}; });
+        if (state.range(0) == 1) forwarder->start();
+    }
     std::vector<std::vector<std::uint8_t>> frames;
     for (int n = 0; n < 64; ++n) frames.push_back(Frame(n));
     // The first answer creates the folder, the CSV file and the database.
@@ -85,7 +123,7 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
 }
-BENCHMARK(BM_TelemetryAnswer)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_TelemetryAnswer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 struct AutoQueryFixture {
     QWidget window;

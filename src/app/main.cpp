@@ -23,12 +23,13 @@
 #include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
+#include "store/database_url.h"
 #include "widgets/prompts.h"
 
 namespace {
 
 const char* const kUsage =
-    "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh]\n"
+    "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
     "       qorbms --version\n"
     "       qorbms decode [--json] HEX...\n"
     "       qorbms simulate [options]   (qorbms simulate --help)\n"
@@ -44,7 +45,10 @@ const char* const kUsage =
     "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
     "  --demo          start the built-in virtual module and use it as the serial port\n"
     "  --lang en|zh    the window's language for this run (default: [UI] lang of\n"
-    "                  ParaSeting.ini, else zh)\n";
+    "                  ParaSeting.ini, else zh)\n"
+    "  --database URL  also send every record to a shared PostgreSQL database,\n"
+    "                  postgresql://user@host:port/dbname (default: [Database] url= of\n"
+    "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n";
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
     }
 
     bool demo = false;
+    std::optional<QString> databaseUrl;
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // The folder itself is read by DataDirFromArguments; here only its shape is checked.
@@ -152,6 +157,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--database" && i + 1 < argc) {
+            databaseUrl = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.rfind("--database=", 0) == 0) {
+            databaseUrl = QString::fromLocal8Bit(argv[i] + std::strlen("--database="));
         } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
             ++i;  // the folder, read above
         } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
@@ -196,6 +205,13 @@ int main(int argc, char** argv) {
     // Installed from a package: ParaRecord.dat and Version.dat live in the data folder too.
     if (dataDir.isEmpty() && qor::common::InstalledRun())
         options.recordFolder = qor::common::DataDir();
+    options.databaseUrl =
+        databaseUrl.value_or(qor::store::DatabaseUrlSetting(qor::common::ParaSetingIniPath()));
+    if (!options.databaseUrl.isEmpty()) {
+        // A refused URL is told here and in the window's fourth panel; recording goes on.
+        const qor::store::ParsedUrl parsed = qor::store::ParseDatabaseUrl(options.databaseUrl);
+        if (!parsed.connection) std::cerr << "qorbms: " << parsed.error.toStdString() << "\n";
+    }
     if (demo) {
         qor::sim::SimOptions simOptions;
         const qint32 baud =

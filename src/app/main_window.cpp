@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,13 +34,17 @@
 #include "editions/about_box.h"
 #include "editions/editions_feature.h"
 #include "editions/startup_view.h"
+#include "records/record_store.h"
 #include "records/records_feature.h"
 #include "serial/baud.h"
 #include "serial/comm_form.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial/serial_comm.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/telemetry_feature.h"
+#include "telemetry/telemetry_record_store.h"
 #include "trends/trends_feature.h"
 #include "widgets/accessible_names.h"
 #include "widgets/captions.h"
@@ -131,10 +136,65 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     buildToolBar();
     buildStatusBar();
     wireSession();
+    setUpDatabase();
     buildPages();
 }
 
 TMainForm::~TMainForm() = default;
+
+namespace {
+
+// "数据库：已同步", "数据库：N 条待上传" or the server's error; empty before the first pass.
+QString DatabasePanelText(const store::ForwarderState& state) {
+    if (!state.error.isEmpty()) return state.error;
+    if (state.pending > 0)
+        return QCoreApplication::translate("TMainForm", "数据库：%1 条待上传").arg(state.pending);
+    if (state.pending == 0) return QCoreApplication::translate("TMainForm", "数据库：已同步");
+    return {};
+}
+
+}  // namespace
+
+void TMainForm::setUpDatabase() {
+    if (options_.databaseUrl.isEmpty()) return;
+    // The shared database's state, after the three panels; made only with a server.
+    databasePanel_ = new QLabel(statusBar());
+    databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
+    databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(databasePanel_);
+    const store::ParsedUrl parsed = store::ParseDatabaseUrl(options_.databaseUrl);
+    if (!parsed.connection) {
+        // Recording goes on in Data.db alone; the panel says why nothing is forwarded.
+        databasePanel_->setText(parsed.error);
+        databasePanel_->setToolTip(parsed.error);
+        return;
+    }
+    store::ForwarderOptions o;
+    o.local = store::DataDbConnection(dataDir());
+    o.server = *parsed.connection;
+    o.dataDir = dataDir();
+    o.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
+                records::AutoRecordTable()};
+    forwarder_ = std::make_unique<store::Forwarder>(std::move(o));
+    connect(forwarder_.get(), &store::Forwarder::stateChanged, this, &TMainForm::showDatabaseState);
+    provide(*forwarder_);
+}
+
+void TMainForm::showDatabaseState(const store::ForwarderState& state) {
+    // Bound like a caption, so the panel follows a language change before the next state.
+    widgets::BindCaption(databasePanel_, QStringLiteral("state"), [this, state] {
+        databasePanel_->setText(DatabasePanelText(state));
+        databasePanel_->setToolTip(
+            state.error.isEmpty() || state.pending <= 0
+                ? store::DatabaseUrl(forwarder_->options().server)
+                : QCoreApplication::translate("TMainForm", "数据库：%1 条待上传")
+                      .arg(state.pending));
+    });
+}
+
+QString TMainForm::portName() const {
+    return comm_->commName();
+}
 
 void TMainForm::buildMenus() {
     QMenuBar* bar = menuBar();
@@ -470,6 +530,7 @@ QString TMainForm::dataDir() const {
 
 void TMainForm::start() {
     formCreate();
+    if (forwarder_) forwarder_->start();
     commForm_ = new serial::TCommForm(this);
     commForm_->setCurrentBaud(comm_->baudRate());
     connect(commForm_, &QDialog::accepted, this, &TMainForm::applyCommForm);

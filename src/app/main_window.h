@@ -37,6 +37,11 @@ namespace qor::editions {
 class TAboutBox;
 }
 
+namespace qor::store {
+class Forwarder;
+struct ForwarderState;
+}  // namespace qor::store
+
 namespace qor::widgets {
 class LogView;
 class Prompts;
@@ -53,6 +58,9 @@ struct MainFormOptions {
     QString demoPort;
     // Folder of ParaRecord.dat and Version.dat; empty = the current directory.
     QString recordFolder;
+    // The shared PostgreSQL database (--database, else [Database] url= of ParaSeting.ini);
+    // empty: none, and no fourth status-bar panel.
+    QString databaseUrl;
 };
 
 class TMainForm : public QMainWindow, public widgets::Host {
@@ -72,6 +80,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     protocol::ProtocolSession& session() override { return session_; }
     widgets::Prompts& prompts() override { return prompts_; }
     QString dataDir() const override;
+    QString portName() const override;
     qint32 Edition() const override { return edition_; }
     bool MaintenanceView() const override { return maintenanceView_; }
     void setEdition(qint32 edition) override;
@@ -114,6 +123,10 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* extLog() const { return reExtInfo_; }
     widgets::LogView* commDataLog() const { return reCommData_; }
     QLabel* statusLine() const { return lInfo_; }
+    // The fourth status-bar panel: the shared database's state; nullptr without a server.
+    QLabel* databasePanel() const { return databasePanel_; }
+    // The forwarder to the shared database; nullptr without one (or with a refused URL).
+    store::Forwarder* forwarder() const { return forwarder_.get(); }
 
     // ---- handlers
     void TB_SaveClick();
@@ -148,6 +161,9 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void buildToolBar();
     void buildPages();
     void buildStatusBar();
+    // Before the features: the forwarder they find through the host (not started yet).
+    void setUpDatabase();
+    void showDatabaseState(const store::ForwarderState& state);
     void wireSession();
     void formCreate();
     void openPort();
@@ -187,6 +203,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* reExtInfo_ = nullptr;
     widgets::LogView* reCommData_ = nullptr;
     QList<QLabel*> statusPanels_;
+    QLabel* databasePanel_ = nullptr;
+    std::unique_ptr<store::Forwarder> forwarder_;
 
     serial::TCommForm* commForm_ = nullptr;
     editions::TAboutBox* aboutBox_ = nullptr;

@@ -39,10 +39,13 @@
 #include "protocol/codes.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
+#include "records/record_store.h"
 #include "records/run_history.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial_numbers/serial_field.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
@@ -339,7 +342,11 @@ struct HistoryArgs {
     int last = 0;  // 0: the whole alarm history
     std::string file;
     bool erase = false;
+    std::string database;
 };
+
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit);
 
 void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
     app.description(
@@ -352,6 +359,10 @@ void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
     app.add_option("-o,--output", a.file, "the CSV file")->required();
     app.add_flag("--erase", a.erase,
                  "erase the records in the module after a complete, verified transfer");
+    app.add_option("--database", a.database,
+                   "also keep the records of a complete transfer in Data.db and send them to "
+                   "this shared PostgreSQL database, postgresql://user@host:port/dbname "
+                   "(default: [Database] url= of ParaSeting.ini)");
     AddLinkOptions(app, a.link);
 }
 
@@ -449,7 +460,7 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
 
 // The records into `target` (NAME.partial.csv while they arrive, renamed at the end).
 TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QString& target,
-                            std::ostream& err) {
+                            std::ostream& err, QList<QVariantList>* tableRows = nullptr) {
     const QString partial = PartialName(target);
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -471,6 +482,7 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
                 return l.apply(records::DecodeAutoBatch(f));
             },
             err);
+        if (tableRows && r.complete) *tableRows = records::AutoTableRows(log);
     } else {
         records::HistoryLog log;
         const std::uint8_t count[] = {static_cast<std::uint8_t>(last & 0xFF)};
@@ -486,6 +498,7 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
                 return l.apply(records::DecodeHistoryBatch(f, form), form);
             },
             err);
+        if (tableRows && r.complete) *tableRows = records::HistoryTableRows(log);
     }
     file.close();
     if (!r.complete) {
@@ -515,12 +528,29 @@ int RunHistory(int argc, char** argv, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     ModuleLink link(ResolveLink(a.link));
+    std::optional<int> exit;
+    const std::unique_ptr<store::Forwarder> forwarder = MakeForwarder(a.database, err, exit);
+    if (exit) return *exit;
     if (const auto status = Connect(link, err)) return *status;
-    const TransferResult r =
-        RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file), err);
+    QList<QVariantList> tableRows;
+    const TransferResult r = RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file),
+                                          err, forwarder ? &tableRows : nullptr);
     if (!r.complete) {
         err << "qorbms: " << r.outcome.message << "\n";
         return r.outcome.exit;
+    }
+    if (forwarder) {
+        // The transfer's records in one transaction with their outbox rows, then sent.
+        store::SqlTableWriter writer(
+            store::DataDbConnection(common::DataDir()),
+            a.autoSaved ? records::AutoRecordTable() : records::HistoryRecordTable());
+        writer.enableOutbox({link.settings().port, {}});
+        const QString error = writer.insertRows(tableRows);
+        if (!error.isEmpty()) err << "qorbms: Data.db: " << error.toStdString() << "\n";
+        forwarder->start();
+        if (!forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
     }
     if (a.erase) {
         // Only a transfer that delivered every record it announced is erased.
@@ -949,6 +979,7 @@ struct WatchArgs {
     int count = 0;
     bool record = false;
     bool csv = false;
+    std::string database;
 };
 
 void ConfigureWatch(CLI::App& app, WatchArgs& a) {
@@ -961,7 +992,45 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                  "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
                  "window's automatic query does");
     app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
+    app.add_option("--database", a.database,
+                   "with --record, also send the rows to this shared PostgreSQL database, "
+                   "postgresql://user@host:port/dbname (default: [Database] url= of "
+                   "ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)");
     AddLinkOptions(app, a.link);
+}
+
+// The forwarder of a command-line run that records: the URL of --database, else of the
+// settings. A refused --database URL ends the run before anything starts (nullopt and
+// `exit` set); a refused setting is told and the rows stay in Data.db.
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit) {
+    const QString url = option.empty() ? store::DatabaseUrlSetting(common::ParaSetingIniPath())
+                                       : QString::fromStdString(option);
+    if (url.isEmpty()) return nullptr;
+    const store::ParsedUrl parsed = store::ParseDatabaseUrl(url);
+    if (!parsed.connection) {
+        err << "qorbms: " << parsed.error.toStdString() << "\n";
+        if (!option.empty()) exit = kExitUsage;
+        return nullptr;
+    }
+    store::ForwarderOptions fo;
+    fo.local = store::DataDbConnection(common::DataDir());
+    fo.server = *parsed.connection;
+    fo.dataDir = common::DataDir();
+    // Every forwarder of a station knows every kind of outbox row.
+    fo.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
+                 records::AutoRecordTable()};
+    auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
+    QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
+                     [&err, last = QString()](const store::ForwarderState& state) mutable {
+                         if (state.error == last) return;
+                         last = state.error;
+                         err << "qorbms: database: "
+                             << (state.error.isEmpty() ? std::string("reachable again")
+                                                       : state.error.toStdString())
+                             << "\n";
+                     });
+    return forwarder;
 }
 
 int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
@@ -975,7 +1044,18 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const bool record = a.record;
     const bool csv = a.csv;
 
+    if (!record && !a.database.empty()) {
+        err << "qorbms watch: --database goes with --record\n";
+        return kExitUsage;
+    }
+    // After ResolveLink: it sets the data folder of --data-dir.
     ModuleLink link(ResolveLink(o));
+    std::unique_ptr<store::Forwarder> forwarder;
+    if (record) {
+        std::optional<int> exit;
+        forwarder = MakeForwarder(a.database, err, exit);
+        if (exit) return *exit;
+    }
     std::unique_ptr<telemetry::TelemetryService> recorder;
     if (const auto status = Connect(link, err)) return *status;
     if (record) {
@@ -985,7 +1065,18 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
+        if (forwarder) {
+            const QString port = link.settings().port;
+            recorder->setForwarder(forwarder.get(), [port] { return store::OutboxTags{port, {}}; });
+            forwarder->start();
+        }
     }
+    // Whatever the server has not taken when the run ends waits in Data.db for the next run.
+    const auto flushForwarder = [&forwarder, &err] {
+        if (forwarder && !forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
+    };
     // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
     if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
     for (int n = 0; count == 0 || n < count; ++n) {
@@ -993,6 +1084,7 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         const Outcome answer = link.command(protocol::code::kTelemetry);
         if (!answer.ok()) {
             err << "qorbms: " << answer.message << "\n";
+            flushForwarder();
             return answer.exit;
         }
         if (csv) {
@@ -1009,6 +1101,7 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         }
         out.flush();
     }
+    flushForwarder();
     return kExitOk;
 }
 

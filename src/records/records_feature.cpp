@@ -6,12 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <array>
+#include <memory>
 
 #include "common/data_paths.h"
 #include "protocol/codes.h"
 #include "records/record_csv.h"
+#include "records/record_store.h"
 #include "records/record_texts.h"
 #include "records/records_pages.h"
+#include "store/forwarder.h"
+#include "store/sql_table_writer.h"
 
 namespace qor::records {
 
@@ -103,6 +107,24 @@ void Save(Host& host, const RecordRows& rows, const CsvFile& csv, const QString&
     }
 }
 
+// With a shared database: the records a transfer read go into their table of Data.db with
+// their Outbox rows, in one transaction, and the forwarder is told. A failure is shown on the
+// status line; the grid and the files are not affected.
+std::function<void(const QList<QVariantList>&)> TransferStore(
+    Host& host, const store::TableDescription& table) {
+    store::Forwarder* forwarder = host.find<store::Forwarder>();
+    if (!forwarder) return {};
+    auto writer =
+        std::make_shared<store::SqlTableWriter>(store::DataDbConnection(host.dataDir()), table);
+    writer->enableOutbox({});
+    return [&host, forwarder, writer](const QList<QVariantList>& rows) {
+        writer->setOutboxTags({host.portName(), {}});
+        const QString error = writer->insertRows(rows);
+        if (!error.isEmpty()) return host.ShowStatus(false, error);
+        forwarder->rowsAdded();
+    };
+}
+
 RecordPage* MakeHistoryPage(Host& host) {
     HistoryLog* log = nullptr;
     RecordGridModel* model = MakeModel(log);
@@ -113,7 +135,8 @@ RecordPage* MakeHistoryPage(Host& host) {
 
     // Every answer frame of a transfer: rows T + 1, its records in place; the frame whose D
     // reaches T ends the transfer. The box does not wait, so dispatch ends at once.
-    auto onFrame = [&host, page, model, log](const protocol::Frame& frame) {
+    auto keep = TransferStore(host, HistoryRecordTable());
+    auto onFrame = [&host, page, model, log, keep](const protocol::Frame& frame) {
         SetEnabled(page, kHistoryTransferButtons, false);
         const HistoryForm form =
             host.session().state.HistoryLongForm != 0 ? HistoryForm::Long : HistoryForm::Short;
@@ -122,6 +145,7 @@ RecordPage* MakeHistoryPage(Host& host) {
         const BatchApplied applied = log->apply(batch, form);
         model->rowsChanged(applied.firstRow, applied.rowsWritten);
         if (applied.complete) {
+            if (keep) keep(HistoryTableRows(*log));
             SetEnabled(page, kHistoryTransferButtons, true);
             host.prompts().message(common::Tr(QOR_TEXT("records", "历史告警记录查询成功!")),
                                    Wait::No);
@@ -202,9 +226,10 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
 
     // The read button goes off at the end of the first frame that does not complete the
     // transfer, the other three from the first frame on; the last frame enables all four.
+    auto keep = TransferStore(host, AutoRecordTable());
     host.session().registerHandler(
         code::Response(code::kReadAutoRecords),
-        [&host, page, model, log](const protocol::Frame& frame) {
+        [&host, page, model, log, keep](const protocol::Frame& frame) {
             const RecordBatch<AutoRecord> batch = DecodeAutoBatch(frame);
             SetEnabled(page, kAutoLockedButtons, false);
             const std::size_t gridRows = std::size_t{batch.header.total} + 1;
@@ -217,6 +242,7 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
                 model->setGridRowCount(gridRows);
             }
             if (applied.complete) {
+                if (keep) keep(AutoTableRows(*log));
                 SetEnabled(page, kAutoTransferButtons, true);
                 host.prompts().message(common::Tr(QOR_TEXT("records", "自动保存TSBS记录查询成功!")),
                                        Wait::No);

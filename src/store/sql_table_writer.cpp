@@ -83,6 +83,7 @@ QString SqlTableWriter::open() {
             QSqlQuery query(db);
             QStringList statements = dialect->setup;
             statements << dialect->createTable(table_);
+            if (outbox_) statements << dialect->createTable(OutboxTable());
             for (const QString& statement : statements) {
                 if (!query.exec(statement)) {
                     error = ErrorText(query.lastError());
@@ -94,6 +95,17 @@ QString SqlTableWriter::open() {
                 if (!insert_->prepare(InsertStatement(table_)))
                     error = ErrorText(insert_->lastError());
             }
+            if (error.isEmpty()) {
+                // BEGIN and COMMIT prepared once: with the outbox the GUI thread runs them
+                // with every record.
+                begin_ = std::make_unique<QSqlQuery>(db);
+                commit_ = std::make_unique<QSqlQuery>(db);
+                if (!begin_->prepare(QStringLiteral("BEGIN")))
+                    error = ErrorText(begin_->lastError());
+                else if (!commit_->prepare(QStringLiteral("COMMIT")))
+                    error = ErrorText(commit_->lastError());
+            }
+            if (error.isEmpty() && outbox_) error = prepareOutbox(db, *dialect);
         }
     }
     if (!error.isEmpty()) {
@@ -103,7 +115,35 @@ QString SqlTableWriter::open() {
     return error;
 }
 
+QString SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect) {
+    // record_time: the time stamp the database gave the row just inserted, read inside the
+    // outbox insert itself; NULL for a table without one.
+    QString recordTime = QStringLiteral("NULL");
+    for (const Column& column : table_.columns)
+        if (column.kind == ColumnKind::LocalTimestamp && !dialect.lastInsertedColumn.isEmpty()) {
+            recordTime = dialect.lastInsertedColumn.arg(table_.name, column.name);
+            break;
+        }
+    outboxInsert_ = std::make_unique<QSqlQuery>(db);
+    if (!outboxInsert_->prepare(
+            QStringLiteral("INSERT INTO %1 (kind, record_time, port, serial_number, payload) "
+                           "VALUES (?, %2, ?, ?, ?)")
+                .arg(OutboxTable().name, recordTime)))
+        return ErrorText(outboxInsert_->lastError());
+    return {};
+}
+
+void SqlTableWriter::enableOutbox(OutboxTags tags) {
+    tags_ = std::move(tags);
+    if (outbox_) return;
+    outbox_ = true;
+    close();  // opened again with the Outbox table on the next insert
+}
+
 void SqlTableWriter::close() {
+    begin_.reset();
+    commit_.reset();
+    outboxInsert_.reset();
     insert_.reset();
     if (!QSqlDatabase::contains(connectionName_)) return;
     {
@@ -127,11 +167,68 @@ QString SqlTableWriter::insert(const QVariantList& values) {
     }
     for (qsizetype i = 0; i < values.size(); ++i)
         insert_->bindValue(static_cast<int>(i), values[i]);
-    if (insert_->exec()) {
-        insert_->finish();
-        return {};
+    if (!outbox_) {
+        if (insert_->exec()) {
+            insert_->finish();
+            return {};
+        }
+        return failed(ErrorText(insert_->lastError()));
     }
-    const QString error = ErrorText(insert_->lastError());
+
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
+    QString error = insertWithOutboxRow(values);
+    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
+    if (error.isEmpty()) return {};
+    db.rollback();
+    return failed(error);
+}
+
+QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
+    for (const QVariantList& values : rows)
+        if (values.size() != valueCount_)
+            return QStringLiteral("a row of %1 values for table %2 with %3 columns")
+                .arg(values.size())
+                .arg(table_.name)
+                .arg(valueCount_);
+    if (!insert_) {
+        const QString error = open();
+        if (!error.isEmpty()) return error;
+    }
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
+    QString error;
+    for (const QVariantList& values : rows) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            insert_->bindValue(static_cast<int>(i), values[i]);
+        if (outbox_) {
+            error = insertWithOutboxRow(values);
+        } else if (insert_->exec()) {
+            insert_->finish();
+        } else {
+            error = ErrorText(insert_->lastError());
+        }
+        if (!error.isEmpty()) break;
+    }
+    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
+    if (error.isEmpty()) return {};
+    db.rollback();
+    return failed(error);
+}
+
+QString SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
+    if (!insert_->exec()) return ErrorText(insert_->lastError());
+    insert_->finish();
+    const QVariantList outboxValues{table_.name, tags_.port, tags_.serialNumber,
+                                    EncodePayload(values)};
+    for (qsizetype i = 0; i < outboxValues.size(); ++i)
+        outboxInsert_->bindValue(static_cast<int>(i), outboxValues[i]);
+    if (!outboxInsert_->exec()) return ErrorText(outboxInsert_->lastError());
+    outboxInsert_->finish();
+    return {};
+}
+
+QString SqlTableWriter::failed(const QString& error) {
     qCWarning(lcStore) << "insert into" << table_.name << "of" << connection_.database
                        << "failed:" << error;
     close();

@@ -1,11 +1,13 @@
 // Rows into one table of a database, through QtSql.
 #pragma once
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 #include <memory>
 
+#include "store/outbox.h"
 #include "store/sql_dialect.h"
 
 namespace qor::store {
@@ -45,6 +47,16 @@ class SqlTableWriter {
     // own error text.
     QString insert(const QVariantList& values);
 
+    // Several rows in one transaction (with their Outbox rows when enabled): all or none.
+    QString insertRows(const QList<QVariantList>& rows);
+
+    // From now on every row goes into the table together with an Outbox row (kind: the
+    // table's name, payload: the values, with these tags) in one transaction: both or
+    // neither. The Outbox table is created when missing.
+    void enableOutbox(OutboxTags tags);
+    void setOutboxTags(OutboxTags tags) { tags_ = std::move(tags); }
+    bool outboxEnabled() const { return outbox_; }
+
     const Connection& connection() const { return connection_; }
     const TableDescription& table() const { return table_; }
     QString connectionName() const { return connectionName_; }
@@ -53,12 +65,21 @@ class SqlTableWriter {
   private:
     QString open();
     void close();
+    QString prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect);
+    QString insertWithOutboxRow(const QVariantList& values);
+    // Logs the failure and closes the connection; returns `error`.
+    QString failed(const QString& error);
 
     Connection connection_;
     TableDescription table_;
     qsizetype valueCount_;
     QString connectionName_;
     std::unique_ptr<QSqlQuery> insert_;
+    bool outbox_ = false;
+    OutboxTags tags_;
+    std::unique_ptr<QSqlQuery> outboxInsert_;
+    std::unique_ptr<QSqlQuery> begin_;
+    std::unique_ptr<QSqlQuery> commit_;
 };
 
 }  // namespace qor::store

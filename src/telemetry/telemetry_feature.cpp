@@ -1,5 +1,6 @@
 #include "telemetry/telemetry_feature.h"
 
+#include "store/forwarder.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
@@ -24,6 +25,11 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
     auto* controller =
         new TelemetryController(*service, *page, *autoQueryPage, host.controlRoot(), page);
 
+    // A shared database is configured: the app offers the forwarder before the features.
+    if (auto* forwarder = host.find<store::Forwarder>())
+        service->setForwarder(forwarder, [&host] {
+            return store::OutboxTags{host.portName(), {}};
+        });
     host.provide(*service);
     // The sample store the trend charts draw from, beside the automatic-query grid.
     host.provide(*autoQueryPage->model());

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "common/text_codec.h"
+#include "store/forwarder.h"
 #include "telemetry/telemetry_log.h"
 #include "telemetry/telemetry_record_store.h"
 
@@ -33,10 +34,19 @@ bool TelemetryService::sendQuery() {
 }
 
 TelemetryRecorder& TelemetryService::recorder() {
-    if (!recorder_)
+    if (!recorder_) {
         recorder_ = std::make_unique<TelemetryRecorder>(store::DataDbConnection(dataDir_),
                                                         TelemetryCsvPath(dataDir_));
+        if (forwarder_) recorder_->table().enableOutbox({});
+    }
     return *recorder_;
+}
+
+void TelemetryService::setForwarder(store::Forwarder* forwarder,
+                                    std::function<store::OutboxTags()> tags) {
+    forwarder_ = forwarder;
+    tags_ = std::move(tags);
+    if (forwarder_ && recorder_) recorder_->table().enableOutbox({});
 }
 
 void TelemetryService::reportStore(bool& failing, const QString& error,
@@ -62,7 +72,9 @@ void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
     // A failing CSV file or database is reported and stops nothing else.
     // The CSV line is written before the database row: a process killed between the two
     // leaves the CSV file one record ahead, never behind.
+    if (forwarder_ && tags_) recorder().table().setOutboxTags(tags_());
     const TelemetryRecorder::Outcome stored = recorder().record(recordTime, t);
+    if (forwarder_ && stored.dbError.isEmpty()) forwarder_->rowsAdded();
     reportStore(csvFailing_, stored.csvError, kCsvRecoveredText);
     reportStore(databaseFailing_, stored.dbError, kDatabaseRecoveredText);
 

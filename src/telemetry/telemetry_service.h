@@ -15,7 +15,12 @@
 
 #include "common/colours.h"
 #include "protocol/session.h"
+#include "store/outbox.h"
 #include "telemetry/module_telemetry.h"
+
+namespace qor::store {
+class Forwarder;
+}
 
 namespace qor::telemetry {
 
@@ -63,6 +68,11 @@ class TelemetryService : public QObject {
 
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
+    // A server is configured: each NoModule row goes into Data.db with its Outbox row in one
+    // transaction, and the forwarder is told. `tags` is asked for the row's port and serial
+    // number at each record.
+    void setForwarder(store::Forwarder* forwarder, std::function<store::OutboxTags()> tags);
+
     // The most recently decoded record (all zeros before the first).
     const ModuleTelemetry& lastRecord() const { return last_; }
 
@@ -89,6 +99,8 @@ class TelemetryService : public QObject {
     Sinks sinks_;
     Listener listener_;
     std::unique_ptr<TelemetryRecorder> recorder_;
+    store::Forwarder* forwarder_ = nullptr;
+    std::function<store::OutboxTags()> tags_;
     ModuleTelemetry last_;
     bool csvFailing_ = false;
     bool databaseFailing_ = false;

@@ -36,6 +36,9 @@ class Host {
 
     // Folder of the settings, logs, records and database of this run.
     virtual QString dataDir() const = 0;
+    // The serial device of the port (what rows sent to a shared database are tagged with);
+    // empty when not known.
+    virtual QString portName() const { return {}; }
     // Edition (Version.dat byte 0) and whether the maintenance view is shown.
     virtual qint32 Edition() const = 0;
     virtual bool MaintenanceView() const = 0;

@@ -69,7 +69,7 @@ TEST(SqlDialectTest, sqliteStatementsForATable) {
     EXPECT_EQ(InsertStatement(table),
               QStringLiteral("INSERT INTO Samples (A, B, C) VALUES (?, ?, ?)"));
     EXPECT_EQ(DialectFor(QStringLiteral("QSQLITE")), &SqliteDialect());
-    EXPECT_EQ(DialectFor(QStringLiteral("QPSQL")), nullptr);
+    EXPECT_EQ(DialectFor(QStringLiteral("QMYSQL")), nullptr);
 }
 
 TEST(SqlTableWriterTest, dataDbLivesInDataAccessOfTheDataFolder) {
@@ -145,10 +145,10 @@ TEST(SqlTableWriterTest, aRowThatDoesNotFitIsRefusedAndTheConnectionStays) {
 
 TEST(SqlTableWriterTest, aDriverWithoutADialectIsReported) {
     Connection c = SqliteFile(FreshDbPath());
-    c.driver = QStringLiteral("QPSQL");
+    c.driver = QStringLiteral("QMYSQL");
     SqlTableWriter writer(c, SamplesTable());
     const QString error = writer.insert({1, 2, 3});
-    EXPECT_TRUE(error.contains(QLatin1String("QPSQL"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("QMYSQL"))) << error.toStdString();
     EXPECT_FALSE(writer.isOpen());
     EXPECT_FALSE(QFile::exists(c.database));
 }
