@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TMainForm</name>
+    <message>
+        <source>数据库：%1 条待上传</source>
+        <translation>Database: %1 rows waiting</translation>
+    </message>
+    <message>
+        <source>数据库：已同步</source>
+        <translation>Database: in sync</translation>
+    </message>
+</context>
+<context>
     <name>app</name>
     <message>
         <source>   遥测    </source>
