@@ -736,6 +736,7 @@ void TMainForm::openPort() {
         return;
     }
     session_.portOpened();
+    moduleSerial_.clear();  // another module may hang on the port now
     ShowStatus(true, widgets::Tr(QOR_TEXT("app", "串口打开成功！")));
     setPortButton(true);
 }

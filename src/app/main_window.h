@@ -81,6 +81,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::Prompts& prompts() override { return prompts_; }
     QString dataDir() const override;
     QString portName() const override;
+    QString moduleSerial() const override { return moduleSerial_; }
+    void setModuleSerial(const QString& serial) override { moduleSerial_ = serial; }
     qint32 Edition() const override { return edition_; }
     bool MaintenanceView() const override { return maintenanceView_; }
     void setEdition(qint32 edition) override;
@@ -205,6 +207,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QList<QLabel*> statusPanels_;
     QLabel* databasePanel_ = nullptr;
     std::unique_ptr<store::Forwarder> forwarder_;
+    QString moduleSerial_;  // the module's serial number as last read on this port
 
     serial::TCommForm* commForm_ = nullptr;
     editions::TAboutBox* aboutBox_ = nullptr;

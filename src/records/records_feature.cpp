@@ -118,7 +118,7 @@ std::function<void(const QList<QVariantList>&)> TransferStore(
         std::make_shared<store::SqlTableWriter>(store::DataDbConnection(host.dataDir()), table);
     writer->enableOutbox({});
     return [&host, forwarder, writer](const QList<QVariantList>& rows) {
-        writer->setOutboxTags({host.portName(), {}});
+        writer->setOutboxTags({host.portName(), host.moduleSerial()});
         const QString error = writer->insertRows(rows);
         if (!error.isEmpty()) return host.ShowStatus(false, error);
         forwarder->rowsAdded();

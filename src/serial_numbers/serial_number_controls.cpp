@@ -69,11 +69,13 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     // The session hands over 0x90 only from bus address 0.
     host.session().registerHandler(
         protocol::code::Response(protocol::code::kReadSerial),
-        [readEdit](const protocol::Frame& frame) {
+        [&host, readEdit](const protocol::Frame& frame) {
             const std::string text =
                 SerialFieldText(frame.bytes.subspan(protocol::kStatusOffset + 1, kSerialFieldSize));
-            readEdit->setText(
-                common::FromGbk(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
+            const QString serial =
+                common::FromGbk(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+            readEdit->setText(serial);
+            host.setModuleSerial(serial);
         });
 }
 

@@ -28,7 +28,7 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
     // A shared database is configured: the app offers the forwarder before the features.
     if (auto* forwarder = host.find<store::Forwarder>())
         service->setForwarder(forwarder, [&host] {
-            return store::OutboxTags{host.portName(), {}};
+            return store::OutboxTags{host.portName(), host.moduleSerial()};
         });
     host.provide(*service);
     // The sample store the trend charts draw from, beside the automatic-query grid.

@@ -591,13 +591,13 @@ bool TrendPage::openRecordFile(const QString& path) {
         case ReplayError::None:
             break;
         case ReplayError::CannotOpen:
-            setStatus(false, [this, name] { return tr("无法打开文件 %1").arg(name); });
+            setStatus(false, [name] { return tr("无法打开文件 %1").arg(name); });
             return false;
         case ReplayError::NotARecord:
-            setStatus(false, [this, name] { return tr("%1 不是数据记录文件").arg(name); });
+            setStatus(false, [name] { return tr("%1 不是数据记录文件").arg(name); });
             return false;
         case ReplayError::NoTable:
-            setStatus(false, [this, name, detail = session.detail] {
+            setStatus(false, [name, detail = session.detail] {
                 return tr("%1 中没有可读的 NoModule 表 %2").arg(name, detail);
             });
             return false;
@@ -607,7 +607,7 @@ bool TrendPage::openRecordFile(const QString& path) {
     liveButton_->setEnabled(live_ != nullptr);
     const auto count = qsizetype(replay_.size());
     const int skipped = session.skipped;
-    setStatus(skipped == 0, [this, name, count, skipped] {
+    setStatus(skipped == 0, [name, count, skipped] {
         return tr("%1：已读取 %2 条记录，跳过 %3 行无法读取的数据")
             .arg(name)
             .arg(count)
@@ -627,7 +627,7 @@ void TrendPage::showLive() {
     replay_.shrink_to_fit();
     replaying_ = false;
     liveButton_->setEnabled(false);
-    setStatus(true, [this] { return tr("实时数据"); });
+    setStatus(true, [] { return tr("实时数据"); });
     followBox_->setChecked(true);
     followNewest();
     scheduleRedraw(true);
@@ -663,7 +663,7 @@ void TrendPage::exportImage(bool svg) {
     if (path.isEmpty()) return;
     const bool ok = svg ? exportSvg(path) : exportPng(path);
     const QString name = QFileInfo(path).fileName();
-    setStatus(ok, [this, ok, name] {
+    setStatus(ok, [ok, name] {
         return ok ? tr("曲线图已保存到 %1").arg(name) : tr("无法写入 %1").arg(name);
     });
 }
@@ -675,7 +675,7 @@ void TrendPage::exportVisibleCsv() {
     const auto count = qsizetype(SamplesBetween(samples(), from_, to_).size());
     const bool ok = exportCsv(path);
     const QString name = QFileInfo(path).fileName();
-    setStatus(ok, [this, ok, name, count] {
+    setStatus(ok, [ok, name, count] {
         return ok ? tr("已把 %1 条记录保存到 %2").arg(count).arg(name)
                   : tr("无法写入 %1").arg(name);
     });

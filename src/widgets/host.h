@@ -39,6 +39,10 @@ class Host {
     // The serial device of the port (what rows sent to a shared database are tagged with);
     // empty when not known.
     virtual QString portName() const { return {}; }
+    // The serial number the module on the port last answered with (0x90); empty until one is
+    // read after the port was opened. Rows sent to a shared database carry it.
+    virtual QString moduleSerial() const { return {}; }
+    virtual void setModuleSerial(const QString& serial) { (void)serial; }
     // Edition (Version.dat byte 0) and whether the maintenance view is shown.
     virtual qint32 Edition() const = 0;
     virtual bool MaintenanceView() const = 0;

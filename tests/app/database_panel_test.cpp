@@ -1,8 +1,11 @@
 // The window's fourth status-bar panel and the rows it forwards to a shared database.
 #include <QStatusBar>
 
+#include "protocol/codes.h"
+#include "serial_numbers/serial_field.h"
 #include "store/forwarder.h"
 #include "store/sql_table_writer.h"
+#include "support/frames.h"
 #include "support/pg_environment.h"
 #include "support/record_frames.h"
 #include "support/records.h"
@@ -102,6 +105,34 @@ TEST_F(DatabasePanel, AHistoryTransferIsKeptAndForwarded) {
                        db, QStringLiteral("SELECT string_agg(current::text, ',' ORDER BY row) "
                                           "FROM historyrecord")) ==
                    QStringList{QStringLiteral("-1000,-2000,-3000,-4000,-5000,-6000,-7000")};
+        },
+        15000))
+        << panel().toStdString();
+}
+
+// Rows carry the serial number the module last answered with; before one is read they carry
+// none (NULL on the server).
+TEST_F(DatabasePanel, RowsCarryTheModulesSerialNumberOnceItWasRead) {
+    const QString db = FreshDatabase("window_serial");
+    app::MainFormOptions options;
+    options.databaseUrl = PgCluster::shared().url(db);
+    start(options);
+    window->session().state.LoggedIn = true;
+    receiveTelemetry(60);
+    Bytes serialAnswer{0};  // status 0, then the 20-byte field
+    const serial_numbers::SerialField field = serial_numbers::EncodeSerialField("QOR-7781");
+    serialAnswer.insert(serialAnswer.end(), field.begin(), field.end());
+    const Bytes frame =
+        ResponseFrame(0, protocol::code::Response(protocol::code::kReadSerial), serialAnswer);
+    window->session().ReceiveData(frame.data(), frame.size());
+    receiveTelemetry(61);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return PgCluster::shared().query(
+                       db, QStringLiteral(
+                               "SELECT string_agg(soc || ':' || coalesce(serial_number, '?'), ',' "
+                               "ORDER BY outbox_id) FROM nomodule")) ==
+                   QStringList{QStringLiteral("60:?,61:QOR-7781")};
         },
         15000))
         << panel().toStdString();
