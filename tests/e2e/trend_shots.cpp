@@ -10,7 +10,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
+#include <string_view>
 
+#include "app/language.h"
 #include "app/main_window.h"
 #include "common/data_paths.h"
 #include "serial/serial_comm.h"
@@ -25,10 +27,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: trend_shots LIVE.png REPLAY.png [seconds]\n");
+        std::fprintf(stderr, "usage: trend_shots LIVE.png REPLAY.png [seconds [en]]\n");
         return 2;
     }
     const int seconds = argc > 3 ? std::atoi(argv[3]) : 40;
+    if (argc > 4 && std::string_view(argv[4]) == "en")
+        qor::app::ApplyLanguage(qor::app::Language::English);
     QTemporaryDir dir;
     qor::common::SetDataDir(dir.path());
     qor::test::ScriptedPrompts prompts;
