@@ -26,6 +26,7 @@
 #include "records/record_layouts.h"
 #include "records/record_log.h"
 #include "widgets/prompts.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -168,11 +169,5 @@ BENCHMARK(BM_SaveCsv)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qor::bench::RunWindowBenchmarks(argc, argv);
 }

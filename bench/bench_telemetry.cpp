@@ -34,6 +34,7 @@
 #include "telemetry/telemetry_page.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -181,11 +182,5 @@ BENCHMARK(BM_AutoQueryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qor::bench::RunWindowBenchmarks(argc, argv);
 }

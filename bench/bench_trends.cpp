@@ -17,6 +17,7 @@
 #include "telemetry/auto_query_model.h"
 #include "trends/trend_export.h"
 #include "trends/trend_page.h"
+#include "window_benchmark_main.h"
 
 namespace {
 
@@ -164,11 +165,5 @@ BENCHMARK(BM_TrendOpenCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return qor::bench::RunWindowBenchmarks(argc, argv);
 }

@@ -20,13 +20,6 @@ Q_LOGGING_CATEGORY(lcForwarder, "qor.store.forwarder")
 
 namespace {
 
-QString ErrorText(const QSqlError& error) {
-    const QString own = error.databaseText().trimmed();
-    if (!own.isEmpty()) return own;
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("unknown database error") : text;
-}
-
 QString NextName(const char* what) {
     static std::atomic<unsigned> counter{0};
     return QStringLiteral("qor.forwarder.%1.%2")

@@ -11,14 +11,14 @@ namespace qor::store {
 
 Q_LOGGING_CATEGORY(lcStore, "qor.store")
 
-namespace {
-
 QString ErrorText(const QSqlError& error) {
     const QString own = error.databaseText().trimmed();
     if (!own.isEmpty()) return own;
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
+
+namespace {
 
 QString NextConnectionName(const QString& table) {
     static std::atomic<unsigned> counter{0};

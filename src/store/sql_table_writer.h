@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -11,6 +12,9 @@
 #include "store/sql_dialect.h"
 
 namespace qor::store {
+
+// The database's own text of an error, else Qt's, never empty.
+QString ErrorText(const QSqlError& error);
 
 // Which database to open: the QtSql driver and where its data lives.
 struct Connection {
