@@ -153,14 +153,16 @@ void SqlTableWriter::close() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+QString SqlTableWriter::rowSizeError(const QVariantList& values) const {
+    if (values.size() == valueCount_) return {};
+    return QStringLiteral("a row of %1 values for table %2 with %3 columns")
+        .arg(values.size())
+        .arg(table_.name)
+        .arg(valueCount_);
+}
+
 QString SqlTableWriter::insert(const QVariantList& values) {
-    // A row that does not fit the table is the caller's fault, not the database's: the
-    // connection stays as it is.
-    if (values.size() != valueCount_)
-        return QStringLiteral("a row of %1 values for table %2 with %3 columns")
-            .arg(values.size())
-            .arg(table_.name)
-            .arg(valueCount_);
+    if (QString error = rowSizeError(values); !error.isEmpty()) return error;
     if (!insert_) {
         const QString error = open();
         if (!error.isEmpty()) return error;
@@ -186,11 +188,7 @@ QString SqlTableWriter::insert(const QVariantList& values) {
 
 QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
     for (const QVariantList& values : rows)
-        if (values.size() != valueCount_)
-            return QStringLiteral("a row of %1 values for table %2 with %3 columns")
-                .arg(values.size())
-                .arg(table_.name)
-                .arg(valueCount_);
+        if (QString error = rowSizeError(values); !error.isEmpty()) return error;
     if (!insert_) {
         const QString error = open();
         if (!error.isEmpty()) return error;

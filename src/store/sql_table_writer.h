@@ -71,6 +71,9 @@ class SqlTableWriter {
     void close();
     QString prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect);
     QString insertWithOutboxRow(const QVariantList& values);
+    // A row that does not fit the table is the caller's fault, not the database's: it is
+    // refused before the connection is touched.
+    QString rowSizeError(const QVariantList& values) const;
     // Logs the failure and closes the connection; returns `error`.
     QString failed(const QString& error);
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,30 +19,25 @@ namespace qor::test {
 
 namespace {
 
-const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin/");
-
-// Runs a PostgreSQL program as nobody in the cluster folder; empty on success.
-QString RunAsNobody(const QString& folder, const QString& program, const QStringList& args,
-                    int timeoutMs = 60000) {
+// Runs scripts/pg-cluster.sh (which makes, starts and stops the cluster, as nobody when run
+// as root); empty on success, else its output.
+QString RunClusterScript(const QStringList& args, int timeoutMs = 60000) {
     QProcess p;
-    p.setWorkingDirectory(folder);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("nobody"),
-                                                   QStringLiteral("--"), kBin + program} +
-                                           args);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A throw-away cluster need not survive a power cut.
+    env.insert(QStringLiteral("PG_CLUSTER_OPTIONS"), QStringLiteral("-c fsync=off"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QOR_PG_CLUSTER_SCRIPT), args);
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
-        return program + QStringLiteral(" did not finish");
+        return QStringLiteral("pg-cluster.sh %1 did not finish").arg(args.value(0));
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAll());
+        return QStringLiteral("pg-cluster.sh %1 failed: ").arg(args.value(0)) +
+               QString::fromLocal8Bit(p.readAll());
     return {};
-}
-
-bool Chown(const QString& path) {
-    return QProcess::execute(QStringLiteral("chown"),
-                             {QStringLiteral("-R"), QStringLiteral("nobody:nogroup"), path}) == 0;
 }
 
 }  // namespace
@@ -71,38 +66,14 @@ QString PgCluster::create() {
     char pattern[] = "/tmp/qor-pg-XXXXXX";
     if (!::mkdtemp(pattern)) return QStringLiteral("cannot make a temporary folder");
     folder_ = QString::fromLocal8Bit(pattern);
-    QDir dir(folder_);
-    dir.mkpath(QStringLiteral("socket"));
-    QFile pw(dir.filePath(QStringLiteral("pwfile")));
-    if (!pw.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the password file");
-    pw.write(QByteArray(kPassword) + '\n');
-    pw.close();
-    if (!Chown(folder_)) return QStringLiteral("cannot give the folder to nobody");
-
-    const QString initdb = RunAsNobody(
-        folder_, QStringLiteral("initdb"),
-        {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")), QStringLiteral("-U"),
-         QString::fromLatin1(kUser), QStringLiteral("--auth=scram-sha-256"),
-         QStringLiteral("--pwfile=") + dir.filePath(QStringLiteral("pwfile")),
-         QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C.UTF-8"),
-         QStringLiteral("--no-sync")});
-    if (!initdb.isEmpty()) return initdb;
-
-    // The password file belongs to the test process (root) with mode 600, as libpq demands.
-    pgpass_ = dir.filePath(QStringLiteral("pgpass"));
+    // The script writes the password file (mode 600, owned by this process's user, as libpq
+    // demands) for the port it starts on.
+    pgpass_ = QDir(folder_).filePath(QStringLiteral("pgpass"));
     ::setenv("PGPASSFILE", pgpass_.toLocal8Bit().constData(), 1);
     // Another process may take the free port before the server binds it: a few tries.
     QString error;
     for (int attempt = 0; attempt < 3; ++attempt) {
         port_ = FreeLocalPort();
-        QFile pass(pgpass_);
-        if (!pass.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the pgpass file");
-        pass.write(QStringLiteral("127.0.0.1:%1:*:%2:%3\n")
-                       .arg(port_)
-                       .arg(QString::fromLatin1(kUser), QString::fromLatin1(kPassword))
-                       .toUtf8());
-        pass.close();
-        pass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         error = start();
         if (error.isEmpty()) break;
     }
@@ -111,27 +82,17 @@ QString PgCluster::create() {
 
 QString PgCluster::start() {
     if (running_) return {};
-    const QDir dir(folder_);
-    const QString options = QStringLiteral(
-                                "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                "-c max_connections=60")
-                                .arg(port_)
-                                .arg(dir.filePath(QStringLiteral("socket")));
     const QString error =
-        RunAsNobody(folder_, QStringLiteral("pg_ctl"),
-                    {QStringLiteral("-D"), dir.filePath(QStringLiteral("data")),
-                     QStringLiteral("-l"), dir.filePath(QStringLiteral("server.log")),
-                     QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")});
+        RunClusterScript({QStringLiteral("start"), folder_, QString::number(port_)});
     running_ = error.isEmpty();
     return error;
 }
 
 QString PgCluster::stop() {
     if (!running_) return {};
-    const QString error = RunAsNobody(
-        folder_, QStringLiteral("pg_ctl"),
-        {QStringLiteral("-D"), QDir(folder_).filePath(QStringLiteral("data")), QStringLiteral("-m"),
-         QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    // Immediate: the server goes away as in a crash, which the forwarder must survive.
+    const QString error =
+        RunClusterScript({QStringLiteral("stop"), folder_, QStringLiteral("immediate")});
     if (error.isEmpty()) running_ = false;
     return error;
 }

@@ -12,7 +12,7 @@ namespace qor::test {
 class PgCluster {
   public:
     static constexpr const char* kUser = "qor";
-    static constexpr const char* kPassword = "station-secret";
+    static constexpr const char* kPassword = "station-secret";  // as scripts/pg-cluster.sh sets
 
     PgCluster() = default;
     ~PgCluster();
