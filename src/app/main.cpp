@@ -18,7 +18,7 @@
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/shutdown_signals.h"
-#include "cli/commands.h"
+#include "cli/verb_table.h"
 #include "common/data_paths.h"
 #include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
@@ -28,27 +28,23 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
-    "       qorbms --version\n"
-    "       qorbms decode [--json] HEX...\n"
-    "       qorbms simulate [options]   (qorbms simulate --help)\n"
-    "       qorbms set-password [--data-dir DIR]\n"
-    "       qorbms ports [--json]\n"
-    "       qorbms read WHAT [options]   (qorbms read --help)\n"
-    "       qorbms watch [options]       (qorbms watch --help)\n"
-    "       qorbms write WHAT VALUE...   (qorbms write --help)\n"
-    "       qorbms history -o FILE.csv   (the alarm history or auto-saved records)\n"
-    "       qorbms snapshot -o DIR       (everything the module tells, for a service ticket)\n"
-    "       qorbms completion            (a bash completion script)\n"
-    "\n"
-    "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)\n"
-    "  --demo          start the built-in virtual module and use it as the serial port\n"
-    "  --lang en|zh    the window's language for this run (default: [UI] lang of\n"
-    "                  ParaSeting.ini, else zh)\n"
-    "  --database URL  also send every record to a shared PostgreSQL database,\n"
-    "                  postgresql://user@host:port/dbname (default: [Database] url= of\n"
-    "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n";
+std::string Usage() {
+    return "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
+           "       qorbms --version\n"
+           "       qorbms VERB ...   (qorbms VERB --help)\n"
+           "\n"
+           "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's "
+           "folder)\n"
+           "  --demo          start the built-in virtual module and use it as the serial port\n"
+           "  --lang en|zh    the window's language for this run (default: [UI] lang of\n"
+           "                  ParaSeting.ini, else zh)\n"
+           "  --database URL  also send every record to a shared PostgreSQL database,\n"
+           "                  postgresql://user@host:port/dbname (default: [Database] url= of\n"
+           "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n"
+           "\n"
+           "verbs:\n" +
+           qor::cli::VerbsHelp();
+}
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -126,18 +122,9 @@ int main(int argc, char** argv) {
         std::cout << "qorbms " QORBMS_VERSION "\n";
         return 0;
     }
-    if (argc > 1 && std::strcmp(argv[1], "decode") == 0)
-        return qor::cli::RunDecode(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
-    if (argc > 1 && std::strcmp(argv[1], "completion") == 0)
-        return qor::cli::RunCompletion(argc - 1, argv + 1, std::cout, std::cerr);
-    if (argc > 1 && qor::cli::IsModuleVerb(argv[1]))
-        return qor::cli::RunModuleVerb(argc - 1, argv + 1, std::cout, std::cerr);
-    if (argc > 1 && std::strcmp(argv[1], "simulate") == 0)
-        return qor::cli::RunSimulate(argc - 1, argv + 1, std::cout, std::cerr);
-    if (argc > 1 && std::strcmp(argv[1], "set-password") == 0) {
-        const QCoreApplication core(argc, argv);  // the executable's folder is the data folder
-        return qor::cli::RunSetPassword(argc - 1, argv + 1, std::cin, std::cout, std::cerr);
-    }
+    if (argc > 1)
+        if (const qor::cli::Verb* verb = qor::cli::FindVerb(argv[1]))
+            return qor::cli::RunVerb(*verb, argc - 1, argv + 1, std::cin, std::cout, std::cerr);
 
     bool demo = false;
     std::optional<QString> databaseUrl;
@@ -150,7 +137,7 @@ int main(int argc, char** argv) {
     const std::optional<qor::app::Language> languageArgument =
         qor::app::LanguageFromArguments(arguments, &badLanguage);
     if (badLanguage) {
-        std::cerr << "qorbms: --lang takes en or zh\n" << kUsage;
+        std::cerr << "qorbms: --lang takes en or zh\n" << Usage();
         return 2;
     }
     for (int i = 1; i < argc; ++i) {
@@ -170,10 +157,10 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--lang=", 0) == 0) {
             continue;  // read above
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << Usage();
             return 0;
         } else {
-            std::cerr << "qorbms: unknown argument '" << arg << "'\n" << kUsage;
+            std::cerr << "qorbms: unknown argument '" << arg << "'\n" << Usage();
             return 2;
         }
     }

@@ -1,27 +1,49 @@
-// The command-line verbs of qorbms.
+// The entry points of the command-line verbs: for each, the function that runs it (argv[0]
+// is the verb) and the one that adds its options and positionals to a parser for the help and
+// the completion. verb_table.h lists them; exit statuses are those of module_link.h.
 #pragma once
 
 #include <iosfwd>
-#include <string_view>
+
+namespace CLI {
+class App;
+}
 
 namespace qor::cli {
 
-// `qorbms decode ...`: argv[0] is "decode". Returns the exit status (0, or 2 for bad input).
+// `qorbms decode ...`: returns 0, or 2 for bad input.
 int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeDecode(CLI::App& app);
 
-// `qorbms simulate ...`: argv[0] is "simulate". Runs until SIGINT/SIGTERM.
+// `qorbms simulate ...`: runs until SIGINT/SIGTERM.
 int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
+void DescribeSimulate(CLI::App& app);
 
-// `qorbms set-password [--data-dir DIR]`: argv[0] is "set-password". Reads the new password
-// twice from `in` and stores its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
+// `qorbms set-password [--data-dir DIR]`: reads the new password twice from `in` and stores
+// its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeSetPassword(CLI::App& app);
 
-// The verbs that talk to a module (ports, read, watch): argv[0] is the verb. Returns the
-// exit status: 0 done, 1 refused by the module, 2 bad usage, 3 no answer, 4 port error.
+// The verbs that talk to a module. Each opens the port, logs in, does its requests through
+// ModuleLink and logs out; they need a QCoreApplication (RunVerb makes one).
+int RunPorts(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribePorts(CLI::App& app);
+int RunRead(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeRead(CLI::App& app);
+int RunWatch(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeWatch(CLI::App& app);
+int RunWrite(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeWrite(CLI::App& app);
+int RunHistory(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeHistory(CLI::App& app);
+int RunSnapshot(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeSnapshot(CLI::App& app);
+
+// Runs the verb of argv[0] when it talks to a module, as RunVerb does; else exit 2.
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err);
-bool IsModuleVerb(std::string_view verb);
 
-// `qorbms completion`: prints the bash completion script made from every verb's parser.
-int RunCompletion(int argc, char** argv, std::ostream& out, std::ostream& err);
+// `qorbms completion`: prints the bash completion script made from the verb table.
+int RunCompletion(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeCompletion(CLI::App& app);
 
 }  // namespace qor::cli

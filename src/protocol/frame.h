@@ -21,6 +21,7 @@ inline constexpr std::uint8_t kMarkerHigh = 0x55;
 inline constexpr std::uint8_t kMarkerLow = 0xAA;
 inline constexpr std::size_t kCommandFrameSize = 8;  // L = 4, no payload
 inline constexpr std::size_t kStatusOffset = 7;      // first payload byte of a response
+inline constexpr std::size_t kPayloadOffset = 8;     // a response's payload after its status
 
 // Result codes of the validator; a module's non-zero status byte shares this space.
 namespace result {

@@ -1,0 +1,104 @@
+// `qorbms history -o FILE.csv`: the alarm history (or the auto-saved telemetry) into the
+// window's CSV file, optionally kept in Data.db, sent to a shared database and erased in the
+// module.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/module_verb.h"
+#include "cli/record_transfer.h"
+#include "cli/verb_parser.h"
+#include "common/data_paths.h"
+#include "protocol/codes.h"
+#include "records/record_store.h"
+#include "store/forwarder.h"
+#include "store/sql_table_writer.h"
+
+namespace qor::cli {
+namespace {
+
+struct HistoryArgs {
+    LinkOptions link;
+    bool autoSaved = false;
+    int last = 0;  // 0: the whole alarm history
+    std::string file;
+    bool erase = false;
+    std::string database;
+};
+
+void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
+    app.description(
+        "Reads the module's alarm history (or its auto-saved telemetry) into a CSV file in the\n"
+        "window's format, written as the records arrive. While it runs the file is called\n"
+        "NAME.partial.csv; a complete transfer renames it to NAME.csv.");
+    app.add_flag("--auto-saved", a.autoSaved, "the auto-saved telemetry records instead");
+    app.add_option("--last", a.last, "only the newest N alarm records (1..256)")
+        ->check(CLI::Range(1, 256));
+    app.add_option("-o,--output", a.file, "the CSV file")->required();
+    app.add_flag("--erase", a.erase,
+                 "erase the records in the module after a complete, verified transfer");
+    app.add_option("--database", a.database,
+                   "also keep the records of a complete transfer in Data.db and send them to "
+                   "this shared PostgreSQL database, postgresql://user@host:port/dbname "
+                   "(default: [Database] url= of ParaSeting.ini)");
+    AddLinkOptions(app, a.link);
+}
+
+}  // namespace
+
+void DescribeHistory(CLI::App& app) {
+    static HistoryArgs values;
+    ConfigureHistory(app, values);
+}
+
+int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "history"};
+    HistoryArgs a;
+    ConfigureHistory(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    if (a.autoSaved && a.last > 0) {
+        err << "qorbms history: --last is for the alarm history only\n";
+        return kExitUsage;
+    }
+    ModuleLink link(ResolveLink(a.link));
+    std::optional<int> exit;
+    const std::unique_ptr<store::Forwarder> forwarder = MakeForwarder(a.database, err, exit);
+    if (exit) return *exit;
+    if (const auto status = Connect(link, err)) return *status;
+    QList<QVariantList> tableRows;
+    const TransferResult r = RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file),
+                                          err, forwarder ? &tableRows : nullptr);
+    if (!r.complete) return Fail(err, r.outcome);
+    if (forwarder) {
+        // The transfer's records in one transaction with their outbox rows, then sent.
+        store::SqlTableWriter writer(
+            store::DataDbConnection(common::DataDir()),
+            a.autoSaved ? records::AutoRecordTable() : records::HistoryRecordTable());
+        writer.enableOutbox({link.settings().port, {}});
+        const QString error = writer.insertRows(tableRows);
+        if (!error.isEmpty()) err << "qorbms: Data.db: " << error.toStdString() << "\n";
+        forwarder->start();
+        if (!forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
+    }
+    if (a.erase) {
+        // Only a transfer that delivered every record it announced is erased.
+        if (r.records != r.total) {
+            err << "qorbms history: " << r.records << " of " << r.total
+                << " records arrived; nothing erased\n";
+            return kExitRefused;
+        }
+        namespace c = protocol::code;
+        const Outcome erased = link.command(a.autoSaved ? c::kEraseAutoRecords : c::kEraseHistory);
+        if (!erased.ok()) return Fail(err, erased);
+    }
+    out << r.records << " records in " << a.file << (a.erase ? ", erased in the module" : "")
+        << "\n";
+    return kExitOk;
+}
+
+}  // namespace qor::cli

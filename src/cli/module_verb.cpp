@@ -1,0 +1,116 @@
+#include "cli/module_verb.h"
+
+#include <CLI/CLI.hpp>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <ostream>
+
+#include "bms/clock_block.h"
+#include "common/data_paths.h"
+#include "records/record_store.h"
+#include "serial/comm_settings.h"
+#include "store/database_url.h"
+#include "store/forwarder.h"
+#include "telemetry/telemetry_record_store.h"
+
+namespace qor::cli {
+
+void AddLinkOptions(CLI::App& app, LinkOptions& o) {
+    app.add_option("--port", o.port,
+                   "serial device (default: commset of ParaSeting.ini in the data folder)");
+    app.add_option("--baud", o.baud, "baud rate (default: baudrate of ParaSeting.ini)")
+        ->check(CLI::Range(1, 4000000));
+    app.add_option("--address", o.address, "the module's bus address")->check(CLI::Range(0, 63));
+    app.add_option("--timeout", o.timeoutMs, "milliseconds to wait for each answer")
+        ->check(CLI::Range(1, 3600000));
+    app.add_flag("--json", o.json, "machine-readable output (one JSON object)");
+    app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
+    app.add_option("--trace", o.trace,
+                   "write every frame sent and received, with its time, to this file");
+}
+
+LinkSettings ResolveLink(const LinkOptions& o) {
+    if (!o.dataDir.empty()) common::SetDataDir(QString::fromStdString(o.dataDir));
+    const serial::CommSettings stored = serial::ReadCommSettings(common::ParaSetingIniPath());
+    LinkSettings s;
+    s.port = o.port.empty() ? stored.commset : QString::fromStdString(o.port);
+    // A path relative to the working folder (a link made by `qorbms simulate --link`); the
+    // serial layer takes a bare name as a device under /dev.
+    if (!s.port.startsWith(QLatin1Char('/')) && QFileInfo::exists(s.port))
+        s.port = QFileInfo(s.port).absoluteFilePath();
+    s.baud = o.baud > 0 ? o.baud : stored.baudrate;
+    s.address = static_cast<std::uint8_t>(o.address);
+    s.timeoutMs = o.timeoutMs;
+    s.tracePath = QString::fromStdString(o.trace);
+    return s;
+}
+
+std::optional<int> Connect(ModuleLink& link, std::ostream& err) {
+    for (Outcome (ModuleLink::*step)() : {&ModuleLink::open, &ModuleLink::login}) {
+        const Outcome o = (link.*step)();
+        if (!o.ok()) return Fail(err, o);
+    }
+    return std::nullopt;
+}
+
+int Fail(std::ostream& err, const Outcome& o) {
+    err << "qorbms: " << o.message << "\n";
+    return o.exit;
+}
+
+namespace {
+
+QJsonValue JsonValue(const DecodedField& f) {
+    if (const auto* n = std::get_if<std::int64_t>(&f.value)) return QJsonValue(qint64{*n});
+    return QJsonValue(QString::fromStdString(std::get<std::string>(f.value)));
+}
+
+}  // namespace
+
+QJsonObject FieldsObject(const std::vector<DecodedField>& fields) {
+    QJsonObject o;
+    for (const DecodedField& f : fields) o.insert(QString::fromStdString(f.name), JsonValue(f));
+    return o;
+}
+
+void PrintJson(std::ostream& out, const QJsonObject& o) {
+    out << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << "\n";
+}
+
+QDateTime TimeOf(const bms::ClockBlock& c) {
+    return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
+}
+
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit) {
+    const QString url = option.empty() ? store::DatabaseUrlSetting(common::ParaSetingIniPath())
+                                       : QString::fromStdString(option);
+    if (url.isEmpty()) return nullptr;
+    const store::ParsedUrl parsed = store::ParseDatabaseUrl(url);
+    if (!parsed.connection) {
+        err << "qorbms: " << parsed.error.toStdString() << "\n";
+        if (!option.empty()) exit = kExitUsage;
+        return nullptr;
+    }
+    store::ForwarderOptions fo;
+    fo.local = store::DataDbConnection(common::DataDir());
+    fo.server = *parsed.connection;
+    fo.dataDir = common::DataDir();
+    // Every forwarder of a station knows every kind of outbox row.
+    fo.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
+                 records::AutoRecordTable()};
+    auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
+    QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
+                     [&err, last = QString()](const store::ForwarderState& state) mutable {
+                         if (state.error == last) return;
+                         last = state.error;
+                         err << "qorbms: database: "
+                             << (state.error.isEmpty() ? std::string("reachable again")
+                                                       : state.error.toStdString())
+                             << "\n";
+                     });
+    return forwarder;
+}
+
+}  // namespace qor::cli

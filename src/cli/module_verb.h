@@ -1,0 +1,67 @@
+// What the verbs that talk to a module share: the link options, connecting, the JSON form of
+// decoded fields, the exit-status helpers and the forwarder of a run that records.
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/field_decoders.h"
+#include "cli/module_link.h"
+
+namespace CLI {
+class App;
+}
+
+namespace qor::bms {
+struct ClockBlock;
+}
+
+namespace qor::store {
+class Forwarder;
+}
+
+namespace qor::cli {
+
+// The options every verb that talks to a module shares.
+struct LinkOptions {
+    std::string port;
+    int baud = 0;  // 0: the baudrate of ParaSeting.ini
+    int address = 0;
+    int timeoutMs = 2000;
+    bool json = false;
+    std::string dataDir;
+    std::string trace;
+};
+
+void AddLinkOptions(CLI::App& app, LinkOptions& o);
+
+// The link the options ask for, the settings of ParaSeting.ini filling the gaps. Sets the
+// data folder of --data-dir.
+LinkSettings ResolveLink(const LinkOptions& o);
+
+// Opens, logs in; on failure prints the reason and gives the exit status.
+std::optional<int> Connect(ModuleLink& link, std::ostream& err);
+
+// Prints the outcome's message and gives its exit status.
+int Fail(std::ostream& err, const Outcome& o);
+
+// The decoded fields as one JSON object, in their order of decoding.
+QJsonObject FieldsObject(const std::vector<DecodedField>& fields);
+// One compact JSON object on a line of its own.
+void PrintJson(std::ostream& out, const QJsonObject& o);
+
+// The date and time a clock block holds (invalid when the module's values are not a date).
+QDateTime TimeOf(const bms::ClockBlock& c);
+
+// The forwarder of a command-line run that records: the URL of --database (`option`), else of
+// the settings; nullptr when neither names one. A refused --database URL ends the run before
+// anything starts (`exit` set); a refused setting is told and the rows stay in Data.db.
+std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
+                                                std::optional<int>& exit);
+
+}  // namespace qor::cli

@@ -1,0 +1,214 @@
+// `qorbms read WHAT`: one item from the module, printed with the window's captions, as JSON or
+// as the window's CSV line; params and kb also into the window's files.
+#include <CLI/CLI.hpp>
+#include <QDateTime>
+#include <QTime>
+#include <array>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bms/adc_readings.h"
+#include "bms/calibration_cells.h"
+#include "bms/calibration_files.h"
+#include "bms/clock_block.h"
+#include "bms/kb_block.h"
+#include "bms/parameter_block.h"
+#include "cli/commands.h"
+#include "cli/module_verb.h"
+#include "cli/read_items.h"
+#include "cli/verb_parser.h"
+#include "common/csv_writer.h"
+#include "common/whole_file.h"
+#include "protocol/frame.h"
+#include "telemetry/module_telemetry.h"
+#include "telemetry/telemetry_fields.h"
+#include "telemetry/telemetry_record_store.h"
+
+namespace qor::cli {
+
+const ReadItem* FindReadItem(std::string_view name) {
+    for (const ReadItem& item : kReadItems)
+        if (name == item.name) return &item;
+    return nullptr;
+}
+
+ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
+    ItemRead r;
+    r.answer = link.command(item.request);
+    if (!r.answer.ok()) return r;
+    DecodeFields(r.answer.view(), r.fields);
+    if (item.request == protocol::code::kReadClock) {
+        const auto block = bms::DecodeClockBlock(std::span(r.answer.frame.data(), r.answer.size),
+                                                 protocol::kPayloadOffset);
+        const QDateTime module = TimeOf(block.value);
+        // Module time minus host time, in seconds.
+        if (block.complete() && module.isValid())
+            r.fields.push_back(
+                {"driftSeconds", std::int64_t{QDateTime::currentDateTime().secsTo(module)}});
+    }
+    r.json = FieldsObject(r.fields);
+    return r;
+}
+
+namespace {
+
+// What the window's TB_Save writes after a read: the read cells hold the block, the write
+// cells are empty and the temperature K box shows temperature K 1.
+std::string KbFileAfterRead(const bms::KbBlock& block, bms::KbForm form) {
+    bms::KbCells cells;
+    for (std::size_t i = 0; i < bms::kVoltageKCount; ++i)
+        cells.voltageK[i].read = QString::number(block.voltageK[i]);
+    for (const auto& [values, target] :
+         {std::pair{&block.charge, &cells.charge}, std::pair{&block.discharge, &cells.discharge}}) {
+        target->k.read = QString::number(values->k);
+        target->b.read = QString::number(values->b);
+        if (form == bms::KbForm::Long) {
+            target->sk.read = QString::number(values->sk);
+            target->sb.read = QString::number(values->sb);
+        }
+    }
+    cells.temperatureK = QString::number(block.temperatureK[0]);
+    return bms::EncodeKbFile(bms::KbBlockToSave(cells), form);
+}
+
+// The file -o asks for, in the window's format; an error text, or empty when written.
+std::string WriteReadFile(const ReadItem& item, const Outcome& answer, const std::string& path,
+                          ModuleLink& link) {
+    const protocol::Frame frame = answer.view();
+    std::string bytes;
+    if (item.request == protocol::code::kReadParameters) {
+        const auto decoded = bms::DecodeParameterReadResponse(frame);
+        if (!decoded.complete()) return "the answer does not hold 48 parameters";
+        bytes = bms::EncodeBmsFile(decoded.value);
+    } else if (item.request == protocol::code::kReadKb) {
+        const bms::KbForm form =
+            link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
+        const auto decoded = bms::DecodeKbBlock(std::span(frame.bytes.data(), frame.size), form,
+                                                protocol::kPayloadOffset);
+        if (!decoded.complete()) return "the answer does not hold a calibration block";
+        bytes = KbFileAfterRead(decoded.value, form);
+    } else {
+        return std::string("-o is for params (.bms) and kb (.kb), not ") + item.name;
+    }
+    if (!common::ReplaceFileContents(QString::fromStdString(path), bytes))
+        return "cannot write " + path;
+    return {};
+}
+
+struct ReadArgs {
+    LinkOptions link;
+    std::string what;
+    std::string file;
+    bool csv = false;
+};
+
+void ConfigureRead(CLI::App& app, ReadArgs& a) {
+    app.description("Reads one thing from the module and prints it.");
+    std::vector<std::string> names;
+    std::string description = "what to read:";
+    for (const ReadItem& item : kReadItems) {
+        names.emplace_back(item.name);
+        description += std::string("\n  ") + item.name + ": " + item.help;
+    }
+    app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
+    app.add_option("-o,--output", a.file,
+                   "params: a .bms file, kb: a .kb file (the window's format)");
+    app.add_flag("--csv", a.csv,
+                 "telemetry and adc: the header and the line the window writes to its CSV log");
+    AddLinkOptions(app, a.link);
+}
+
+std::string FieldText(const DecodedField& f) {
+    if (const auto* n = std::get_if<std::int64_t>(&f.value)) return std::to_string(*n);
+    return std::get<std::string>(f.value);
+}
+
+// The human-readable lines: the window's caption and unit where the field has one.
+void PrintCaptioned(std::ostream& out, std::uint8_t request,
+                    const std::vector<DecodedField>& fields) {
+    const auto caption = [request](const std::string& name) -> std::pair<std::string, std::string> {
+        if (request == protocol::code::kTelemetry) {
+            const std::size_t i = telemetry::FindTelemetryField(name);
+            if (i < telemetry::kTelemetryValueCount) {
+                const telemetry::TelemetryField& f = telemetry::TelemetryFields()[i];
+                return {std::string(f.caption), std::string(f.unit)};
+            }
+        }
+        if (request == protocol::code::kReadParameters && name.size() > 1 && name[0] == 'P') {
+            const int number = std::atoi(name.c_str() + 1);
+            for (const bms::BmsParameter& p : bms::kBmsParameterSet)
+                if (p.number == number)
+                    return {std::string(p.caption),
+                            "【" + std::string(bms::UnitText(p.unit)) + "】"};
+        }
+        return {name, {}};
+    };
+    for (const DecodedField& f : fields) {
+        const auto [text, unit] = caption(f.name);
+        out << text << ": " << FieldText(f) << (unit.empty() ? "" : " " + unit) << "\n";
+    }
+}
+
+// The window's CSV line of an answer, behind its header (GBK, CR LF): the NoModule.csv line
+// for telemetry, the ADC log line for ADC values. Empty for other answers.
+std::string CsvOf(std::uint8_t request, const Outcome& answer) {
+    if (request == protocol::code::kTelemetry) {
+        return (telemetry::TelemetryCsvHeader() +
+                telemetry::TelemetryCsvLine(telemetry::RecordTimeNow(),
+                                            telemetry::DecodeModuleTelemetry(answer.view())))
+            .toStdString();
+    }
+    if (request == protocol::code::kAdc) {
+        const auto counts = bms::DecodeAdcResponse(answer.view());
+        std::array<QString, bms::kAdcCount> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = QString::number(counts.value[i]);
+        return (common::CsvLine(bms::AdcLogHeader()) +
+                common::CsvLine(bms::AdcLogFields(QTime::currentTime(), texts)))
+            .toStdString();
+    }
+    return {};
+}
+
+}  // namespace
+
+void DescribeRead(CLI::App& app) {
+    static ReadArgs values;
+    ConfigureRead(app, values);
+}
+
+int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "read"};
+    ReadArgs a;
+    ConfigureRead(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const ReadItem& item = *FindReadItem(a.what);
+    if (a.csv && item.request != protocol::code::kTelemetry &&
+        item.request != protocol::code::kAdc) {
+        err << "qorbms read: --csv is for telemetry and adc\n";
+        return kExitUsage;
+    }
+
+    ModuleLink link(ResolveLink(a.link));
+    if (const auto status = Connect(link, err)) return *status;
+    const ItemRead r = ReadOne(link, item);
+    if (!r.answer.ok()) return Fail(err, r.answer);
+    if (!a.file.empty()) {
+        const std::string problem = WriteReadFile(item, r.answer, a.file, link);
+        if (!problem.empty()) {
+            err << "qorbms: " << problem << "\n";
+            return problem.starts_with("-o") ? kExitUsage : kExitRefused;
+        }
+    }
+    if (a.csv) {
+        out << CsvOf(item.request, r.answer);
+    } else if (a.link.json) {
+        PrintJson(out, r.json);
+    } else {
+        PrintCaptioned(out, item.request, r.fields);
+    }
+    return kExitOk;
+}
+
+}  // namespace qor::cli

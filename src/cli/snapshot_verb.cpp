@@ -1,0 +1,139 @@
+// `qorbms snapshot -o DIR`: everything the module tells, into one folder for a service ticket.
+#include <CLI/CLI.hpp>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "cli/module_verb.h"
+#include "cli/read_items.h"
+#include "cli/record_transfer.h"
+#include "cli/verb_parser.h"
+#include "common/whole_file.h"
+
+namespace qor::cli {
+namespace {
+
+struct SnapshotArgs {
+    LinkOptions link;
+    std::string dir;
+};
+
+void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
+    app.description(
+        "Reads everything the module tells and writes it into one folder for a service ticket:\n"
+        "snapshot.json, the alarm history and auto-saved records (history.csv,\n"
+        "auto-saved.csv) and the frame trace of the session (trace.txt).");
+    app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
+    AddLinkOptions(app, a.link);
+}
+
+bool WriteText(const QString& path, const QByteArray& bytes) {
+    return common::ReplaceFileContents(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
+
+void DescribeSnapshot(CLI::App& app) {
+    static SnapshotArgs values;
+    ConfigureSnapshot(app, values);
+}
+
+int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "snapshot"};
+    SnapshotArgs a;
+    ConfigureSnapshot(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const QString dir = QString::fromStdString(a.dir);
+    if (!QDir().mkpath(dir)) {
+        err << "qorbms snapshot: cannot make the folder " << a.dir << "\n";
+        return kExitUsage;
+    }
+    QElapsedTimer taken;
+    taken.start();
+    LinkSettings settings = ResolveLink(a.link);
+    settings.keepTrace = true;  // trace.txt
+    QJsonObject snapshot;
+    snapshot.insert(QStringLiteral("tool"), QStringLiteral("qorbms " QORBMS_VERSION));
+    snapshot.insert(QStringLiteral("host"), QSysInfo::machineHostName());
+    snapshot.insert(QStringLiteral("port"), settings.port);
+    snapshot.insert(QStringLiteral("baud"), settings.baud);
+    snapshot.insert(QStringLiteral("address"), settings.address);
+    snapshot.insert(QStringLiteral("startedAt"),
+                    QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+
+    int status = kExitOk;
+    {
+        ModuleLink link(settings);
+        if (const auto failed = Connect(link, err)) return *failed;
+        QString lostReason;
+        for (const ReadItem& item : kReadItems) {
+            const QString name = QString::fromLatin1(item.name);
+            if (!lostReason.isEmpty()) {
+                snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                continue;
+            }
+            const ItemRead r = ReadOne(link, item);
+            if (r.answer.ok()) {
+                snapshot.insert(name, r.json);
+                continue;
+            }
+            // The item is missing; the snapshot goes on with the next one.
+            const QString reason = QString::fromStdString(r.answer.message);
+            snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), reason}});
+            if (r.answer.exit == kExitPortError) {
+                lostReason = reason;
+                status = kExitPortError;
+            }
+        }
+        // The two record logs as the window saves them.
+        for (const auto& [name, autoSaved] :
+             {std::pair{"history", false}, std::pair{"auto-saved", true}}) {
+            const QString key = QString::fromLatin1(name);
+            if (!lostReason.isEmpty()) {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                continue;
+            }
+            const QString file = key + QStringLiteral(".csv");
+            std::ostringstream quiet;  // no progress line inside a snapshot
+            const TransferResult r = RecordsToCsv(link, autoSaved, 0, dir + '/' + file, quiet);
+            if (r.complete) {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("file"), file},
+                                                 {QStringLiteral("records"), qint64(r.records)}});
+            } else {
+                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"),
+                                                  QString::fromStdString(r.outcome.message)}});
+                if (r.outcome.exit == kExitPortError) {
+                    lostReason = QString::fromStdString(r.outcome.message);
+                    status = kExitPortError;
+                }
+            }
+        }
+        if (lostReason.isEmpty()) link.logout();
+        QByteArray trace;
+        for (const std::string& line : link.trace())
+            trace += QByteArray::fromStdString(line) + '\n';
+        if (!WriteText(dir + QStringLiteral("/trace.txt"), trace)) {
+            err << "qorbms snapshot: cannot write " << a.dir << "/trace.txt\n";
+            return kExitUsage;
+        }
+    }
+    snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
+    const QString file = dir + QStringLiteral("/snapshot.json");
+    if (!WriteText(file, QJsonDocument(snapshot).toJson(QJsonDocument::Indented))) {
+        err << "qorbms snapshot: cannot write " << file.toStdString() << "\n";
+        return kExitUsage;
+    }
+    out << file.toStdString() << "\n";
+    return status;
+}
+
+}  // namespace qor::cli

@@ -1,0 +1,88 @@
+#include "cli/verb_table.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "cli/commands.h"
+#include "cli/module_link.h"
+
+namespace qor::cli {
+namespace {
+
+constexpr Verb kVerbs[] = {
+    {"decode", "[--json] HEX...", "every frame found in the bytes, decoded", &RunDecode,
+     VerbNeeds::kNothing, &DescribeDecode},
+    {"simulate", "[options]", "a virtual module on a new pseudo-terminal",
+     [](int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+         return RunSimulate(argc, argv, out, err);
+     },
+     VerbNeeds::kNothing, &DescribeSimulate},
+    {"set-password", "[--data-dir DIR]", "the password of the maintenance view", &RunSetPassword,
+     VerbNeeds::kApplication, &DescribeSetPassword},
+    {"ports", "[--json]", "the serial ports of this machine", &RunPorts, VerbNeeds::kModule,
+     &DescribePorts},
+    {"read", "WHAT [options]", "one thing from the module", &RunRead, VerbNeeds::kModule,
+     &DescribeRead},
+    {"watch", "[options]", "telemetry, one line per answer", &RunWatch, VerbNeeds::kModule,
+     &DescribeWatch},
+    {"write", "WHAT VALUE...", "one setting, read back where the module allows", &RunWrite,
+     VerbNeeds::kModule, &DescribeWrite},
+    {"history", "-o FILE.csv", "the alarm history or the auto-saved records", &RunHistory,
+     VerbNeeds::kModule, &DescribeHistory},
+    {"snapshot", "-o DIR", "all the module tells, for a service ticket", &RunSnapshot,
+     VerbNeeds::kModule, &DescribeSnapshot},
+    {"completion", "[-o FILE]", "a bash completion script", &RunCompletion, VerbNeeds::kNothing,
+     &DescribeCompletion},
+};
+
+}  // namespace
+
+std::span<const Verb> Verbs() {
+    return kVerbs;
+}
+
+const Verb* FindVerb(std::string_view name) {
+    for (const Verb& verb : kVerbs)
+        if (name == verb.name) return &verb;
+    return nullptr;
+}
+
+int RunVerb(const Verb& verb, int argc, char** argv, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+    int qtArgc = 1;
+    char name[] = "qorbms";
+    char* qtArgv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> owned;
+    if (verb.needs != VerbNeeds::kNothing && !QCoreApplication::instance())
+        owned = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    // The serial layer's open/close notes are for the window's log, not for a script's output.
+    if (verb.talksToModule())
+        QLoggingCategory::setFilterRules(QStringLiteral("qor.*.info=false\nqor.*.warning=false"));
+    return verb.run(argc, argv, in, out, err);
+}
+
+int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    const Verb* verb = FindVerb(argv[0]);
+    if (!verb || !verb->talksToModule()) {
+        err << "qorbms: unknown verb " << argv[0] << "\n";
+        return kExitUsage;
+    }
+    return RunVerb(*verb, argc, argv, std::cin, out, err);
+}
+
+std::string VerbsHelp() {
+    const auto head = [](const Verb& v) { return std::string(v.name) + " " + v.arguments; };
+    std::size_t width = 0;
+    for (const Verb& v : kVerbs) width = std::max(width, head(v).size());
+    std::string help;
+    for (const Verb& v : kVerbs) {
+        const std::string h = head(v);
+        help += "  " + h + std::string(width - h.size() + 2, ' ') + v.summary + "\n";
+    }
+    return help;
+}
+
+}  // namespace qor::cli

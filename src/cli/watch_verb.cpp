@@ -1,0 +1,130 @@
+// `qorbms watch`: telemetry queried periodically, one JSON line or the window's CSV row per
+// answer; with --record also the window's NoModule.csv and Data.db, and a shared database.
+#include <CLI/CLI.hpp>
+#include <QDateTime>
+#include <QThread>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/module_verb.h"
+#include "cli/verb_parser.h"
+#include "common/data_paths.h"
+#include "protocol/codes.h"
+#include "store/forwarder.h"
+#include "telemetry/module_telemetry.h"
+#include "telemetry/telemetry_record_store.h"
+#include "telemetry/telemetry_service.h"
+
+namespace qor::cli {
+namespace {
+
+struct WatchArgs {
+    LinkOptions link;
+    double every = 1.0;
+    int count = 0;
+    bool record = false;
+    bool csv = false;
+    std::string database;
+};
+
+void ConfigureWatch(CLI::App& app, WatchArgs& a) {
+    app.description(
+        "Queries telemetry periodically and prints one JSON line (or CSV row) per answer.");
+    app.add_option("--every", a.every, "seconds between queries")->check(CLI::Range(0.05, 86400.0));
+    app.add_option("--count", a.count, "stop after N answers (default: until interrupted)")
+        ->check(CLI::Range(0, 1000000000));
+    app.add_flag("--record", a.record,
+                 "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
+                 "window's automatic query does");
+    app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
+    app.add_option("--database", a.database,
+                   "with --record, also send the rows to this shared PostgreSQL database, "
+                   "postgresql://user@host:port/dbname (default: [Database] url= of "
+                   "ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)");
+    AddLinkOptions(app, a.link);
+}
+
+}  // namespace
+
+void DescribeWatch(CLI::App& app) {
+    static WatchArgs values;
+    ConfigureWatch(app, values);
+}
+
+int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "watch"};
+    WatchArgs a;
+    ConfigureWatch(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const LinkOptions& o = a.link;
+    const double every = a.every;
+    const int count = a.count;
+    const bool record = a.record;
+    const bool csv = a.csv;
+
+    if (!record && !a.database.empty()) {
+        err << "qorbms watch: --database goes with --record\n";
+        return kExitUsage;
+    }
+    // After ResolveLink: it sets the data folder of --data-dir.
+    ModuleLink link(ResolveLink(o));
+    std::unique_ptr<store::Forwarder> forwarder;
+    if (record) {
+        std::optional<int> exit;
+        forwarder = MakeForwarder(a.database, err, exit);
+        if (exit) return *exit;
+    }
+    std::unique_ptr<telemetry::TelemetryService> recorder;
+    if (const auto status = Connect(link, err)) return *status;
+    if (record) {
+        telemetry::TelemetryService::Sinks sinks;
+        sinks.showStatus = [&err](bool success, const QString& text) {
+            if (!success) err << "qorbms: " << text.toStdString() << "\n";
+        };
+        recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
+                                                                 std::move(sinks));
+        if (forwarder) {
+            const QString port = link.settings().port;
+            recorder->setForwarder(forwarder.get(), [port] { return store::OutboxTags{port, {}}; });
+            forwarder->start();
+        }
+    }
+    // Whatever the server has not taken when the run ends waits in Data.db for the next run.
+    const auto flushForwarder = [&forwarder, &err] {
+        if (forwarder && !forwarder->flush(10000))
+            err << "qorbms: database: " << forwarder->state().pending
+                << " rows wait in Data.db for the next run\n";
+    };
+    // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
+    if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
+    for (int n = 0; count == 0 || n < count; ++n) {
+        if (n > 0) QThread::msleep(static_cast<unsigned long>(every * 1000));
+        const Outcome answer = link.command(protocol::code::kTelemetry);
+        if (!answer.ok()) {
+            err << "qorbms: " << answer.message << "\n";
+            flushForwarder();
+            return answer.exit;
+        }
+        if (csv) {
+            out << telemetry::TelemetryCsvLine(telemetry::RecordTimeNow(),
+                                               telemetry::DecodeModuleTelemetry(answer.view()))
+                       .toStdString();
+        } else {
+            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+            std::vector<DecodedField> fields;
+            DecodeFields(answer.view(), fields);
+            QJsonObject json = FieldsObject(fields);
+            json.insert(QStringLiteral("time"), time);
+            PrintJson(out, json);
+        }
+        out.flush();
+    }
+    flushForwarder();
+    return kExitOk;
+}
+
+}  // namespace qor::cli

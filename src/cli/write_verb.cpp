@@ -1,0 +1,319 @@
+// `qorbms write WHAT VALUE...`: one setting to the module, checked as the window checks typed
+// values, and read back where the module allows.
+#include <CLI/CLI.hpp>
+#include <QDateTime>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bms/calibration_files.h"
+#include "bms/clock_block.h"
+#include "bms/kb_block.h"
+#include "bms/system_control_texts.h"
+#include "cli/commands.h"
+#include "cli/module_verb.h"
+#include "cli/verb_parser.h"
+#include "common/text_codec.h"
+#include "common/whole_file.h"
+#include "protocol/codes.h"
+#include "protocol/frame.h"
+#include "records/run_history.h"
+#include "serial_numbers/serial_field.h"
+
+namespace qor::cli {
+namespace {
+
+struct WriteItem {
+    const char* name;
+    const char* arguments;  // for the help text
+    std::size_t minValues;
+    std::size_t maxValues;
+    // Sends the write and checks it; prints what it did. Returns the exit status.
+    int (*run)(ModuleLink& link, const std::vector<std::string>& values, std::ostream& out,
+               std::ostream& err);
+};
+
+int Usage(std::ostream& err, const std::string& text) {
+    err << "qorbms write: " << text << "\n";
+    return kExitUsage;
+}
+
+int Differs(std::ostream& err, const std::string& what, const std::string& wrote,
+            const std::string& read) {
+    err << "qorbms: the module did not take the " << what << ": wrote " << wrote << ", read back "
+        << read << "\n";
+    return kExitRefused;
+}
+
+// A command without payload whose acknowledgement is all the module says.
+int Acknowledged(ModuleLink& link, std::uint8_t code, std::ostream& out, std::ostream& err) {
+    const Outcome o = link.command(code);
+    if (!o.ok()) return Fail(err, o);
+    out << "ok\n";
+    return kExitOk;
+}
+
+std::optional<bool> OnOff(const std::string& text) {
+    if (text == "on") return true;
+    if (text == "off") return false;
+    return std::nullopt;
+}
+
+int WriteSwitch(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[1]);
+    if (!on || (v[0] != "charge" && v[0] != "discharge"))
+        return Usage(err, "switch charge|discharge on|off");
+    namespace c = protocol::code;
+    const std::uint8_t code = v[0] == "charge" ? (*on ? c::kChargeOn : c::kChargeOff)
+                                               : (*on ? c::kDischargeOn : c::kDischargeOff);
+    return Acknowledged(link, code, out, err);
+}
+
+int WriteChargeLimit(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                     std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[0]);
+    if (!on) return Usage(err, "charge-limit on|off");
+    return Acknowledged(
+        link, *on ? protocol::code::kCurrentLimitOn : protocol::code::kCurrentLimitOff, out, err);
+}
+
+int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::optional<bool> on = OnOff(v[0]);
+    if (!on) return Usage(err, "buzzer on|off");
+    return Acknowledged(link, *on ? protocol::code::kBuzzerOn : protocol::code::kBuzzerOff, out,
+                        err);
+}
+
+std::string ClockText(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+               std::ostream& err) {
+    const bool now = v[0] == "now";
+    const QDateTime wanted = now ? QDateTime::currentDateTime()
+                                 : QDateTime::fromString(QString::fromStdString(v[0]),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!wanted.isValid() || wanted.date().year() > 65535)
+        return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
+    const auto block = bms::EncodeClockBlock(bms::ClockOf(wanted));
+    const Outcome ack = link.request(protocol::code::kSetClock, block);
+    if (!ack.ok()) return Fail(err, ack);
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    const Outcome back = link.command(protocol::code::kReadClock);
+    if (!back.ok()) return Fail(err, back);
+    const auto read =
+        bms::DecodeClockBlock(std::span(back.frame.data(), back.size), protocol::kPayloadOffset);
+    // The module's clock went on ticking since it was set.
+    const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
+    const QDateTime shown = TimeOf(read.value);
+    if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2)
+        return Differs(err, "clock", ClockText(wanted), ClockText(shown));
+    out << ClockText(shown) << "\n";
+    return kExitOk;
+}
+
+// A .kb file as the window sends it after loading it: the values of the module's layout, the
+// file's temperature K 1 for all eight inputs.
+int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+            std::ostream& err) {
+    const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
+    if (!bytes) return Usage(err, "cannot read " + v[0]);
+    // The module's answer tells its layout.
+    const Outcome before = link.command(protocol::code::kReadKb);
+    if (!before.ok()) return Fail(err, before);
+    const bms::KbForm form =
+        link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
+    std::optional<bms::KbBlock> block = bms::ParseKbFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), form);
+    if (!block)
+        return Usage(err, v[0] + " is not a " + (form == bms::KbForm::Long ? "long" : "short") +
+                              " calibration file (the module's layout)");
+    block->temperatureK.fill(block->temperatureK[0]);
+    const std::vector<std::uint8_t> payload = bms::EncodeKbBlock(*block, form);
+    const Outcome ack = link.request(protocol::code::kWriteKb, payload);
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadKb);
+    if (!back.ok()) return Fail(err, back);
+    const auto payloadStart = back.frame.begin() + protocol::kPayloadOffset;
+    const std::vector<std::uint8_t> read(
+        payloadStart, payloadStart + static_cast<std::ptrdiff_t>(bms::KbBlockSize(form)));
+    if (read != payload) return Differs(err, "calibration values", "the file", "other values");
+    out << "ok\n";
+    return kExitOk;
+}
+
+// The window's check of typed values failed: its message, exit 2, nothing sent.
+template <typename T>
+std::optional<int> Refused(const bms::TextsRead<T>& read, std::ostream& err) {
+    if (read.value) return std::nullopt;
+    const QString text = read.badText ? bms::ConversionErrorText(*read.badText) : read.message;
+    err << "qorbms write: " << text.toStdString() << "\n";
+    return kExitUsage;
+}
+
+template <std::size_t N>
+std::array<QString, N> Texts(const std::vector<std::string>& values) {
+    std::array<QString, N> texts;
+    for (std::size_t i = 0; i < N; ++i) texts[i] = QString::fromStdString(values[i]);
+    return texts;
+}
+
+std::string Join(std::span<const QString> texts) {
+    std::string out;
+    for (const QString& t : texts) out += (out.empty() ? "" : " ") + t.toStdString();
+    return out;
+}
+
+int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadDelayTexts(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteDelays, bms::EncodeOverCurrentDelays(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadDelays);
+    if (!back.ok()) return Fail(err, back);
+    const auto delays = bms::DecodeOverCurrentDelays(std::span(back.frame.data(), back.size),
+                                                     protocol::kPayloadOffset);
+    const std::array<QString, 4> wrote = bms::DelayTexts(*read.value);
+    const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
+    if (!delays.complete() || shown != wrote)
+        return Differs(err, "delays", Join(wrote), Join(shown));
+    out << Join(shown) << "\n";
+    return kExitOk;
+}
+
+int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                  std::ostream& err) {
+    const auto read = bms::ReadCapacityText(QString::fromStdString(v[0]));
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteRatedCapacity, bms::EncodeRatedCapacity(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadRatedCapacity);
+    if (!back.ok()) return Fail(err, back);
+    const auto capacity =
+        bms::DecodeRatedCapacity(std::span(back.frame.data(), back.size), protocol::kPayloadOffset);
+    const QString wrote = bms::CapacityText(*read.value);
+    const QString shown = bms::CapacityText(capacity.value);
+    if (!capacity.complete() || shown != wrote)
+        return Differs(err, "rated capacity", wrote.toStdString() + " Ah",
+                       shown.toStdString() + " Ah");
+    out << shown.toStdString() << " Ah\n";
+    return kExitOk;
+}
+
+int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                std::ostream& err) {
+    // As the window: the one-character text "0" sends nothing.
+    if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
+    const QByteArray gbk = common::ToGbk(QString::fromStdString(v[0]));
+    const std::string_view text(gbk.constData(), static_cast<std::size_t>(gbk.size()));
+    const serial_numbers::SerialField field = serial_numbers::EncodeSerialField(text);
+    const Outcome ack = link.request(protocol::code::kWriteSerial, field);
+    if (!ack.ok()) return Fail(err, ack);
+    const Outcome back = link.command(protocol::code::kReadSerial);
+    if (!back.ok()) return Fail(err, back);
+    const std::string wrote = serial_numbers::SerialFieldText(field);
+    // The payload runs up to the checksum, the frame's last byte.
+    const std::size_t payloadSize =
+        back.size > protocol::kPayloadOffset + 1 ? back.size - protocol::kPayloadOffset - 1 : 0;
+    const std::string shown = serial_numbers::SerialFieldText(
+        std::span(back.frame.data() + protocol::kPayloadOffset, payloadSize));
+    const auto utf8 = [](const std::string& bytes) {
+        return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
+    };
+    if (shown != wrote) return Differs(err, "serial number", utf8(wrote), utf8(shown));
+    out << utf8(shown) << "\n";
+    return kExitOk;
+}
+
+int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                      std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadLifeTexts(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteLife, bms::EncodeLifeCounters(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    out << "ok\n";
+    return kExitOk;
+}
+
+int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+                         std::ostream& err) {
+    const std::array<QString, 4> texts = Texts<4>(v);
+    const auto read = bms::ReadIntegerTexts<4>(texts);
+    if (const auto status = Refused(read, err)) return *status;
+    const Outcome ack =
+        link.request(protocol::code::kWriteRunHistory, records::EncodeRunHistory(*read.value));
+    if (!ack.ok()) return Fail(err, ack);
+    out << "ok\n";
+    return kExitOk;
+}
+
+constexpr WriteItem kWriteItems[] = {
+    {"serial", "TEXT (19 bytes at most)", 1, 1, &WriteSerial},
+    {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge)", 4, 4, &WriteDelays},
+    {"capacity", "AH (100..200)", 1, 1, &WriteCapacity},
+    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, &WriteLifeCounters},
+    {"history-counters", "the four run-history values of the window's grid", 4, 4,
+     &WriteHistoryCounters},
+    {"clock", "now|\"YYYY-MM-DD HH:MM:SS\"", 1, 1, &WriteClock},
+    {"kb", "FILE.kb", 1, 1, &WriteKb},
+    {"switch", "charge|discharge on|off", 2, 2, &WriteSwitch},
+    {"charge-limit", "on|off", 1, 1, &WriteChargeLimit},
+    {"buzzer", "on|off", 1, 1, &WriteBuzzer},
+};
+
+struct WriteArgs {
+    LinkOptions link;
+    std::string what;
+    std::vector<std::string> values;
+};
+
+void ConfigureWrite(CLI::App& app, WriteArgs& a) {
+    app.description("Writes one setting to the module and reads it back where the module allows.");
+    std::vector<std::string> names;
+    std::string description = "what to write:";
+    for (const WriteItem& item : kWriteItems) {
+        names.emplace_back(item.name);
+        description += std::string("\n  ") + item.name + " " + item.arguments;
+    }
+    app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
+    app.add_option("values", a.values, "the value(s)")->required();
+    AddLinkOptions(app, a.link);
+}
+
+}  // namespace
+
+void DescribeWrite(CLI::App& app) {
+    static WriteArgs values;
+    ConfigureWrite(app, values);
+}
+
+int RunWrite(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
+    CLI::App app{"", "write"};
+    WriteArgs a;
+    ConfigureWrite(app, a);
+    if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    const WriteItem* item = nullptr;
+    for (const WriteItem& w : kWriteItems)
+        if (a.what == w.name) item = &w;
+    if (a.values.size() < item->minValues || a.values.size() > item->maxValues)
+        return Usage(err, std::string(item->name) + " " + item->arguments);
+
+    ModuleLink link(ResolveLink(a.link));
+    if (const auto status = Connect(link, err)) return *status;
+    return item->run(link, a.values, out, err);
+}
+
+}  // namespace qor::cli
