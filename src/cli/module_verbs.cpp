@@ -1007,20 +1007,16 @@ std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::
     const QString url = option.empty() ? store::DatabaseUrlSetting(common::ParaSetingIniPath())
                                        : QString::fromStdString(option);
     if (url.isEmpty()) return nullptr;
-    const store::ParsedUrl parsed = store::ParseDatabaseUrl(url);
-    if (!parsed.connection) {
-        err << "qorbms: " << parsed.error.toStdString() << "\n";
+    // Every forwarder of a station knows every kind of outbox row.
+    store::MadeForwarder made = store::MakeForwarder(
+        url, common::DataDir(),
+        {telemetry::NoModuleTable(), records::HistoryRecordTable(), records::AutoRecordTable()});
+    if (!made.forwarder) {
+        err << "qorbms: " << made.error.toStdString() << "\n";
         if (!option.empty()) exit = kExitUsage;
         return nullptr;
     }
-    store::ForwarderOptions fo;
-    fo.local = store::DataDbConnection(common::DataDir());
-    fo.server = *parsed.connection;
-    fo.dataDir = common::DataDir();
-    // Every forwarder of a station knows every kind of outbox row.
-    fo.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
-                 records::AutoRecordTable()};
-    auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
+    auto forwarder = std::move(made.forwarder);
     QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
                      [&err, last = QString()](const store::ForwarderState& state) mutable {
                          if (state.error == last) return;
@@ -1058,10 +1054,15 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     std::unique_ptr<telemetry::TelemetryService> recorder;
     if (const auto status = Connect(link, err)) return *status;
+    // A CSV line or a Data.db row that could not be written (the writer tries a busy database
+    // again first) is told and ends the run with its own exit code.
+    bool storeFailed = false;
     if (record) {
         telemetry::TelemetryService::Sinks sinks;
-        sinks.showStatus = [&err](bool success, const QString& text) {
-            if (!success) err << "qorbms: " << text.toStdString() << "\n";
+        sinks.showStatus = [&err, &storeFailed](bool success, const QString& text) {
+            if (success) return;
+            storeFailed = true;
+            err << "qorbms: " << text.toStdString() << "\n";
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
@@ -1102,7 +1103,7 @@ int RunWatch(int argc, char** argv, std::ostream& out, std::ostream& err) {
         out.flush();
     }
     flushForwarder();
-    return kExitOk;
+    return storeFailed ? kExitLocalWrite : kExitOk;
 }
 
 // ---- ports
