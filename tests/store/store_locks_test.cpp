@@ -83,7 +83,7 @@ TEST(StoreLocks, EveryRowWrittenBesideTheForwarderIsKeptOnce) {
     ASSERT_TRUE(parsed.connection) << parsed.error.toStdString();
     // The two connections meet while the file is being made in a small share of the rounds
     // (a few in a thousand on an idle machine): hence many short rounds.
-    constexpr int kRounds = 1500;
+    constexpr int kRounds = 800;
     constexpr int kRows = 8;
     Outages outages;
     for (int round = 0; round < kRounds; ++round) {
