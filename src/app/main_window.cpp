@@ -162,20 +162,16 @@ void TMainForm::setUpDatabase() {
     databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
     databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->addPermanentWidget(databasePanel_);
-    const store::ParsedUrl parsed = store::ParseDatabaseUrl(options_.databaseUrl);
-    if (!parsed.connection) {
+    store::MadeForwarder made = store::MakeForwarder(
+        options_.databaseUrl, dataDir(),
+        {telemetry::NoModuleTable(), records::HistoryRecordTable(), records::AutoRecordTable()});
+    if (!made.forwarder) {
         // Recording goes on in Data.db alone; the panel says why nothing is forwarded.
-        databasePanel_->setText(parsed.error);
-        databasePanel_->setToolTip(parsed.error);
+        databasePanel_->setText(made.error);
+        databasePanel_->setToolTip(made.error);
         return;
     }
-    store::ForwarderOptions o;
-    o.local = store::DataDbConnection(dataDir());
-    o.server = *parsed.connection;
-    o.dataDir = dataDir();
-    o.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
-                records::AutoRecordTable()};
-    forwarder_ = std::make_unique<store::Forwarder>(std::move(o));
+    forwarder_ = std::move(made.forwarder);
     connect(forwarder_.get(), &store::Forwarder::stateChanged, this, &TMainForm::showDatabaseState);
     provide(*forwarder_);
 }

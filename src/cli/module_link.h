@@ -27,10 +27,11 @@ namespace qor::cli {
 // What a verb exits with; scripts rely on these.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitRefused = 1,    // the module refused or answered with an error
-    kExitUsage = 2,      // bad usage or input
-    kExitNoAnswer = 3,   // nothing within the time-out
-    kExitPortError = 4,  // the port could not be opened (or went away)
+    kExitRefused = 1,     // the module refused or answered with an error
+    kExitUsage = 2,       // bad usage or input
+    kExitNoAnswer = 3,    // nothing within the time-out
+    kExitPortError = 4,   // the port could not be opened (or went away)
+    kExitLocalWrite = 5,  // a local file or database could not be written
 };
 
 struct LinkSettings {

@@ -87,20 +87,16 @@ std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::
     const QString url = option.empty() ? store::DatabaseUrlSetting(common::ParaSetingIniPath())
                                        : QString::fromStdString(option);
     if (url.isEmpty()) return nullptr;
-    const store::ParsedUrl parsed = store::ParseDatabaseUrl(url);
-    if (!parsed.connection) {
-        err << "qorbms: " << parsed.error.toStdString() << "\n";
+    // Every forwarder of a station knows every kind of outbox row.
+    store::MadeForwarder made = store::MakeForwarder(
+        url, common::DataDir(),
+        {telemetry::NoModuleTable(), records::HistoryRecordTable(), records::AutoRecordTable()});
+    if (!made.forwarder) {
+        err << "qorbms: " << made.error.toStdString() << "\n";
         if (!option.empty()) exit = kExitUsage;
         return nullptr;
     }
-    store::ForwarderOptions fo;
-    fo.local = store::DataDbConnection(common::DataDir());
-    fo.server = *parsed.connection;
-    fo.dataDir = common::DataDir();
-    // Every forwarder of a station knows every kind of outbox row.
-    fo.tables = {telemetry::NoModuleTable(), records::HistoryRecordTable(),
-                 records::AutoRecordTable()};
-    auto forwarder = std::make_unique<store::Forwarder>(std::move(fo));
+    auto forwarder = std::move(made.forwarder);
     QObject::connect(forwarder.get(), &store::Forwarder::stateChanged, forwarder.get(),
                      [&err, last = QString()](const store::ForwarderState& state) mutable {
                          if (state.error == last) return;

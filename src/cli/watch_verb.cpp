@@ -80,10 +80,15 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     }
     std::unique_ptr<telemetry::TelemetryService> recorder;
     if (const auto status = Connect(link, err)) return *status;
+    // A CSV line or a Data.db row that could not be written (the writer tries a busy database
+    // again first) is told and ends the run with its own exit code.
+    bool storeFailed = false;
     if (record) {
         telemetry::TelemetryService::Sinks sinks;
-        sinks.showStatus = [&err](bool success, const QString& text) {
-            if (!success) err << "qorbms: " << text.toStdString() << "\n";
+        sinks.showStatus = [&err, &storeFailed](bool success, const QString& text) {
+            if (success) return;
+            storeFailed = true;
+            err << "qorbms: " << text.toStdString() << "\n";
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
@@ -124,7 +129,7 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         out.flush();
     }
     flushForwarder();
-    return kExitOk;
+    return storeFailed ? kExitLocalWrite : kExitOk;
 }
 
 }  // namespace qor::cli

@@ -17,9 +17,14 @@ struct ParsedUrl {
 };
 
 // postgresql:// (or postgres://) with a user, a host, an optional port (default 5432) and a
-// database name. Refused: another scheme, a password in the URL, a missing user, host or
+// database name. Refused: another scheme, a password in any form (user:password@,
+// ?password=, libpq's keyword form password=...), a missing user, host or
 // database, a port outside 1..65535, a query or fragment.
 ParsedUrl ParseDatabaseUrl(const QString& url);
+
+// The text as a message may show it: a password in any form the parser sees (user:password@,
+// a value after ? or #, libpq's password=...) is replaced by ***.
+QString WithoutPassword(const QString& text);
 
 // The value of [Database] url= in the settings file at `iniPath`; empty when not set.
 QString DatabaseUrlSetting(const QString& iniPath);

@@ -1,9 +1,8 @@
 #include "store/forwarder.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "store/database_connection.h"
 #include "store/database_url.h"
 
 namespace qor::store {
@@ -25,36 +25,6 @@ QString NextName(const char* what) {
     return QStringLiteral("qor.forwarder.%1.%2")
         .arg(QString::fromLatin1(what))
         .arg(counter.fetch_add(1));
-}
-
-QString OpenConnection(const QString& name, const Connection& c) {
-    const SqlDialect* dialect = DialectFor(c.driver);
-    if (!dialect) return QStringLiteral("no SQL dialect for the driver ") + c.driver;
-    if (!QSqlDatabase::isDriverAvailable(dialect->driver))
-        return QStringLiteral("the Qt SQL driver %1 is not installed").arg(dialect->driver);
-    // Data.db's folder may not exist yet when the forwarder starts before the first row.
-    if (dialect->fileBased) QDir().mkpath(QFileInfo(c.database).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driver, name);
-    db.setDatabaseName(c.database);
-    if (!c.host.isEmpty()) db.setHostName(c.host);
-    if (c.port >= 0) db.setPort(c.port);
-    if (!c.user.isEmpty()) db.setUserName(c.user);
-    if (!c.password.isEmpty()) db.setPassword(c.password);
-    db.setConnectOptions(dialect->connectOptions);
-    if (!db.open()) return ErrorText(db.lastError());
-    QSqlQuery query(db);
-    for (const QString& statement : dialect->setup)
-        if (!query.exec(statement)) return ErrorText(query.lastError());
-    return {};
-}
-
-void CloseConnection(const QString& name) {
-    if (!QSqlDatabase::contains(name)) return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 // RecordTime as SQLite keeps it (local date and time) as a point in time.
@@ -99,23 +69,25 @@ ForwarderWorker::~ForwarderWorker() {
 
 void ForwarderWorker::closeServer() {
     serverReady_ = false;
-    CloseConnection(serverName_);
+    CloseDatabase(serverName_);
 }
 
 void ForwarderWorker::closeLocal() {
-    CloseConnection(localName_);
+    CloseDatabase(localName_);
 }
 
 QString ForwarderWorker::openLocal() {
     if (QSqlDatabase::contains(localName_) && QSqlDatabase::database(localName_, false).isOpen())
         return {};
-    CloseConnection(localName_);
-    QString error = OpenConnection(localName_, options_.local);
+    CloseDatabase(localName_);
+    QString error = OpenDatabase(localName_, options_.local).text;
     if (error.isEmpty()) {
         QSqlQuery query(QSqlDatabase::database(localName_, false));
         const SqlDialect& dialect = *DialectFor(options_.local.driver);
+        const QDeadlineTimer deadline(kBusyTimeoutMs);
         for (const TableDescription* table : {&OutboxTable(), &ForwardPositionTable()})
-            if (!query.exec(dialect.createTable(*table))) error = ErrorText(query.lastError());
+            if (error.isEmpty() && !ExecRetryingBusy(query, dialect.createTable(*table), deadline))
+                error = ErrorText(query.lastError());
     }
     if (error.isEmpty() && lastSent_ < 0) {
         QSqlQuery query(QSqlDatabase::database(localName_, false));
@@ -135,8 +107,8 @@ QString ForwarderWorker::openLocal() {
 
 QString ForwarderWorker::openServer() {
     if (serverReady_) return {};
-    CloseConnection(serverName_);
-    QString error = OpenConnection(serverName_, options_.server);
+    CloseDatabase(serverName_);
+    QString error = OpenDatabase(serverName_, options_.server).text;
     if (error.isEmpty()) error = ensureServerTables();
     if (!error.isEmpty()) {
         closeServer();
@@ -283,7 +255,8 @@ QString ForwarderWorker::savePosition(qint64 lastId) {
                        "ON CONFLICT (server) DO UPDATE SET last_id = excluded.last_id"));
     query.bindValue(0, positionKey_);
     query.bindValue(1, lastId);
-    if (!query.exec()) return ErrorText(query.lastError());
+    if (!ExecRetryingBusy(query, {}, QDeadlineTimer(kBusyTimeoutMs)))
+        return ErrorText(query.lastError());
     return {};
 }
 
@@ -386,6 +359,22 @@ bool Forwarder::flush(int timeoutMs) {
     emit flushRequested();
     loop.exec();
     return state_.error.isEmpty() && state_.pending == 0;
+}
+
+}  // namespace qor::store
+
+namespace qor::store {
+
+MadeForwarder MakeForwarder(const QString& url, const QString& dataDir,
+                            QList<TableDescription> tables) {
+    const ParsedUrl parsed = ParseDatabaseUrl(url);
+    if (!parsed.connection) return {nullptr, parsed.error};
+    ForwarderOptions o;
+    o.local = DataDbConnection(dataDir);
+    o.server = *parsed.connection;
+    o.dataDir = dataDir;
+    o.tables = std::move(tables);
+    return {std::make_unique<Forwarder>(std::move(o)), {}};
 }
 
 }  // namespace qor::store

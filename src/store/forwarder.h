@@ -121,4 +121,14 @@ class Forwarder : public QObject {
     std::shared_ptr<std::atomic<bool>> backingOff_ = std::make_shared<std::atomic<bool>>(false);
 };
 
+// The forwarder of a station (window or command line) to the server of `url`, for Data.db of
+// `dataDir` and the local tables whose outbox rows it sends; not started. A refused URL gives
+// no forwarder and the reason (never showing a password).
+struct MadeForwarder {
+    std::unique_ptr<Forwarder> forwarder;
+    QString error;
+};
+MadeForwarder MakeForwarder(const QString& url, const QString& dataDir,
+                            QList<TableDescription> tables);
+
 }  // namespace qor::store

@@ -7,14 +7,18 @@ namespace {
 SqlDialect MakeSqlite() {
     SqlDialect d;
     d.driver = QStringLiteral("QSQLITE");
-    // The insert runs on the GUI thread: wait briefly for another writer, then report.
-    d.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=250");
+    // Connections of this process share Data.db (the forwarder's thread beside the writers):
+    // each waits for the others' locks (database_connection.h).
+    d.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
     d.readOnlyOption = QStringLiteral("QSQLITE_OPEN_READONLY");
     // WAL lets a reader look at the table while the tool writes; NORMAL syncs at checkpoints
     // only, which is safe in WAL mode and keeps one insert per second cheap.
     d.setup << QStringLiteral("PRAGMA journal_mode=WAL")
             << QStringLiteral("PRAGMA synchronous=NORMAL");
     d.fileBased = true;
+    // The write lock at BEGIN, where SQLite waits for it: a deferred transaction that reads
+    // first and then writes is refused at once when another connection wrote meanwhile.
+    d.beginWrite = QStringLiteral("BEGIN IMMEDIATE");
     // INTEGER holds 64-bit values, so unsigned 32-bit words above 2147483647 stay exact.
     d.integerType = QStringLiteral("INTEGER");
     d.localTimestampType = QStringLiteral("TEXT NOT NULL DEFAULT (datetime('now','localtime'))");
@@ -39,6 +43,7 @@ SqlDialect MakePostgres() {
     // A server that does not answer is given up after a few seconds (the forwarder retries).
     d.connectOptions = QStringLiteral("connect_timeout=5");
     d.readOnlyOption = QStringLiteral("options='-c default_transaction_read_only=on'");
+    d.beginWrite = QStringLiteral("BEGIN");
     d.integerType = QStringLiteral("BIGINT");
     d.localTimestampType = QStringLiteral("timestamp NOT NULL DEFAULT localtimestamp(0)");
     d.textType = QStringLiteral("TEXT");

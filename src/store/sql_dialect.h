@@ -8,6 +8,12 @@
 
 namespace qor::store {
 
+// How long a connection to an SQLite file waits for another connection's lock, and how long a
+// statement refused as busy is tried again (database_connection.h). The forwarder holds
+// Data.db's write lock for one small update per batch (it reads the batch without it), so
+// this is seconds of room.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // What a column holds; each dialect names its own type for it.
 enum class ColumnKind {
     Integer,          // whole numbers of 64 bits, so unsigned 32-bit words stay exact
@@ -39,6 +45,7 @@ struct SqlDialect {
     QString connectOptions;  // always given when opening
     QString readOnlyOption;  // connect option for read-only opening; empty when none
     QStringList setup;       // statements run once after opening (journal mode, ...)
+    QString beginWrite;      // starts a transaction that will write, taking the write lock
     bool fileBased = false;  // the database is a file whose folder is made when missing
     QString integerType;
     QString localTimestampType;

@@ -1,11 +1,14 @@
 #include "store/sql_table_writer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QThread>
 #include <atomic>
+
+#include "store/database_connection.h"
 
 namespace qor::store {
 
@@ -19,6 +22,9 @@ QString ErrorText(const QSqlError& error) {
 }
 
 namespace {
+
+// The pause before a write that met a busy database is tried again.
+constexpr unsigned long kBusyPauseMs = 10;
 
 QString NextConnectionName(const QString& table) {
     static std::atomic<unsigned> counter{0};
@@ -57,65 +63,46 @@ bool SqlTableWriter::isOpen() const {
     return insert_ != nullptr;
 }
 
-QString SqlTableWriter::open() {
+DbError SqlTableWriter::open() {
     const SqlDialect* dialect = DialectFor(connection_.driver);
-    if (!dialect) return QStringLiteral("no SQL dialect for the driver ") + connection_.driver;
-    // A missing folder is made here; whatever still stands in the way (a file named
-    // DataAccess, a folder named Data.db) is reported by the database itself.
-    if (dialect->fileBased) QDir().mkpath(QFileInfo(connection_.database).absolutePath());
-
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(dialect->driver, connectionName_);
-        db.setDatabaseName(connection_.database);
-        if (!connection_.host.isEmpty()) db.setHostName(connection_.host);
-        if (connection_.port >= 0) db.setPort(connection_.port);
-        if (!connection_.user.isEmpty()) db.setUserName(connection_.user);
-        if (!connection_.password.isEmpty()) db.setPassword(connection_.password);
-        QStringList connectOptions;
-        if (!dialect->connectOptions.isEmpty()) connectOptions << dialect->connectOptions;
-        if (connection_.readOnly && !dialect->readOnlyOption.isEmpty())
-            connectOptions << dialect->readOnlyOption;
-        db.setConnectOptions(connectOptions.join(u';'));
-        if (!db.open()) {
-            error = ErrorText(db.lastError());
-        } else {
-            QSqlQuery query(db);
-            QStringList statements = dialect->setup;
-            statements << dialect->createTable(table_);
-            if (outbox_) statements << dialect->createTable(OutboxTable());
-            for (const QString& statement : statements) {
-                if (!query.exec(statement)) {
-                    error = ErrorText(query.lastError());
-                    break;
-                }
+    DbError error = OpenDatabase(connectionName_, connection_);
+    if (error.ok()) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        const QDeadlineTimer deadline(kBusyTimeoutMs);
+        QSqlQuery query(db);
+        QStringList statements{dialect->createTable(table_)};
+        if (outbox_) statements << dialect->createTable(OutboxTable());
+        for (const QString& statement : statements) {
+            if (!ExecRetryingBusy(query, statement, deadline)) {
+                error = DbError::Of(query.lastError());
+                break;
             }
-            if (error.isEmpty()) {
-                insert_ = std::make_unique<QSqlQuery>(db);
-                if (!insert_->prepare(InsertStatement(table_)))
-                    error = ErrorText(insert_->lastError());
-            }
-            if (error.isEmpty()) {
-                // BEGIN and COMMIT prepared once: with the outbox the GUI thread runs them
-                // with every record.
-                begin_ = std::make_unique<QSqlQuery>(db);
-                commit_ = std::make_unique<QSqlQuery>(db);
-                if (!begin_->prepare(QStringLiteral("BEGIN")))
-                    error = ErrorText(begin_->lastError());
-                else if (!commit_->prepare(QStringLiteral("COMMIT")))
-                    error = ErrorText(commit_->lastError());
-            }
-            if (error.isEmpty() && outbox_) error = prepareOutbox(db, *dialect);
         }
+        if (error.ok()) {
+            insert_ = std::make_unique<QSqlQuery>(db);
+            if (!insert_->prepare(InsertStatement(table_)))
+                error = DbError::Of(insert_->lastError());
+        }
+        if (error.ok()) {
+            // BEGIN and COMMIT prepared once: with the outbox the GUI thread runs them with
+            // every record. The write lock is taken at BEGIN, where SQLite waits for it.
+            begin_ = std::make_unique<QSqlQuery>(db);
+            commit_ = std::make_unique<QSqlQuery>(db);
+            if (!begin_->prepare(dialect->beginWrite))
+                error = DbError::Of(begin_->lastError());
+            else if (!commit_->prepare(QStringLiteral("COMMIT")))
+                error = DbError::Of(commit_->lastError());
+        }
+        if (error.ok() && outbox_) error = prepareOutbox(db, *dialect);
     }
-    if (!error.isEmpty()) {
-        qCWarning(lcStore) << "cannot open" << connection_.database << ":" << error;
+    if (!error.ok()) {
+        qCWarning(lcStore) << "cannot open" << connection_.database << ":" << error.text;
         close();
     }
     return error;
 }
 
-QString SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect) {
+DbError SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect) {
     // record_time: the time stamp the database gave the row just inserted, read inside the
     // outbox insert itself; NULL for a table without one.
     QString recordTime = QStringLiteral("NULL");
@@ -129,7 +116,7 @@ QString SqlTableWriter::prepareOutbox(QSqlDatabase& db, const SqlDialect& dialec
             QStringLiteral("INSERT INTO %1 (kind, record_time, port, serial_number, payload) "
                            "VALUES (?, %2, ?, ?, ?)")
                 .arg(OutboxTable().name, recordTime)))
-        return ErrorText(outboxInsert_->lastError());
+        return DbError::Of(outboxInsert_->lastError());
     return {};
 }
 
@@ -145,12 +132,7 @@ void SqlTableWriter::close() {
     commit_.reset();
     outboxInsert_.reset();
     insert_.reset();
-    if (!QSqlDatabase::contains(connectionName_)) return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
+    CloseDatabase(connectionName_);
 }
 
 QString SqlTableWriter::rowSizeError(const QVariantList& values) const {
@@ -163,39 +145,39 @@ QString SqlTableWriter::rowSizeError(const QVariantList& values) const {
 
 QString SqlTableWriter::insert(const QVariantList& values) {
     if (QString error = rowSizeError(values); !error.isEmpty()) return error;
-    if (!insert_) {
-        const QString error = open();
-        if (!error.isEmpty()) return error;
-    }
-    for (qsizetype i = 0; i < values.size(); ++i)
-        insert_->bindValue(static_cast<int>(i), values[i]);
-    if (!outbox_) {
-        if (insert_->exec()) {
-            insert_->finish();
-            return {};
-        }
-        return failed(ErrorText(insert_->lastError()));
-    }
-
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
-    QString error = insertWithOutboxRow(values);
-    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
-    if (error.isEmpty()) return {};
-    db.rollback();
-    return failed(error);
+    return write({values}, outbox_);
 }
 
 QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
     for (const QVariantList& values : rows)
         if (QString error = rowSizeError(values); !error.isEmpty()) return error;
-    if (!insert_) {
-        const QString error = open();
-        if (!error.isEmpty()) return error;
+    return write(rows, true);
+}
+
+QString SqlTableWriter::write(const QList<QVariantList>& rows, bool transaction) {
+    // A database that is only busy (another connection of this process, or another program,
+    // holds it past the busy time-out, or SQLite refused to wait) is tried again: a row is
+    // given up only for a real failure or after kBusyTimeoutMs of trying.
+    const QDeadlineTimer deadline(kBusyTimeoutMs);
+    for (int attempt = 1;; ++attempt) {
+        const DbError error = tryWrite(rows, transaction);
+        if (error.ok()) {
+            if (attempt > 1)
+                qCInfo(lcStore) << "insert into" << table_.name << "landed at attempt" << attempt;
+            return {};
+        }
+        if (!error.busy || deadline.hasExpired()) return failed(error.text);
+        qCInfo(lcStore) << "insert into" << table_.name << "met a busy database:" << error.text;
+        QThread::msleep(kBusyPauseMs);
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!begin_->exec()) return failed(ErrorText(begin_->lastError()));
-    QString error;
+}
+
+DbError SqlTableWriter::tryWrite(const QList<QVariantList>& rows, bool transaction) {
+    if (!insert_) {
+        if (DbError error = open(); !error.ok()) return error;
+    }
+    if (transaction && !begin_->exec()) return DbError::Of(begin_->lastError());
+    DbError error;
     for (const QVariantList& values : rows) {
         for (qsizetype i = 0; i < values.size(); ++i)
             insert_->bindValue(static_cast<int>(i), values[i]);
@@ -204,24 +186,23 @@ QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
         } else if (insert_->exec()) {
             insert_->finish();
         } else {
-            error = ErrorText(insert_->lastError());
+            error = DbError::Of(insert_->lastError());
         }
-        if (!error.isEmpty()) break;
+        if (!error.ok()) break;
     }
-    if (error.isEmpty() && !commit_->exec()) error = ErrorText(commit_->lastError());
-    if (error.isEmpty()) return {};
-    db.rollback();
-    return failed(error);
+    if (error.ok() && transaction && !commit_->exec()) error = DbError::Of(commit_->lastError());
+    if (!error.ok() && transaction) QSqlDatabase::database(connectionName_, false).rollback();
+    return error;
 }
 
-QString SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
-    if (!insert_->exec()) return ErrorText(insert_->lastError());
+DbError SqlTableWriter::insertWithOutboxRow(const QVariantList& values) {
+    if (!insert_->exec()) return DbError::Of(insert_->lastError());
     insert_->finish();
     const QVariantList outboxValues{table_.name, tags_.port, tags_.serialNumber,
                                     EncodePayload(values)};
     for (qsizetype i = 0; i < outboxValues.size(); ++i)
         outboxInsert_->bindValue(static_cast<int>(i), outboxValues[i]);
-    if (!outboxInsert_->exec()) return ErrorText(outboxInsert_->lastError());
+    if (!outboxInsert_->exec()) return DbError::Of(outboxInsert_->lastError());
     outboxInsert_->finish();
     return {};
 }

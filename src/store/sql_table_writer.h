@@ -13,6 +13,8 @@
 
 namespace qor::store {
 
+struct DbError;
+
 // The database's own text of an error, else Qt's, never empty.
 QString ErrorText(const QSqlError& error);
 
@@ -34,10 +36,12 @@ Connection SqliteFile(QString path, bool readOnly = false);
 QString DataDbPath(const QString& dataDir);
 Connection DataDbConnection(const QString& dataDir);
 
-// One database connection of its own (a unique connection name per object), opened on the
-// first insert, with the insert statement prepared once and reused. The database file, its
-// folder and the table are created when missing. After a failure the connection is closed,
-// so the next insert starts afresh (the file may have been repaired meanwhile).
+// One database connection of its own (a unique connection name per object, opened by
+// OpenDatabase on the first insert), with the insert statement prepared once and reused. A
+// write that meets a busy database is tried again for up to kBusyTimeoutMs
+// (database_connection.h), so another connection holding the file never costs a row. The database
+// file, its folder and the table are created when missing. After a failure the connection is
+// closed, so the next insert starts afresh (the file may have been repaired meanwhile).
 class SqlTableWriter {
   public:
     SqlTableWriter(Connection connection, TableDescription table);
@@ -67,10 +71,14 @@ class SqlTableWriter {
     bool isOpen() const;
 
   private:
-    QString open();
+    DbError open();
     void close();
-    QString prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect);
-    QString insertWithOutboxRow(const QVariantList& values);
+    DbError prepareOutbox(QSqlDatabase& db, const SqlDialect& dialect);
+    // The rows (in one transaction when `transaction`), tried again while the database is
+    // only busy; empty on success, else the database's text.
+    QString write(const QList<QVariantList>& rows, bool transaction);
+    DbError tryWrite(const QList<QVariantList>& rows, bool transaction);
+    DbError insertWithOutboxRow(const QVariantList& values);
     // A row that does not fit the table is the caller's fault, not the database's: it is
     // refused before the connection is touched.
     QString rowSizeError(const QVariantList& values) const;

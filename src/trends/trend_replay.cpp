@@ -15,6 +15,7 @@
 
 #include "common/text_codec.h"
 #include "common/whole_file.h"
+#include "store/database_connection.h"
 #include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
 
@@ -145,12 +146,12 @@ ReplaySession ReadNoModuleTable(const QString& path) {
     }
     const QString name = QStringLiteral("trend-replay-") + QUuid::createUuid().toString();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
+        // Read-only beside a writer that may be recording into the same file.
+        const store::DbError opened = store::OpenDatabase(name, store::SqliteFile(path, true));
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!opened.ok()) {
             session.error = ReplayError::CannotOpen;
-            session.detail = db.lastError().text();
+            session.detail = opened.text;
         } else {
             const store::TableDescription& table = telemetry::NoModuleTable();
             QStringList columns;
@@ -182,9 +183,8 @@ ReplaySession ReadNoModuleTable(const QString& path) {
                     ++session.skipped;
             }
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+    store::CloseDatabase(name);
     return session;
 }
 

@@ -14,6 +14,7 @@
 
 #include "support/pg_environment.h"
 #include "support/test_dirs.h"
+#include "support/test_files.h"
 
 namespace qor::test {
 namespace {
@@ -41,14 +42,14 @@ struct Module {
     QString device;
 };
 
-int LocalRows(const QString& dataDir) {
+int LocalRows(const QString& dataDir, const QString& table = QStringLiteral("NoModule")) {
     int rows = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("l"));
         db.setDatabaseName(dataDir + QStringLiteral("/DataAccess/Data.db"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT count(*) FROM NoModule")) && q.next())
+            if (q.exec(QStringLiteral("SELECT count(*) FROM ") + table) && q.next())
                 rows = q.value(0).toInt();
         }
     }
@@ -92,7 +93,12 @@ TEST(SharedDatabaseStations, TwoWatchProcessesFillOneDatabaseAcrossAServerRestar
     for (int s = 0; s < 2; ++s) {
         ASSERT_TRUE(watches[s].waitForFinished(60000)) << s;
         EXPECT_EQ(watches[s].exitCode(), 0) << watches[s].readAllStandardError().toStdString();
+        // Every answer printed is a NoModule.csv line, a NoModule row and an outbox row.
+        EXPECT_EQ(watches[s].readAllStandardOutput().count('\n'), kAnswers);
+        EXPECT_EQ(ReadBytes(dirs[s] + QStringLiteral("/DataAccess/NoModule.csv")).count('\n'),
+                  kAnswers + 1);
         EXPECT_EQ(LocalRows(dirs[s]), kAnswers);
+        EXPECT_EQ(LocalRows(dirs[s], QStringLiteral("Outbox")), kAnswers);
     }
     EXPECT_EQ(PgCluster::shared().query(
                   db, QStringLiteral("SELECT count(*) || '|' || count(DISTINCT (station_id, "

@@ -67,9 +67,61 @@ TEST(DatabaseUrl, RefusedSaysWhy) {
     }
 }
 
-TEST(DatabaseUrl, ARefusedPasswordIsNotRepeated) {
-    const ParsedUrl parsed = ParseDatabaseUrl(QStringLiteral("postgresql://shop:hunter2@db/bms"));
-    EXPECT_FALSE(parsed.error.contains(QStringLiteral("hunter2"))) << parsed.error.toStdString();
+struct PasswordCase {
+    const char* text;
+    const char* shown;  // how the message repeats the text
+};
+
+// Every way the parser can be handed a password: refused with the advice where passwords go,
+// and the message never repeats it (not even a part of it).
+TEST(DatabaseUrl, APasswordInAnyFormIsRefusedAndNeverShown) {
+    const PasswordCase cases[] = {
+        {"postgresql://shop:S3cret-pw@db/bms", "postgresql://shop:***@db/bms"},
+        {"postgresql://:S3cret-pw@db/bms", "postgresql://:***@db/bms"},
+        {"postgresql://shop:S3cret%2Dpw@db/bms", "postgresql://shop:***@db/bms"},
+        {"postgresql://shop:S3c@ret/pw@db:5432/bms", "postgresql://shop:***@db:5432/bms"},
+        {"postgresql://shop:S3cret pw@db/bms", "postgresql://shop:***@db/bms"},
+        {"postgresql://shop:S3cret-pw@db:99999/bms", "postgresql://shop:***@db:99999/bms"},
+        {"mysql://shop:S3cret-pw@db/bms", "mysql://shop:***@db/bms"},
+        {"postgresql://shop@db:5432/bms?password=S3cret-pw",
+         "postgresql://shop@db:5432/bms?password=***"},
+        {"postgresql://db/bms?password=S3cret-pw", "postgresql://db/bms?password=***"},
+        {"postgresql://db/bms?user=shop&PASSWORD=S3cret-pw&sslmode=require",
+         "postgresql://db/bms?user=***&PASSWORD=***&sslmode=***"},
+        {"postgresql://shop@db/bms?pass%77ord=S3cret-pw",
+         "postgresql://shop@db/bms?pass%77ord=***"},
+        {"host=db user=shop password=S3cret-pw dbname=bms",
+         "host=db user=shop password=*** dbname=bms"},
+        {"host=db password = 'S3cret pw' dbname=bms", "host=db password = *** dbname=bms"},
+        {"Password=S3cret-pw", "Password=***"},
+    };
+    for (const PasswordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedUrl parsed = ParseDatabaseUrl(QString::fromUtf8(c.text));
+        EXPECT_FALSE(parsed.connection);
+        EXPECT_FALSE(parsed.error.contains(QStringLiteral("S3c"))) << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
+            << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.error.contains(QStringLiteral("~/.pgpass")))
+            << parsed.error.toStdString();
+    }
+}
+
+// Refusals for other reasons hide what may be a password too: a fragment or any query value.
+TEST(DatabaseUrl, OtherRefusalsMaskQueryValuesAndFragments) {
+    const PasswordCase cases[] = {
+        {"postgresql://shop@db/bms?sslmode=S3cret", "postgresql://shop@db/bms?sslmode=***"},
+        {"postgresql://shop@db/bms#S3cret", "postgresql://shop@db/bms#***"},
+        {"postgresql://shop@db/bms?a=S3cret#S3cret", "postgresql://shop@db/bms?a=***#***"},
+    };
+    for (const PasswordCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ParsedUrl parsed = ParseDatabaseUrl(QString::fromUtf8(c.text));
+        EXPECT_FALSE(parsed.connection);
+        EXPECT_FALSE(parsed.error.contains(QStringLiteral("S3c"))) << parsed.error.toStdString();
+        EXPECT_TRUE(parsed.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
+            << parsed.error.toStdString();
+    }
 }
 
 TEST(DatabaseUrl, WrittenBackAsParsed) {
