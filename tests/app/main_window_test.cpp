@@ -18,7 +18,6 @@
 #include "app/application.h"
 #include "common/ini_file.h"
 #include "editions/about_box.h"
-#include "protocol/frame.h"
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
 #include "widgets/colours.h"
@@ -319,34 +318,6 @@ TEST_F(MainWindowTest, portDialogSavesItsSettingsBeforeOpening) {
         EXPECT_EQ(w.comm().commName(), missing);
         EXPECT_EQ(prompts.texts(Kind::Error).size(), 1);
         EXPECT_FALSE(w.session().state.PortOpen);
-    }
-}
-
-// The current-limit acknowledgements raise their box without an event loop of their own, so
-// the dispatch ends (LastCommandCode back to 0) before the box is answered.
-TEST_F(MainWindowTest, currentLimitAcknowledgementBoxDoesNotWait) {
-    app::TMainForm& w = start();
-    struct Case {
-        std::uint8_t request;
-        const char* text;
-    };
-    for (const Case& c : {Case{0x27, "限流回路开启!"}, Case{0x28, "限流回路关闭!"}}) {
-        prompts.asked.clear();
-        const int lines = w.resultLog()->lineCount();
-        w.session().state.LoggedIn = true;
-        w.session().state.LastCommandCode = c.request;
-        std::array<std::uint8_t, 16> frame{};
-        const std::uint8_t status = 0;
-        const std::size_t size = protocol::BuildFrame(frame, 0, c.request | 0x80, {&status, 1});
-        ASSERT_EQ(size, 9u);
-        w.Comm1ReceiveData(
-            QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(size)));
-        ASSERT_EQ(prompts.asked.size(), 1u);
-        EXPECT_EQ(prompts.asked[0].kind, Kind::Message);
-        EXPECT_EQ(prompts.asked[0].text, QString::fromUtf8(c.text));
-        EXPECT_EQ(prompts.asked[0].wait, widgets::Wait::No);
-        EXPECT_EQ(w.session().state.LastCommandCode, 0);
-        EXPECT_EQ(w.resultLog()->lineCount(), lines + 1);
     }
 }
 

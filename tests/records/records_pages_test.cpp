@@ -1,4 +1,4 @@
-// The pages "历史告警" and "自动保存TSBS数据" in the window: answer frames fed to the session
+// The pages "历史告警" and "自动保存TSBS数据" on a test host: answer frames fed to the session
 // one by one, the buttons through a transfer, the recent-records dialog, erase, clear and save.
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include <QTableView>
 #include <QTest>
 
-#include "../app/window_fixture.h"
 #include "common/text_codec.h"
 #include "records/record_model.h"
 #include "records/record_texts.h"
+#include "records/records_feature.h"
 #include "support/record_frames.h"
+#include "support/test_host.h"
 #include "widgets/frozen_column_view.h"
 
 namespace qor::test {
@@ -32,29 +33,24 @@ const QStringList kHistoryButtons{"GetHisAlarm", "SaveHisAlarm", "ClearHisAlarm"
 const QStringList kAutoButtons{"GetAutoTSBSData", "SaveAutoTSBSData", "ClearAutoTSBSData",
                                "ClearTSBSlookData"};
 
-class RecordsPagesTest : public WindowFixture {
+class RecordsPagesTest : public testing::Test {
   protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        start();
-        window->session().setWriter([this](std::span<const std::uint8_t> bytes) {
-            sent.emplace_back(bytes.begin(), bytes.end());
-        });
-        // Record answers pass the validator only after the login; the boxes of start-up are
-        // not this page's.
+        host.install(&records::MakeRecordsFeature);
+        host.startUp();
+        // Record answers pass the validator only after the login.
         logIn();
-        prompts.asked.clear();
     }
 
     RecordGridModel* model(const char* grid) {
-        auto* view = window->findChild<QTableView*>(grid);
+        auto* view = host.control<QTableView>(grid);
         return view ? qobject_cast<RecordGridModel*>(view->model()) : nullptr;
     }
     RecordGridModel* history() { return model("SG_HisAlarm"); }
     RecordGridModel* autoRecords() { return model("SG_AutoTSBSData"); }
-    QPushButton* button(const QString& name) { return window->findChild<QPushButton*>(name); }
+    QPushButton* button(const QString& name) { return host.control<QPushButton>(name); }
     void click(const QString& name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void receive(const Bytes& frame) { window->session().ReceiveData(frame.data(), frame.size()); }
+    void receive(const Bytes& frame) { host.receive(frame); }
     // Names of the buttons among `names` that are enabled.
     QStringList enabled(const QStringList& names) {
         QStringList on;
@@ -67,9 +63,11 @@ class RecordsPagesTest : public WindowFixture {
         for (int k = first; k < first + count; ++k) list.push_back(NumberedHistory(k));
         return list;
     }
-    void logIn() { window->session().state.LoggedIn = true; }
+    void logIn() { host.session().state.LoggedIn = true; }
 
-    std::vector<Bytes> sent;
+    TestHost host;
+    ScriptedPrompts& prompts = host.scriptedPrompts();
+    std::vector<Bytes>& sent = host.written;
 };
 
 TEST_F(RecordsPagesTest, pagesShowTheirGridsWithCaptionsWidthsAndThreeHundredRows) {
@@ -84,7 +82,7 @@ TEST_F(RecordsPagesTest, pagesShowTheirGridsWithCaptionsWidthsAndThreeHundredRow
         {"SG_AutoTSBSData", 28, {64, 102, 64, 64, 64, 64, 117, 61, 64, 64}, "环境温度"},
     };
     for (const Case& c : cases) {
-        auto* view = window->findChild<QTableView*>(c.grid);
+        auto* view = host.control<QTableView>(c.grid);
         ASSERT_NE(view, nullptr) << c.grid;
         RecordGridModel* m = model(c.grid);
         EXPECT_EQ(m->gridRowCount(), 300) << c.grid;
@@ -104,12 +102,12 @@ TEST_F(RecordsPagesTest, pagesShowTheirGridsWithCaptionsWidthsAndThreeHundredRow
 TEST_F(RecordsPagesTest, theFirstColumnStaysWhileTheOthersScrollSideways) {
     for (const char* name : {"SG_HisAlarm", "SG_AutoTSBSData"}) {
         SCOPED_TRACE(name);
-        auto* view = qobject_cast<widgets::FrozenColumnView*>(window->findChild<QTableView*>(name));
+        auto* view = qobject_cast<widgets::FrozenColumnView*>(host.control<QTableView>(name));
         ASSERT_NE(view, nullptr);
         QTableView* frozen = view->frozenColumn();
         view->resize(400, 300);
-        window->page(name == std::string("SG_HisAlarm") ? "TS_HisAlarm" : "TS_AutoTSBSData")
-            ->show();
+        host.showPage(
+            host.page(name == std::string("SG_HisAlarm") ? "TS_HisAlarm" : "TS_AutoTSBSData"));
         view->show();
         QTest::qWait(10);
         EXPECT_FALSE(frozen->isColumnHidden(0));
@@ -142,7 +140,7 @@ TEST_F(RecordsPagesTest, twelveRecordsArriveInThreeFramesAndTheLastOneEndsTheTra
     }
     ASSERT_EQ(prompts.texts(Kind::Message), QStringList{"历史告警记录查询成功!"});
     EXPECT_EQ(prompts.asked.back().wait, widgets::Wait::No);
-    EXPECT_EQ(window->session().state.LastCommandCode, 0);
+    EXPECT_EQ(host.session().state.LastCommandCode, 0);
 }
 
 TEST_F(RecordsPagesTest, anEmptyLogLeavesTheCaptionRowAndSucceedsAtOnce) {
@@ -217,9 +215,9 @@ TEST_F(RecordsPagesTest, recentRecordsDialogChecksTheRangeAndSendsNineBytesToAdd
         {"-1", false, 0, Kind::Message}, {"abc", false, 0, Kind::Error},
     };
     logIn();
-    window->session().selectAddress(5);
-    window->session().state.LastCommandCode = 0x03;
-    auto* dialog = window->findChild<QDialog*>("TGetHisSet");
+    host.session().selectAddress(5);
+    host.session().state.LastCommandCode = 0x03;
+    auto* dialog = host.control<QDialog>("TGetHisSet");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "读取部分记录设置");
     for (const Case& c : cases) {
@@ -247,14 +245,14 @@ TEST_F(RecordsPagesTest, recentRecordsDialogChecksTheRangeAndSendsNineBytesToAdd
             dialog->hide();
         }
     }
-    EXPECT_EQ(window->session().state.LastCommandCode, 0x03);
+    EXPECT_EQ(host.session().state.LastCommandCode, 0x03);
 }
 
 TEST_F(RecordsPagesTest, answeringNoKeepsTheDialogOpenAndSendsNothing) {
     logIn();
     prompts.questionAnswers = {widgets::Answer::No};
     click("GetanyHisAlarm");
-    auto* dialog = window->findChild<QDialog*>("TGetHisSet");
+    auto* dialog = host.control<QDialog>("TGetHisSet");
     dialog->findChild<QLineEdit*>("GetHisSetNum")->setText("5");
     click("GetHis1");
     EXPECT_TRUE(sent.empty());
@@ -268,7 +266,7 @@ TEST_F(RecordsPagesTest, readButtonsPassTheLoginGateAndAskFirst) {
         std::uint8_t code;
     };
     for (const Case c : {Case{"GetHisAlarm", 0x19}, Case{"GetAutoTSBSData", 0x21}}) {
-        window->session().state.LoggedIn = false;
+        host.session().state.LoggedIn = false;
         sent.clear();
         prompts.asked.clear();
         click(c.button);
@@ -285,10 +283,10 @@ TEST_F(RecordsPagesTest, readButtonsPassTheLoginGateAndAskFirst) {
                         .constLast()
                         .endsWith("在未出现数据查询成功提示前，请勿进行其他查询!"));
     }
-    window->session().state.LoggedIn = false;
+    host.session().state.LoggedIn = false;
     sent.clear();
     click("GetanyHisAlarm");
-    EXPECT_FALSE(window->findChild<QDialog*>("TGetHisSet")->isVisible());
+    EXPECT_FALSE(host.control<QDialog>("TGetHisSet")->isVisible());
 }
 
 TEST_F(RecordsPagesTest, eraseAsksThenSendsAndEmptiesTheGridEvenWhenNotSent) {
@@ -302,7 +300,7 @@ TEST_F(RecordsPagesTest, eraseAsksThenSendsAndEmptiesTheGridEvenWhenNotSent) {
                           {"ClearHisAlarm", "SG_HisAlarm", 0x1A, false},
                           {"ClearAutoTSBSData", "SG_AutoTSBSData", 0x22, true}};
     for (const Case& c : cases) {
-        window->session().state.LoggedIn = c.loggedIn;
+        host.session().state.LoggedIn = c.loggedIn;
         model(c.grid)->setGridRowCount(300);
         sent.clear();
         prompts.questionAnswers = {widgets::Answer::No};
@@ -341,7 +339,7 @@ TEST_F(RecordsPagesTest, clearEmptiesTheRowsAndEnablesTheReadButton) {
 
 TEST_F(RecordsPagesTest, saveWritesTheGridAndReplacesAFileOnlyWhenTheDialogConfirmed) {
     receive(HistoryAnswer({2, 2, 2}, histories(1, 2)));
-    const QString path = dataDir + "/Alarm_Data/mine.csv";
+    const QString path = host.dataDir() + "/Alarm_Data/mine.csv";
     {
         QFile old(path);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -385,7 +383,7 @@ TEST_F(RecordsPagesTest, saveOffersADatedNameInTheRecordsFolder) {
         const QStringList offered = prompts.fileOffers[0].split(u'|');
         ASSERT_EQ(offered.size(), 2);
         EXPECT_EQ(offered[1], c.filter);
-        const QString prefix = dataDir + "/" + c.folder + "/";
+        const QString prefix = host.dataDir() + "/" + c.folder + "/";
         ASSERT_TRUE(offered[0].startsWith(prefix)) << offered[0].toStdString();
         const QString name = offered[0].mid(prefix.size());
         ASSERT_TRUE(name.endsWith(c.suffix)) << name.toStdString();
@@ -403,7 +401,7 @@ TEST_F(RecordsPagesTest, saveFailuresShowTheirBoxes) {
     };
     for (const Case c : {Case{"SaveHisAlarm", "保存警告记录至"},
                          Case{"SaveAutoTSBSData", "保存自动保存TSBS记录至"}}) {
-        const QString path = dataDir + "/folder-" + c.button + ".csv";
+        const QString path = host.dataDir() + "/folder-" + c.button + ".csv";
         ASSERT_TRUE(QDir().mkpath(path));
         prompts.asked.clear();
         prompts.fileAnswers = {path};

@@ -1,18 +1,20 @@
-// The trend page in the real window: opening a recorded session with broken lines through the
-// file dialog, and the PNG, SVG and CSV exports written through the save dialog.
+// The trends feature on a test host with an empty live sample store: opening a recorded
+// session with broken lines through the file dialog, and the PNG, SVG and CSV exports written
+// through the save dialog.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTest>
 
-#include "app/window_fixture.h"
 #include "support/test_files.h"
+#include "support/test_host.h"
+#include "telemetry/auto_query_model.h"
 #include "telemetry/telemetry_record_store.h"
 #include "trends/trend_page.h"
 #include "trends/trend_replay.h"
+#include "trends/trends_feature.h"
 
 namespace qor::test {
 namespace {
@@ -25,17 +27,18 @@ telemetry::ModuleTelemetry Record(int n) {
     return t;
 }
 
-class TrendWindowTest : public WindowFixture {
+class TrendsFeatureTest : public testing::Test {
   protected:
     void SetUp() override {
-        WindowFixture::SetUp();
-        start();
-        window->resize(1400, 900);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        page = window->findChild<trends::TrendPage*>("TS_Trend");
+        host.provide(liveSamples);
+        host.install(&trends::MakeTrendsFeature);
+        host.startUp();
+        host.controlRoot()->resize(1400, 900);
+        host.controlRoot()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.controlRoot()));
+        page = host.control<trends::TrendPage>("TS_Trend");
         ASSERT_NE(page, nullptr);
-        window->pageControl()->setCurrentWidget(page);
+        host.showPage(page);
     }
     void click(const char* name) {
         QPushButton* b = page->findChild<QPushButton*>(name);
@@ -43,10 +46,13 @@ class TrendWindowTest : public WindowFixture {
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
+    telemetry::AutoQueryModel liveSamples;  // outlives the page that draws it
+    TestHost host;
+    ScriptedPrompts& prompts = host.scriptedPrompts();
     trends::TrendPage* page = nullptr;
 };
 
-TEST_F(TrendWindowTest, openingAFileWithBrokenLinesShowsTheRestAndSaysHowManyWereSkipped) {
+TEST_F(TrendsFeatureTest, openingAFileWithBrokenLinesShowsTheRestAndSaysHowManyWereSkipped) {
     const QString path = FreshQDir("replay") + "/NoModule.csv";
     QByteArray bytes = telemetry::TelemetryCsvHeader();
     for (int n = 0; n < 10; ++n) {
@@ -60,13 +66,13 @@ TEST_F(TrendWindowTest, openingAFileWithBrokenLinesShowsTheRestAndSaysHowManyWer
     click("B_TrendOpen");
 
     ASSERT_EQ(prompts.texts(ScriptedPrompts::Kind::OpenFile).size(), 1);
-    EXPECT_TRUE(prompts.fileOffers.back().startsWith(dataDir + "/DataAccess|"));
+    EXPECT_TRUE(prompts.fileOffers.back().startsWith(host.dataDir() + "/DataAccess|"));
     EXPECT_TRUE(page->replaying());
     EXPECT_EQ(page->samples().size(), 10u);
     EXPECT_TRUE(page->statusText().contains("10")) << page->statusText().toStdString();
     EXPECT_TRUE(page->statusText().contains("跳过 2 行")) << page->statusText().toStdString();
-    EXPECT_TRUE(statusText().contains(page->statusText()))
-        << "the window's status line says it too";
+    EXPECT_TRUE(host.statusText().contains(page->statusText()))
+        << "the host's status line says it too";
     page->flushRedraw();
     const QList<QPointF> current = page->seriesPoints(trends::kCurrentSeries);
     ASSERT_EQ(current.size(), 10);
@@ -92,7 +98,7 @@ TEST_F(TrendWindowTest, openingAFileWithBrokenLinesShowsTheRestAndSaysHowManyWer
     EXPECT_TRUE(page->samples().empty());
 }
 
-TEST_F(TrendWindowTest, exportsWriteTheChartAtItsSizeAndTheVisibleSamples) {
+TEST_F(TrendsFeatureTest, exportsWriteTheChartAtItsSizeAndTheVisibleSamples) {
     const QString dir = FreshQDir("export");
     QByteArray bytes = telemetry::TelemetryCsvHeader();
     for (int n = 0; n < 100; ++n) {
@@ -126,14 +132,14 @@ TEST_F(TrendWindowTest, exportsWriteTheChartAtItsSizeAndTheVisibleSamples) {
     ASSERT_EQ(range.samples.size(), 30u);
     EXPECT_TRUE(range.samples.front() == page->samples()[20]);
     EXPECT_TRUE(range.samples.back() == page->samples()[49]);
-    EXPECT_TRUE(statusText().contains("range.csv"));
+    EXPECT_TRUE(host.statusText().contains("range.csv"));
 
     // A path that cannot be written is reported, not hidden.
     QDir().mkpath(dir + "/taken.csv");
     prompts.fileAnswers = {dir + "/taken.csv"};
     click("B_TrendCsv");
     EXPECT_TRUE(page->statusText().contains("taken.csv"));
-    EXPECT_NE(statusColour(), QColor());
+    EXPECT_FALSE(host.statusSuccess());
 }
 
 }  // namespace
