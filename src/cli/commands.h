@@ -13,7 +13,10 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
 int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // `qorbms set-password [--data-dir DIR]`: argv[0] is "set-password". Reads the new password
-// twice from `in` and stores its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
+// twice from `in` and stores its hash. Returns 0, 1 (no input, the two entries differ or the
+// settings file cannot be written) or 2 (bad arguments, or a password shorter than
+// kMinimumPasswordLength characters); nothing is changed unless 0.
+inline constexpr int kMinimumPasswordLength = 8;
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 
 // The verbs that talk to a module (ports, read, watch): argv[0] is the verb. Returns the
