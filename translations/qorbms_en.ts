@@ -99,14 +99,6 @@
         <translation>Language</translation>
     </message>
     <message>
-        <source>中文</source>
-        <translation>Chinese</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
         <source>无法加载该语言的翻译。</source>
         <translation>The translation for this language cannot be loaded.</translation>
     </message>
