@@ -133,13 +133,15 @@ TEST_F(AccessibleGridTest, cellsTellTheirTextPlaceAndCaption) {
 // The cause of a close that took half a minute: Qt's table interface kept an interface with
 // a persistent model index for every cell ever visited.
 TEST_F(AccessibleGridTest, visitingEveryCellKeepsABoundedNumberOfInterfacesAndNoPersistentIndex) {
+    // The views' own (the current cell) are there before any client came.
+    const qsizetype viewsOwn = model.persistentIndexes();
     const std::vector<QAccessible::Id> ids = visitEveryCell();
     ASSERT_EQ(ids.size(), 2u * 2000u * 29u);
     for (QTableView* v : views()) {
         EXPECT_LE(grid(v)->cachedCells(), AccessibleGrid::kMaxCells + model.columnCount())
             << v->metaObject()->className();
     }
-    EXPECT_EQ(model.persistentIndexes(), 0);
+    EXPECT_EQ(model.persistentIndexes(), viewsOwn);
     EXPECT_EQ(QAccessible::accessibleInterface(ids.front()), nullptr)
         << "the first cell visited was released";
     EXPECT_NE(QAccessible::accessibleInterface(ids.back()), nullptr);
