@@ -2303,7 +2303,7 @@ Value: %3</translation>
     </message>
     <message>
         <source>告警         信     息          保护</source>
-        <translation>Alarm         State          Protection</translation>
+        <translation>Alarm       State        Protection</translation>
     </message>
     <message>
         <source>左列黄灯告警，右列红灯保护</source>
