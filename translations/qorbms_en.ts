@@ -99,14 +99,6 @@
         <translation>Language</translation>
     </message>
     <message>
-        <source>中文</source>
-        <translation>Chinese</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
         <source>无法加载该语言的翻译。</source>
         <translation>The translation for this language cannot be loaded.</translation>
     </message>
@@ -2311,7 +2303,7 @@ Value: %3</translation>
     </message>
     <message>
         <source>告警         信     息          保护</source>
-        <translation>Alarm         State          Protection</translation>
+        <translation>Alarm       State        Protection</translation>
     </message>
     <message>
         <source>左列黄灯告警，右列红灯保护</source>

@@ -27,6 +27,10 @@ QString LanguageCode(Language language) {
     return language == Language::English ? QStringLiteral("en") : QStringLiteral("zh");
 }
 
+QString LanguageName(Language language) {
+    return language == Language::English ? QStringLiteral("English") : QStringLiteral("中文");
+}
+
 Language ReadLanguageSetting(const QString& iniPath) {
     common::IniFile ini(iniPath);
     ini.load();

@@ -18,6 +18,9 @@ inline constexpr QStringView kLangKey = u"lang";
 // "zh" or "en" (without regard to case or surrounding blanks); nullopt for anything else.
 std::optional<Language> LanguageFromCode(QStringView code);
 QString LanguageCode(Language language);
+// The language's own name in its own script ("中文", "English"): what the language menu shows
+// whatever language the window is in, so that a reader finds their language.
+QString LanguageName(Language language);
 
 // [UI] lang of the settings file; Chinese when the file, the key or a known value is missing.
 Language ReadLanguageSetting(const QString& iniPath);

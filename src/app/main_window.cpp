@@ -235,8 +235,11 @@ void TMainForm::buildMenus() {
     language->setObjectName(QStringLiteral("M_Language"));
     widgets::SetText(language, QOR_TEXT("app", "语言"));
     auto* languages = new QActionGroup(language);
-    langZh_ = addItem(language, "M_LangZh", QOR_TEXT("app", "中文"));
-    langEn_ = addItem(language, "M_LangEn", QOR_TEXT("app", "English"));
+    // Each language by its own name, not translated.
+    langZh_ = language->addAction(LanguageName(Language::Chinese));
+    langZh_->setObjectName(QStringLiteral("M_LangZh"));
+    langEn_ = language->addAction(LanguageName(Language::English));
+    langEn_->setObjectName(QStringLiteral("M_LangEn"));
     for (QAction* action : {langZh_, langEn_}) {
         action->setCheckable(true);
         languages->addAction(action);

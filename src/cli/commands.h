@@ -20,7 +20,10 @@ int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err);
 void DescribeSimulate(CLI::App& app);
 
 // `qorbms set-password [--data-dir DIR]`: reads the new password twice from `in` and stores
-// its hash. Returns 0, 1 (nothing changed) or 2 (bad arguments).
+// its hash. Returns 0, 1 (no input, the two entries differ or the settings file cannot be
+// written) or 2 (bad arguments, or a password shorter than kMinimumPasswordLength
+// characters); nothing is changed unless 0.
+inline constexpr int kMinimumPasswordLength = 8;
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeSetPassword(CLI::App& app);
 

@@ -1,6 +1,8 @@
 // `qorbms set-password`: changes the password of the maintenance view. The new password is
 // read twice without echo from the terminal (or as two lines from standard input when that is
-// not a terminal) and stored only as a salted hash in ParaSeting.ini of the data folder.
+// not a terminal) and stored only as a salted hash in ParaSeting.ini of the data folder. A
+// password shorter than kMinimumPasswordLength characters is refused before it is asked for
+// again.
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,8 +20,8 @@ namespace {
 
 void ConfigureSetPassword(CLI::App& app, std::string& dataDir) {
     app.description(
-        "Asks twice for the new password of the maintenance view and stores a salted hash of it\n"
-        "in ParaSeting.ini of the data folder.");
+        "Asks twice for the new password of the maintenance view (at least 8 characters) and\n"
+        "stores a salted hash of it in ParaSeting.ini of the data folder.");
     app.add_option("--data-dir", dataDir, "the data folder (default: the executable's folder)");
 }
 
@@ -52,6 +54,13 @@ bool ReadSecret(std::istream& in, std::ostream& err, const char* prompt, std::st
     return got;
 }
 
+// Characters as a person counts them: code points, not UTF-8 bytes.
+qsizetype PasswordLength(const std::string& password) {
+    return QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()))
+        .toUcs4()
+        .size();
+}
+
 }  // namespace
 
 void DescribeSetPassword(CLI::App& app) {
@@ -71,15 +80,19 @@ int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, s
     std::string second;
     {
         const NoEcho quiet;
-        if (!ReadSecret(in, err, "New maintenance password: ", first) ||
-            !ReadSecret(in, err, "The same again: ", second)) {
+        if (!ReadSecret(in, err, "New maintenance password: ", first)) {
             err << "qorbms set-password: no password given; nothing changed\n";
             return 1;
         }
-    }
-    if (first.empty()) {
-        err << "qorbms set-password: an empty password is refused; nothing changed\n";
-        return 1;
+        if (PasswordLength(first) < kMinimumPasswordLength) {
+            err << "qorbms set-password: a password needs at least " << kMinimumPasswordLength
+                << " characters; nothing changed\n";
+            return 2;
+        }
+        if (!ReadSecret(in, err, "The same again: ", second)) {
+            err << "qorbms set-password: no password given; nothing changed\n";
+            return 1;
+        }
     }
     if (first != second) {
         err << "qorbms set-password: the two entries differ; nothing changed\n";

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "widgets/frozen_column_view.h"
 #include "widgets/string_grid.h"
@@ -53,6 +54,37 @@ RecordPage::RecordPage(const QString& objectName, const QString& gridName, Recor
     }
     for (std::size_t c = 0; c < columnWidths.size(); ++c)
         grid_->setColumnWidth(static_cast<int>(c), columnWidths[c]);
+
+    // The widths above are minimums: a column grows to show its caption and every cell of the
+    // rows as they arrive (a record time, a long alarm type) whole, in either language.
+    const auto fitRows = [this](int first, int last) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            int width = 0;
+            for (int r = first; r <= last; ++r)
+                width = std::max(width, widgets::CellWidthFor(
+                                            grid_, model_->data(model_->index(r, c)).toString()));
+            widgets::GrowColumn(grid_, c, width);
+        }
+    };
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [fitRows](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitRows(topLeft.row(), bottomRight.row());
+            });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [fitRows](const QModelIndex&, int first, int last) { fitRows(first, last); });
+    connect(model_, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation != Qt::Horizontal) return;
+                for (int c = first; c <= last; ++c)
+                    widgets::GrowColumn(
+                        grid_, c,
+                        widgets::HeaderWidthFor(grid_,
+                                                model_->headerData(c, Qt::Horizontal).toString()));
+            });
+    for (int c = 0; c < model_->columnCount(); ++c)
+        widgets::GrowColumn(
+            grid_, c,
+            widgets::HeaderWidthFor(grid_, model_->headerData(c, Qt::Horizontal).toString()));
 
     widgets::BindCaption(this, QStringLiteral("header"), [this] {
         if (const int columns = model_->columnCount(); columns > 0)

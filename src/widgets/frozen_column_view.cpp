@@ -3,10 +3,14 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include "widgets/accessible_grid.h"
+
 namespace qor::widgets {
 
 FrozenColumnView::FrozenColumnView(QWidget* parent)
-    : QTableView(parent), frozen_(new QTableView(this)) {
+    : QTableView(parent), frozen_(new FrozenColumnOverlay(this)) {
+    UseAccessibleGridFor(staticMetaObject.className());
+    UseAccessibleGridFor(FrozenColumnOverlay::staticMetaObject.className());
     frozen_->setObjectName(QStringLiteral("frozenColumn"));
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->verticalHeader()->hide();

@@ -7,6 +7,16 @@
 
 namespace qor::widgets {
 
+// The overlay showing column 0: a class of its own only so that assistive technology gets
+// the bounded grid interface (AccessibleGrid) for it too.
+class FrozenColumnOverlay : public QTableView {
+    Q_OBJECT
+  public:
+    using QTableView::QTableView;
+};
+
+// Both views answer assistive technology through AccessibleGrid, which keeps a bounded
+// number of cell interfaces however much of the grid a screen reader walks.
 class FrozenColumnView : public QTableView {
     Q_OBJECT
   public:

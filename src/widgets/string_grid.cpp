@@ -1,6 +1,7 @@
 #include "widgets/string_grid.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace qor::widgets {
@@ -39,6 +40,7 @@ void FillStringGrid(QTableWidget* grid, int columns, int rows) {
             grid->setItem(r, c, item);
         }
     }
+    KeepColumnsFitted(grid);
 }
 
 QSize StringGridExtent(const QTableView* grid) {
@@ -49,6 +51,46 @@ QSize StringGridExtent(const QTableView* grid) {
     for (int c = 0; c < columns; ++c) width += grid->columnWidth(c);
     for (int r = 0; r < rows; ++r) height += grid->rowHeight(r);
     return {width, height};
+}
+
+int CellWidthFor(const QTableView* grid, const QString& text) {
+    // The item delegate keeps a margin of the focus frame plus one pixel on each side; the
+    // grid line takes one pixel of the column.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return grid->fontMetrics().horizontalAdvance(text) + 2 * margin + (grid->showGrid() ? 1 : 0);
+}
+
+int HeaderWidthFor(const QTableView* grid, const QString& text) {
+    const QHeaderView* header = grid->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(text) + 2 * margin + 2;
+}
+
+bool GrowColumn(QTableView* grid, int column, int width) {
+    if (grid->columnWidth(column) >= width) return false;
+    grid->setColumnWidth(column, width);
+    return true;
+}
+
+void KeepColumnsFitted(QTableWidget* grid) {
+    const auto fitFrame = [grid] {
+        const QSize extent = StringGridExtent(grid);
+        if (grid->minimumSize() == grid->maximumSize())
+            grid->setFixedSize(extent);
+        else
+            grid->resize(extent);
+    };
+    const auto fitItem = [grid](const QTableWidgetItem* item) {
+        return item && GrowColumn(grid, item->column(), CellWidthFor(grid, item->text()));
+    };
+    bool grown = false;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) grown |= fitItem(grid->item(r, c));
+    if (grown) fitFrame();
+    QObject::connect(grid, &QTableWidget::itemChanged, grid,
+                     [fitItem, fitFrame](QTableWidgetItem* item) {
+                         if (fitItem(item)) fitFrame();
+                     });
 }
 
 }  // namespace qor::widgets

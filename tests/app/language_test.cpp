@@ -167,19 +167,39 @@ class LanguageWindowTest : public WindowFixture {
 };
 
 TEST_F(LanguageWindowTest, theEnglishWindowShowsNoChineseInEitherView) {
+    // The language menu names Chinese in Chinese on purpose.
+    const auto captionsButLanguageNames = [this] {
+        std::map<QString, QString> captions = Captions(window.get());
+        std::erase_if(captions,
+                      [](const auto& entry) { return entry.first.startsWith("M_LangZh/"); });
+        return captions;
+    };
     trigger("M_LangEn");
     ASSERT_EQ(app::CurrentLanguage(), Language::English);
     EXPECT_EQ(window->findChild<QMenu*>("M_About")->title(), "&About");
     EXPECT_EQ(window->pageControl()->tabText(0), "Telemetry");
     EXPECT_EQ(window->findChild<QAbstractButton*>("TB_COMSwitch")->text(), "Open Port");
-    QStringList left = chinese(Captions(window.get()));
+    QStringList left = chinese(captionsButLanguageNames());
     EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
 
     prompts.inputAnswers.push_back(QStringLiteral("864209753!qrst"));
     trigger("M_ConvertEdition");
     ASSERT_TRUE(window->MaintenanceView());
-    left = chinese(Captions(window.get()));
+    left = chinese(captionsButLanguageNames());
     EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
+}
+
+// Someone who cannot read the window's present language still finds their own in the menu.
+TEST_F(LanguageWindowTest, theMenuNamesEachLanguageInItsOwnScriptInBothLanguages) {
+    EXPECT_EQ(app::CurrentLanguage(), Language::Chinese) << "Chinese by default";
+    for (const char* choice : {"M_LangEn", "M_LangZh", "M_LangEn"}) {
+        SCOPED_TRACE(choice);
+        trigger(choice);
+        EXPECT_EQ(window->findChild<QAction*>("M_LangZh")->text(), "中文");
+        EXPECT_EQ(window->findChild<QAction*>("M_LangEn")->text(), "English");
+    }
+    EXPECT_EQ(app::LanguageName(Language::Chinese), "中文");
+    EXPECT_EQ(app::LanguageName(Language::English), "English");
 }
 
 TEST_F(LanguageWindowTest, switchingBackRestoresTheExactChineseCaptions) {

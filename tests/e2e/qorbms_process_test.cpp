@@ -164,8 +164,8 @@ TEST(QorbmsProcess, terminationSignalsRunTheNormalShutDown) {
     }
 }
 
-// The maintenance password changes only when both entries agree and are not empty, and only
-// its salted hash is stored.
+// The maintenance password changes only when both entries agree and have at least eight
+// characters, and only its salted hash is stored.
 TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const struct {
@@ -174,8 +174,9 @@ TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
         bool stored;
     } cases[] = {
         {"", 1, false},
-        {"\n\n", 1, false},
-        {"first\nsecond\n", 1, false},
+        {"\n\n", 2, false},
+        {"abc\nabc\n", 2, false},
+        {"first one\nsecond one\n", 1, false},
         {"n3w pass\r\nn3w pass\r\n", 0, true},
     };
     for (const auto& c : cases) {

@@ -19,6 +19,7 @@
 #include "support/record_frames.h"
 #include "support/test_host.h"
 #include "widgets/frozen_column_view.h"
+#include "widgets/string_grid.h"
 
 namespace qor::test {
 namespace {
@@ -87,8 +88,15 @@ TEST_F(RecordsPagesTest, pagesShowTheirGridsWithCaptionsWidthsAndThreeHundredRow
         RecordGridModel* m = model(c.grid);
         EXPECT_EQ(m->gridRowCount(), 300) << c.grid;
         EXPECT_EQ(m->columnCount(), c.columns);
-        for (std::size_t col = 0; col < c.widths.size(); ++col)
-            EXPECT_EQ(view->columnWidth(static_cast<int>(col)), c.widths[col]) << c.grid << col;
+        // The given widths are minimums: a column is wider only where its caption needs it.
+        for (std::size_t col = 0; col < c.widths.size(); ++col) {
+            const int column = static_cast<int>(col);
+            EXPECT_EQ(view->columnWidth(column),
+                      std::max(c.widths[col],
+                               widgets::HeaderWidthFor(
+                                   view, m->headerData(column, Qt::Horizontal).toString())))
+                << c.grid << col;
+        }
         EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "    序  号 ");
         EXPECT_EQ(m->cellText(0, 7), c.caption7);
         EXPECT_EQ(m->cellText(1, 0), "");
