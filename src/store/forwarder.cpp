@@ -270,9 +270,16 @@ void ForwarderWorker::retry() {
     forward();
 }
 
-void ForwarderWorker::flush() {
-    retryTimer_->stop();
-    forward();
+void ForwarderWorker::flush(qint64 deadlineMs) {
+    // A server that was just restarted refuses connections for a moment ("the database system
+    // is starting up"): one try would leave the rows for the next run.
+    for (;;) {
+        retryTimer_->stop();
+        forward();
+        if (lastError_.isEmpty() && pendingRows() == 0) break;
+        if (QDateTime::currentMSecsSinceEpoch() + 250 >= deadlineMs) break;
+        QThread::msleep(250);
+    }
     emit flushed();
 }
 
@@ -356,7 +363,7 @@ bool Forwarder::flush(int timeoutMs) {
     // Queued after the worker's last state change, so the state is current when it quits.
     connect(worker_, &ForwarderWorker::flushed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    emit flushRequested();
+    emit flushRequested(QDateTime::currentMSecsSinceEpoch() + timeoutMs);
     loop.exec();
     return state_.error.isEmpty() && state_.pending == 0;
 }

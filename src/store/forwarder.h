@@ -54,7 +54,9 @@ class ForwarderWorker : public QObject {
     // The back-off ran out: tries the server again.
     void retry();
     // Tries at once, back-off or not, then says it is done.
-    void flush();
+    // Sends until nothing waits or `deadlineMs` (ms since the epoch) passes, trying a failing
+    // server again every 250 ms; then `flushed`.
+    void flush(qint64 deadlineMs);
 
   signals:
     void stateChanged(qint64 pending, const QString& error);
@@ -110,7 +112,7 @@ class Forwarder : public QObject {
     // On the thread that owns the forwarder.
     void stateChanged(const qor::store::ForwarderState& state);
     void wakeRequested();
-    void flushRequested();
+    void flushRequested(qint64 deadlineMs);
 
   private:
     ForwarderOptions options_;
