@@ -24,9 +24,9 @@
 #include "bms/adc_readings.h"
 #include "bms/calibration_cells.h"
 #include "bms/calibration_files.h"
-#include "bms/clock_block.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "bms/run_history.h"
 #include "bms/system_control_texts.h"
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
@@ -36,11 +36,11 @@
 #include "common/data_paths.h"
 #include "common/text_codec.h"
 #include "common/whole_file.h"
+#include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
 #include "records/record_store.h"
-#include "records/run_history.h"
 #include "serial/comm_settings.h"
 #include "serial/port_list.h"
 #include "serial_numbers/serial_field.h"
@@ -268,7 +268,7 @@ std::string CsvOf(std::uint8_t request, const Outcome& answer) {
     return {};
 }
 
-QDateTime TimeOf(const bms::ClockBlock& c);
+QDateTime TimeOf(const protocol::ClockBlock& c);
 
 // One item read and decoded: its fields (and for the clock the drift against this host).
 struct ItemRead {
@@ -284,7 +284,7 @@ ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
     DecodeFields(r.answer.view(), r.fields);
     if (item.request == protocol::code::kReadClock) {
         const auto block =
-            bms::DecodeClockBlock(std::span(r.answer.frame.data(), r.answer.size), 8);
+            protocol::DecodeClockBlock(std::span(r.answer.frame.data(), r.answer.size), 8);
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())
@@ -751,7 +751,7 @@ int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
                         err);
 }
 
-QDateTime TimeOf(const bms::ClockBlock& c) {
+QDateTime TimeOf(const protocol::ClockBlock& c) {
     return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
 }
 
@@ -767,13 +767,13 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream
                                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!wanted.isValid() || wanted.date().year() > 65535)
         return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
-    const auto block = bms::EncodeClockBlock(bms::ClockOf(wanted));
+    const auto block = protocol::EncodeClockBlock(bms::ClockOf(wanted));
     const Outcome ack = link.request(protocol::code::kSetClock, block);
     if (!ack.ok()) return Fail(err, ack);
     const QDateTime sentAt = QDateTime::currentDateTime();
     const Outcome back = link.command(protocol::code::kReadClock);
     if (!back.ok()) return Fail(err, back);
-    const auto read = bms::DecodeClockBlock(std::span(back.frame.data(), back.size), 8);
+    const auto read = protocol::DecodeClockBlock(std::span(back.frame.data(), back.size), 8);
     // The module's clock went on ticking since it was set.
     const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
     const QDateTime shown = TimeOf(read.value);
@@ -913,7 +913,7 @@ int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, st
     const auto read = bms::ReadIntegerTexts<4>(texts);
     if (const auto status = Refused(read, err)) return *status;
     const Outcome ack =
-        link.request(protocol::code::kWriteRunHistory, records::EncodeRunHistory(*read.value));
+        link.request(protocol::code::kWriteRunHistory, bms::EncodeRunHistory(*read.value));
     if (!ack.ok()) return Fail(err, ack);
     out << "ok\n";
     return kExitOk;
