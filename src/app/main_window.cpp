@@ -4,14 +4,11 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -21,7 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/app_log.h"
+#include "app/database_panel.h"
 #include "app/language.h"
+#include "app/port_controller.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
 #include "bms/adc_feature.h"
@@ -34,17 +34,10 @@
 #include "editions/about_box.h"
 #include "editions/editions_feature.h"
 #include "editions/startup_view.h"
-#include "records/record_store.h"
 #include "records/records_feature.h"
-#include "serial/baud.h"
-#include "serial/comm_form.h"
-#include "serial/comm_settings.h"
-#include "serial/port_list.h"
 #include "serial/serial_comm.h"
-#include "store/database_url.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_feature.h"
-#include "telemetry/telemetry_record_store.h"
 #include "trends/trends_feature.h"
 #include "widgets/accessible_names.h"
 #include "widgets/captions.h"
@@ -53,47 +46,43 @@
 #include "widgets/prompts.h"
 #include "widgets/reading_order.h"
 
-Q_LOGGING_CATEGORY(lcApp, "qor.app")
-
 namespace qor::app {
 namespace {
 
-// The features in the order they install themselves; each registers its handlers and hooks
-// and hands back its pages.
+// The features in the order they install themselves (a feature finds the services of those
+// before it); each registers its handlers and hooks and hands back its pages.
 constexpr widgets::FeatureFactory kFeatures[] = {
-    &telemetry::MakeTelemetryFeature,  // TS_TSBS, TS_AutoQuery
-    &bms::MakeParametersFeature,       // TS_TBMS
-    &bms::MakeCalibrationFeature,      // TS_Adjust
-    &bms::MakeProtectionFeature,       // (controls on TS_Monitor)
-    &bms::MakeSystemControlFeature,    // TS_Monitor
-    &editions::MakeEditionsFeature,    // (menus and views)
-    &bms::MakeAdcFeature,              // TS_TADC
-    &records::MakeRecordsFeature,      // TS_HisAlarm, TS_AutoTSBSData
-    &trends::MakeTrendsFeature,        // TS_Trend
+    &telemetry::MakeTelemetryFeature,
+    &bms::MakeParametersFeature,
+    &bms::MakeCalibrationFeature,
+    &bms::MakeProtectionFeature,
+    &bms::MakeSystemControlFeature,
+    &editions::MakeEditionsFeature,
+    &bms::MakeAdcFeature,
+    &records::MakeRecordsFeature,
+    &trends::MakeTrendsFeature,
 };
+
+// The window's own page; every other page comes from a feature.
+constexpr char kInfoPage[] = "TS_Info";
 
 struct PageDef {
     const char* objectName;
     const char* caption;  // source text in the "app" context
-    // The feature that makes the page; nullptr: the window's own (TS_Info) or a page that a
-    // feature of later work fills (an empty page until then).
-    widgets::FeatureFactory feature;
 };
 
 // The pages of PC_All in their order.
 constexpr PageDef kPages[] = {
-    {"TS_TSBS", QOR_TRANSLATE_NOOP("app", "   遥测    "), &telemetry::MakeTelemetryFeature},
-    {"TS_TBMS", QOR_TRANSLATE_NOOP("app", "遥调"), &bms::MakeParametersFeature},
-    {"TS_AutoQuery", QOR_TRANSLATE_NOOP("app", "    自动查询    "),
-     &telemetry::MakeTelemetryFeature},
-    {"TS_Trend", QOR_TRANSLATE_NOOP("app", "    曲线图显示   "), &trends::MakeTrendsFeature},
-    {"TS_HisAlarm", QOR_TRANSLATE_NOOP("app", "历史告警"), &records::MakeRecordsFeature},
-    {"TS_AutoTSBSData", QOR_TRANSLATE_NOOP("app", "自动保存TSBS数据"),
-     &records::MakeRecordsFeature},
-    {"TS_Adjust", QOR_TRANSLATE_NOOP("app", "    校准模块    "), &bms::MakeCalibrationFeature},
-    {"TS_Monitor", QOR_TRANSLATE_NOOP("app", "    系统控制    "), &bms::MakeSystemControlFeature},
-    {"TS_Info", QOR_TRANSLATE_NOOP("app", "通信信息"), nullptr},
-    {"TS_TADC", QOR_TRANSLATE_NOOP("app", "    ADC参数    "), &bms::MakeAdcFeature},
+    {"TS_TSBS", QOR_TRANSLATE_NOOP("app", "   遥测    ")},
+    {"TS_TBMS", QOR_TRANSLATE_NOOP("app", "遥调")},
+    {"TS_AutoQuery", QOR_TRANSLATE_NOOP("app", "    自动查询    ")},
+    {"TS_Trend", QOR_TRANSLATE_NOOP("app", "    曲线图显示   ")},
+    {"TS_HisAlarm", QOR_TRANSLATE_NOOP("app", "历史告警")},
+    {"TS_AutoTSBSData", QOR_TRANSLATE_NOOP("app", "自动保存TSBS数据")},
+    {"TS_Adjust", QOR_TRANSLATE_NOOP("app", "    校准模块    ")},
+    {"TS_Monitor", QOR_TRANSLATE_NOOP("app", "    系统控制    ")},
+    {kInfoPage, QOR_TRANSLATE_NOOP("app", "通信信息")},
+    {"TS_TADC", QOR_TRANSLATE_NOOP("app", "    ADC参数    ")},
 };
 
 constexpr int kFirstPanelWidth = 450;
@@ -128,68 +117,46 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     : QMainWindow(parent),
       prompts_(prompts),
       options_(std::move(options)),
-      comm_(new serial::SerialComm(this)),
-      logSink_(QString()) {
+      port_(std::make_unique<PortController>(session_, prompts_, options_.demoPort)),
+      logSpill_([this](const QString& failure) { ShowStatus(false, failure); }) {
     setObjectName(QStringLiteral("TMainForm"));
     resize(1024, 740);
     buildMenus();
     buildToolBar();
     buildStatusBar();
     wireSession();
+    wirePort();
     setUpDatabase();
     buildPages();
 }
 
 TMainForm::~TMainForm() = default;
 
-namespace {
-
-// "数据库：已同步", "数据库：N 条待上传" or the server's error; empty before the first pass.
-QString DatabasePanelText(const store::ForwarderState& state) {
-    if (!state.error.isEmpty()) return state.error;
-    if (state.pending > 0)
-        return QCoreApplication::translate("TMainForm", "数据库：%1 条待上传").arg(state.pending);
-    if (state.pending == 0) return QCoreApplication::translate("TMainForm", "数据库：已同步");
-    return {};
-}
-
-}  // namespace
-
 void TMainForm::setUpDatabase() {
-    if (options_.databaseUrl.isEmpty()) return;
     // The shared database's state, after the three panels; made only with a server.
-    databasePanel_ = new QLabel(statusBar());
-    databasePanel_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
-    databasePanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    statusBar()->addPermanentWidget(databasePanel_);
-    store::MadeForwarder made = store::MakeForwarder(
-        options_.databaseUrl, dataDir(),
-        {telemetry::NoModuleTable(), records::HistoryRecordTable(), records::AutoRecordTable()});
-    if (!made.forwarder) {
-        // Recording goes on in Data.db alone; the panel says why nothing is forwarded.
-        databasePanel_->setText(made.error);
-        databasePanel_->setToolTip(made.error);
-        return;
-    }
-    forwarder_ = std::move(made.forwarder);
-    connect(forwarder_.get(), &store::Forwarder::stateChanged, this, &TMainForm::showDatabaseState);
-    provide(*forwarder_);
+    if (options_.databaseUrl.isEmpty()) return;
+    database_ = std::make_unique<DatabasePanel>(statusBar(), options_.databaseUrl, dataDir());
+    if (store::Forwarder* forwarder = database_->forwarder()) provide(*forwarder);
 }
 
-void TMainForm::showDatabaseState(const store::ForwarderState& state) {
-    // Bound like a caption, so the panel follows a language change before the next state.
-    widgets::BindCaption(databasePanel_, QStringLiteral("state"), [this, state] {
-        databasePanel_->setText(DatabasePanelText(state));
-        databasePanel_->setToolTip(
-            state.error.isEmpty() || state.pending <= 0
-                ? store::DatabaseUrl(forwarder_->options().server)
-                : QCoreApplication::translate("TMainForm", "数据库：%1 条待上传")
-                      .arg(state.pending));
-    });
+QLabel* TMainForm::databasePanel() const {
+    return database_ ? database_->label() : nullptr;
+}
+
+store::Forwarder* TMainForm::forwarder() const {
+    return database_ ? database_->forwarder() : nullptr;
+}
+
+serial::SerialComm& TMainForm::comm() {
+    return port_->comm();
+}
+
+serial::TCommForm* TMainForm::commForm() const {
+    return port_->dialog();
 }
 
 QString TMainForm::portName() const {
-    return comm_->commName();
+    return port_->comm().commName();
 }
 
 void TMainForm::buildMenus() {
@@ -215,8 +182,8 @@ void TMainForm::buildMenus() {
     connect(addItem(port, "M_SetCOM", QOR_TEXT("app", "参数设置(&S)")), &QAction::triggered, this,
             &TMainForm::M_SetCOMClick);
 
-    // The edition items and the maintenance-view toggle get their handlers with the
-    // editions work.
+    // The editions feature gives the edition items and the maintenance-view toggle their
+    // handlers (by objectName).
     QMenu* edition = bar->addMenu(QString());
     widgets::SetText(edition, QOR_TEXT("app", "    版本选择(&E)"));
     edition->setObjectName(QStringLiteral("M_Edition"));
@@ -358,9 +325,9 @@ void TMainForm::buildPages() {
     }
     for (const PageDef& def : kPages) {
         const QString name = QString::fromLatin1(def.objectName);
-        QWidget* widget = made.take(name);
-        Q_ASSERT((widget != nullptr) == (def.feature != nullptr));
-        if (!widget && name == QLatin1String("TS_Info")) widget = makeInfoPage();
+        QWidget* widget = name == QLatin1String(kInfoPage) ? makeInfoPage() : made.take(name);
+        // A row that no feature fills is a fault of the tables.
+        Q_ASSERT(widget != nullptr);
         if (!widget) {
             widget = new QWidget;
             widget->setObjectName(name);
@@ -447,9 +414,6 @@ void TMainForm::buildStatusBar() {
 }
 
 void TMainForm::wireSession() {
-    session_.setWriter([this](std::span<const std::uint8_t> bytes) {
-        comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
-    });
     session_.setStatusSink([this](bool success, std::string_view text) {
         ShowStatus(success, widgets::Tr("protocol", text));
     });
@@ -463,8 +427,21 @@ void TMainForm::wireSession() {
         AddResultLine(text, line.success);
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
-    connect(comm_, &serial::SerialComm::receiveData, this, &TMainForm::Comm1ReceiveData);
-    connect(comm_, &serial::SerialComm::portLost, this, &TMainForm::commPortLost);
+}
+
+void TMainForm::wirePort() {
+    connect(port_.get(), &PortController::opened, this, [this] {
+        moduleSerial_.clear();  // another module may hang on the port now
+        setPortButton(true);
+    });
+    connect(port_.get(), &PortController::closed, this, [this](bool loginEnded) {
+        setPortButton(false);
+        if (loginEnded) setLoginButton(false);
+    });
+    connect(port_.get(), &PortController::status, this,
+            qOverload<bool, const QString&>(&TMainForm::ShowStatus));
+    connect(port_.get(), &PortController::settingsFailure, this,
+            qOverload<const QString&, const QString&>(&TMainForm::reportSettingsFailure));
 }
 
 // ---------------------------------------------------------------------------- pages
@@ -476,7 +453,7 @@ QWidget* TMainForm::page(const QString& objectName) const {
 }
 
 void TMainForm::addPortLostHook(std::function<void()> hook) {
-    portLostHooks_.push_back(std::move(hook));
+    port_->addLostHook(std::move(hook));
 }
 
 void TMainForm::addCloseHook(std::function<void()> hook) {
@@ -529,10 +506,8 @@ QString TMainForm::dataDir() const {
 
 void TMainForm::start() {
     formCreate();
-    if (forwarder_) forwarder_->start();
-    commForm_ = new serial::TCommForm(this);
-    commForm_->setCurrentBaud(comm_->baudRate());
-    connect(commForm_, &QDialog::accepted, this, &TMainForm::applyCommForm);
+    if (store::Forwarder* f = forwarder()) f->start();
+    port_->makeDialog(this);
     aboutBox_ = new editions::TAboutBox(this);
     // Every control below the window (the dialogs included) is there by now.
     widgets::InstallAccessibleNames(this);
@@ -544,14 +519,11 @@ void TMainForm::formCreate() {
 
     // 1. Appearance, folders, the start-up view.
     common::CreateStartFolders();
-    logSink_ = common::DatedLogSink(common::InfoDir());
+    logSpill_.setFolder(common::InfoDir());
     editions::ApplyStartupView(this);
 
     // 3. Serial settings; the port stays closed.
-    session_.portClosedKeepingLogin();
-    const serial::CommSettings settings = serial::ReadCommSettings(common::ParaSetingIniPath());
-    comm_->setCommName(options_.demoPort.isEmpty() ? settings.commset : options_.demoPort);
-    comm_->setBaudRate(settings.baudrate);
+    port_->loadSettings();
 
     // 4. The serial-number register.
     serialRegister_.loadFile(common::ParaSetingIniPath());
@@ -586,8 +558,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::FormClose() {
     if (closed_) return;
     closed_ = true;
-    comm_->StopComm();
-    session_.portClosedKeepingLogin();
+    port_->closeForShutdown();
     for (const auto& hook : closeHooks_) hook();
     SaveLog(reInfo_, common::kResultLogSuffix);
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
@@ -632,25 +603,11 @@ void TMainForm::AddResultLine(const QString& text, bool success) {
 }
 
 void TMainForm::appendResultLog(const QString& line, const QColor& colour) {
-    reInfo_->appendLine(line, colour);
-    if (reInfo_->lineCount() > common::kResultLogMaxLines &&
-        SaveLog(reInfo_, common::kResultSpillSuffix))
-        reInfo_->clear();
+    logSpill_.appendResult(*reInfo_, line, colour);
 }
 
 bool TMainForm::SaveLog(widgets::LogView* view, QStringView suffix) {
-    if (view->isEmpty()) return true;
-    const common::DatedLogSink::Outcome outcome = logSink_.save(suffix, view->logText());
-    reportLogOutcome(outcome);
-    return outcome.written;
-}
-
-void TMainForm::reportLogOutcome(const common::DatedLogSink::Outcome& outcome) {
-    if (outcome.written || !outcome.reportFailure) return;
-    qCWarning(lcApp) << "cannot write" << outcome.path << outcome.error;
-    ShowStatus(
-        false,
-        widgets::Tr(QOR_TEXT("app", "日志文件写入失败：%1 %2")).arg(outcome.path, outcome.error));
+    return logSpill_.save(*view, suffix);
 }
 
 void TMainForm::reportSettingsFailure(const QString& path, const QString& reason) {
@@ -663,11 +620,11 @@ void TMainForm::reportSettingsFailure(const common::IniFile& settings) {
 }
 
 void TMainForm::PM_SaveInfoClick() {
-    if (SaveLog(reInfo_, common::kResultLogSuffix)) reInfo_->clear();
+    logSpill_.saveAndClear(*reInfo_, common::kResultLogSuffix);
 }
 
 void TMainForm::PM_SaveCommDataClick() {
-    if (SaveLog(reCommData_, common::kCommDataLogSuffix)) reCommData_->clear();
+    logSpill_.saveAndClear(*reCommData_, common::kCommDataLogSuffix);
 }
 
 // ---------------------------------------------------------------------------- serial port
@@ -686,71 +643,23 @@ void TMainForm::setLoginButton(bool loggedIn) {
 }
 
 void TMainForm::TB_COMSwitchClick() {
-    if (session_.state.PortOpen) {
-        comm_->StopComm();
-        session_.portClosed();
-        ShowStatus(true, widgets::Tr(QOR_TEXT("app", "串口关闭成功！")));
-        setPortButton(false);
-        setLoginButton(false);
-        return;
-    }
-    openPort();
+    port_->toggle();
 }
 
 void TMainForm::M_SetCOMClick() {
-    QStringList extra;
-    if (!options_.demoPort.isEmpty()) extra << options_.demoPort;
-    commForm_->setPorts(serial::AvailablePortNames(extra), comm_->commName());
-    commForm_->open();
+    port_->showDialog();
 }
 
 void TMainForm::applyCommForm() {
-    if (session_.state.PortOpen) {
-        session_.portClosedKeepingLogin();
-        comm_->StopComm();
-        setPortButton(false);
-    }
-    const QString baudText = commForm_->baudText();
-    const QString portName = commForm_->portText();
-    comm_->setBaudRate(serial::BaudFromText(baudText, serial::BaudText::Typed));
-    comm_->setCommName(portName);
-    // The demo's pretend module exists only for this run: its device is never remembered.
-    QString error;
-    if (!options_.demoPort.isEmpty() && portName == options_.demoPort) {
-        common::IniFile settings(common::ParaSetingIniPath());
-        settings.load();
-        settings.writeString(serial::kCommSection, serial::kCommBaudKey, baudText);
-        if (!settings.save()) reportSettingsFailure(settings);
-    } else if (!serial::WriteCommSettings(common::ParaSetingIniPath(), portName, baudText, &error))
-        reportSettingsFailure(common::ParaSetingIniPath(), error);
-    openPort();
-}
-
-// StartComm with the current name and baud rate; a failure shows the serial layer's text in
-// the error box and leaves everything closed.
-void TMainForm::openPort() {
-    QString error;
-    if (!comm_->StartComm(&error)) {
-        prompts_.error(error);
-        return;
-    }
-    session_.portOpened();
-    moduleSerial_.clear();  // another module may hang on the port now
-    ShowStatus(true, widgets::Tr(QOR_TEXT("app", "串口打开成功！")));
-    setPortButton(true);
+    port_->applyDialog();
 }
 
 void TMainForm::Comm1ReceiveData(const QByteArray& burst) {
-    session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(burst.constData()),
-                         static_cast<std::size_t>(burst.size()));
+    port_->receive(burst);
 }
 
 void TMainForm::commPortLost(const QString& reason) {
-    session_.portClosed();
-    setPortButton(false);
-    setLoginButton(false);
-    for (const auto& hook : portLostHooks_) hook();
-    ShowStatus(false, reason);
+    port_->lose(reason);
 }
 
 // ---------------------------------------------------------------------------- login, exit, about

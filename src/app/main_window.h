@@ -1,5 +1,7 @@
-// The main window: menus, tool bar with the status line, the page control with every page,
-// the three text logs, the serial port, the bus login, start-up and shut-down.
+// The main window: the frame (menus, tool bar with the status line, status bar) and the page
+// control with every feature's pages, the three text logs, the bus login, the serial-number
+// register, start-up and shut-down. The port, the logs' files and the database panel are
+// parts of their own (port_controller.h, log_spill.h, database_panel.h).
 #pragma once
 
 #include <QColor>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "app/language.h"
-#include "common/dated_log.h"
+#include "app/log_spill.h"
 #include "common/ini_file.h"
 #include "protocol/session.h"
 #include "serial_numbers/serial_register.h"
@@ -39,7 +41,6 @@ class TAboutBox;
 
 namespace qor::store {
 class Forwarder;
-struct ForwarderState;
 }  // namespace qor::store
 
 namespace qor::widgets {
@@ -48,6 +49,9 @@ class Prompts;
 }  // namespace qor::widgets
 
 namespace qor::app {
+
+class DatabasePanel;
+class PortController;
 
 inline constexpr qint32 kEditionDiscrete = widgets::kEditionDiscrete;
 inline constexpr qint32 kEditionStandard3U = widgets::kEditionStandard3U;
@@ -88,7 +92,6 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void setEdition(qint32 edition) override;
     void setMaintenanceView(bool on) override { maintenanceView_ = on; }
     QWidget* controlRoot() override { return this; }
-    // Called when the serial device went away, after the port was closed.
     void addPortLostHook(std::function<void()> hook) override;
     // Called at shut-down right after the port is closed: recording files are closed here.
     void addCloseHook(std::function<void()> hook) override;
@@ -100,7 +103,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void setPageFiles(QWidget* page, std::function<void()> save,
                       std::function<void()> load) override;
 
-    serial::SerialComm& comm() { return *comm_; }
+    serial::SerialComm& comm();
     serial_numbers::SerialRegister& serialRegister() { return serialRegister_; }
     const QString& demoPort() const { return options_.demoPort; }
 
@@ -126,9 +129,9 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* commDataLog() const { return reCommData_; }
     QLabel* statusLine() const { return lInfo_; }
     // The fourth status-bar panel: the shared database's state; nullptr without a server.
-    QLabel* databasePanel() const { return databasePanel_; }
+    QLabel* databasePanel() const;
     // The forwarder to the shared database; nullptr without one (or with a refused URL).
-    store::Forwarder* forwarder() const { return forwarder_.get(); }
+    store::Forwarder* forwarder() const;
 
     // ---- handlers
     void TB_SaveClick();
@@ -148,7 +151,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     // The close handler; runs once (the window's close event calls it).
     void FormClose();
 
-    serial::TCommForm* commForm() const { return commForm_; }
+    serial::TCommForm* commForm() const;
     editions::TAboutBox* aboutBox() const { return aboutBox_; }
 
   protected:
@@ -165,13 +168,11 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void buildStatusBar();
     // Before the features: the forwarder they find through the host (not started yet).
     void setUpDatabase();
-    void showDatabaseState(const store::ForwarderState& state);
     void wireSession();
+    void wirePort();
     void formCreate();
-    void openPort();
     void setPortButton(bool open);
     void setLoginButton(bool loggedIn);
-    void reportLogOutcome(const common::DatedLogSink::Outcome& outcome);
     // A settings file that could not be written, in the error box with the system's reason.
     void reportSettingsFailure(const QString& path, const QString& reason);
     void reportSettingsFailure(const common::IniFile& settings);
@@ -181,9 +182,9 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::Prompts& prompts_;
     MainFormOptions options_;
     protocol::ProtocolSession session_;
-    serial::SerialComm* comm_ = nullptr;
+    std::unique_ptr<PortController> port_;
     serial_numbers::SerialRegister serialRegister_;
-    common::DatedLogSink logSink_;
+    LogSpill logSpill_;
     qint32 edition_ = 0;
     bool maintenanceView_ = false;
     bool closed_ = false;
@@ -205,14 +206,11 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* reExtInfo_ = nullptr;
     widgets::LogView* reCommData_ = nullptr;
     QList<QLabel*> statusPanels_;
-    QLabel* databasePanel_ = nullptr;
-    std::unique_ptr<store::Forwarder> forwarder_;
+    std::unique_ptr<DatabasePanel> database_;
     QString moduleSerial_;  // the module's serial number as last read on this port
 
-    serial::TCommForm* commForm_ = nullptr;
     editions::TAboutBox* aboutBox_ = nullptr;
 
-    std::vector<std::function<void()>> portLostHooks_;
     std::vector<std::function<void()>> closeHooks_;
     std::vector<std::function<void(qint32)>> editionHooks_;
     std::map<std::type_index, void*> services_;

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "bms/run_history.h"
 #include "bms/system_control_page.h"
 #include "bms/system_control_texts.h"
 #include "protocol/codes.h"
 #include "protocol/tables.h"
-#include "records/run_history.h"
 #include "serial_numbers/serial_number_controls.h"
 #include "widgets/auto_query_guard.h"
 
@@ -98,7 +98,7 @@ void SetHistory(widgets::Host& host, SystemControlPage* page) {
     if (!host.session().RequireLogin()) return;
     const auto read = ReadIntegerTexts<4>(SystemControlPage::valueColumn(page->historyGrid()));
     if (Refused(host, read)) return;
-    host.session().sendRequest(code::kWriteRunHistory, records::EncodeRunHistory(*read.value),
+    host.session().sendRequest(code::kWriteRunHistory, bms::EncodeRunHistory(*read.value),
                                LoginPassed());
 }
 
@@ -106,7 +106,8 @@ void SetClock(widgets::Host& host, SystemControlPage* page) {
     if (!host.session().RequireLogin()) return;
     const auto read = ReadClockTexts(Texts(page->clockEdits()));
     if (Refused(host, read)) return;
-    host.session().sendRequest(code::kSetClock, EncodeClockBlock(*read.value), LoginPassed());
+    host.session().sendRequest(code::kSetClock, protocol::EncodeClockBlock(*read.value),
+                               LoginPassed());
 }
 
 void ShowVersion(SystemControlPage* page, const protocol::Frame& frame) {
@@ -123,12 +124,12 @@ void ShowVersion(SystemControlPage* page, const protocol::Frame& frame) {
 }
 
 void ShowRunHistory(SystemControlPage* page, const protocol::Frame& frame) {
-    const auto decoded = records::DecodeRunHistory(FrameBytes(frame), kAfterStatus);
+    const auto decoded = bms::DecodeRunHistory(FrameBytes(frame), kAfterStatus);
     if (!decoded.complete()) return;
     QTableWidget* grid = page->historyGrid();
     for (int r = 0; r < 4; ++r)
         grid->item(r, 1)->setText(QString::number(decoded.value[static_cast<std::size_t>(r)]));
-    grid->item(3, 2)->setText(QString::fromUtf8(records::ExitReasonText(decoded.value[3])));
+    grid->item(3, 2)->setText(QString::fromUtf8(bms::ExitReasonText(decoded.value[3])));
 }
 
 void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
@@ -143,7 +144,7 @@ void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
                           if (d.complete()) page->capacityEdit()->setText(CapacityText(d.value));
                       });
     s.registerHandler(code::Response(code::kReadClock), [page](const protocol::Frame& frame) {
-        const auto d = DecodeClockBlock(FrameBytes(frame), kAfterStatus);
+        const auto d = protocol::DecodeClockBlock(FrameBytes(frame), kAfterStatus);
         if (d.complete()) SetTexts(page->clockEdits(), ClockTexts(d.value));
     });
     s.registerHandler(code::Response(code::kVersion),

@@ -9,6 +9,9 @@
 
 namespace qor::bms {
 
+using protocol::ClockBlock;
+using protocol::ClockBlockFields;
+
 namespace {
 
 constexpr std::array<const char*, 4> kDelayRangeMessages{

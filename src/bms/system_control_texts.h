@@ -10,8 +10,8 @@
 #include <optional>
 #include <span>
 
-#include "bms/clock_block.h"
 #include "bms/device_blocks.h"
+#include "protocol/clock_block.h"
 
 namespace qor::bms {
 
@@ -71,9 +71,9 @@ VersionTexts VersionTextsOf(const VersionBlock& v);
 
 // ---- module clock: year, month, weekday, day, hour, minute, second
 
-TextsRead<ClockBlock> ReadClockTexts(std::span<const QString, 7> fields);
-std::array<QString, 7> ClockTexts(const ClockBlock& c);
+TextsRead<protocol::ClockBlock> ReadClockTexts(std::span<const QString, 7> fields);
+std::array<QString, 7> ClockTexts(const protocol::ClockBlock& c);
 // The PC's time as a block; the weekday 1 (Monday) .. 7 (Sunday).
-ClockBlock ClockOf(const QDateTime& time);
+protocol::ClockBlock ClockOf(const QDateTime& time);
 
 }  // namespace qor::bms

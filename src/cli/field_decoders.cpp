@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string_view>
 
-#include "bms/clock_block.h"
 #include "bms/device_blocks.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "bms/run_history.h"
 #include "common/text_codec.h"
+#include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "protocol/tables.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
-#include "records/run_history.h"
 #include "serial_numbers/serial_field.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
@@ -72,7 +72,7 @@ void KbFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
 }
 
 void ClockFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(bms::ClockBlockFields(), frame, kAfterStatus, "", out);
+    AppendTable(protocol::ClockBlockFields(), frame, kAfterStatus, "", out);
 }
 
 // The numbers, and in the long form the two texts.
@@ -98,9 +98,8 @@ void CapacityFields(const protocol::Frame& frame, std::vector<DecodedField>& out
 
 // The four counters, then the text of the exit reason.
 void RunHistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const records::RunHistory h =
-        AppendTable(records::RunHistoryFields(), frame, kAfterStatus, "", out);
-    out.push_back({"lastExitReasonText", std::string(records::ExitReasonText(h[3]))});
+    const bms::RunHistory h = AppendTable(bms::RunHistoryFields(), frame, kAfterStatus, "", out);
+    out.push_back({"lastExitReasonText", std::string(bms::ExitReasonText(h[3]))});
 }
 
 void SerialNumberFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {

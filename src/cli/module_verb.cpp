@@ -6,8 +6,8 @@
 #include <QJsonValue>
 #include <ostream>
 
-#include "bms/clock_block.h"
 #include "common/data_paths.h"
+#include "protocol/clock_block.h"
 #include "records/record_store.h"
 #include "serial/comm_settings.h"
 #include "store/database_url.h"
@@ -78,7 +78,7 @@ void PrintJson(std::ostream& out, const QJsonObject& o) {
     out << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << "\n";
 }
 
-QDateTime TimeOf(const bms::ClockBlock& c) {
+QDateTime TimeOf(const protocol::ClockBlock& c) {
     return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
 }
 

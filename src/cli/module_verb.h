@@ -56,7 +56,7 @@ QJsonObject FieldsObject(const std::vector<DecodedField>& fields);
 void PrintJson(std::ostream& out, const QJsonObject& o);
 
 // The date and time a clock block holds (invalid when the module's values are not a date).
-QDateTime TimeOf(const bms::ClockBlock& c);
+QDateTime TimeOf(const protocol::ClockBlock& c);
 
 // The forwarder of a command-line run that records: the URL of --database (`option`), else of
 // the settings; nullptr when neither names one. A refused --database URL ends the run before

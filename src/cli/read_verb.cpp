@@ -12,7 +12,6 @@
 #include "bms/adc_readings.h"
 #include "bms/calibration_cells.h"
 #include "bms/calibration_files.h"
-#include "bms/clock_block.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "cli/commands.h"
@@ -21,6 +20,7 @@
 #include "cli/verb_parser.h"
 #include "common/csv_writer.h"
 #include "common/whole_file.h"
+#include "protocol/clock_block.h"
 #include "protocol/frame.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
@@ -40,8 +40,8 @@ ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
     if (!r.answer.ok()) return r;
     DecodeFields(r.answer.view(), r.fields);
     if (item.request == protocol::code::kReadClock) {
-        const auto block = bms::DecodeClockBlock(std::span(r.answer.frame.data(), r.answer.size),
-                                                 protocol::kPayloadOffset);
+        const auto block = protocol::DecodeClockBlock(
+            std::span(r.answer.frame.data(), r.answer.size), protocol::kPayloadOffset);
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())

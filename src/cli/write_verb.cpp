@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "bms/calibration_files.h"
-#include "bms/clock_block.h"
 #include "bms/kb_block.h"
+#include "bms/run_history.h"
 #include "bms/system_control_texts.h"
 #include "cli/commands.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/text_codec.h"
 #include "common/whole_file.h"
+#include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "protocol/frame.h"
-#include "records/run_history.h"
 #include "serial_numbers/serial_field.h"
 
 namespace qor::cli {
@@ -102,14 +102,14 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream
                                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!wanted.isValid() || wanted.date().year() > 65535)
         return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
-    const auto block = bms::EncodeClockBlock(bms::ClockOf(wanted));
+    const auto block = protocol::EncodeClockBlock(bms::ClockOf(wanted));
     const Outcome ack = link.request(protocol::code::kSetClock, block);
     if (!ack.ok()) return Fail(err, ack);
     const QDateTime sentAt = QDateTime::currentDateTime();
     const Outcome back = link.command(protocol::code::kReadClock);
     if (!back.ok()) return Fail(err, back);
-    const auto read =
-        bms::DecodeClockBlock(std::span(back.frame.data(), back.size), protocol::kPayloadOffset);
+    const auto read = protocol::DecodeClockBlock(std::span(back.frame.data(), back.size),
+                                                 protocol::kPayloadOffset);
     // The module's clock went on ticking since it was set.
     const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
     const QDateTime shown = TimeOf(read.value);
@@ -254,7 +254,7 @@ int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, st
     const auto read = bms::ReadIntegerTexts<4>(texts);
     if (const auto status = Refused(read, err)) return *status;
     const Outcome ack =
-        link.request(protocol::code::kWriteRunHistory, records::EncodeRunHistory(*read.value));
+        link.request(protocol::code::kWriteRunHistory, bms::EncodeRunHistory(*read.value));
     if (!ack.ok()) return Fail(err, ack);
     out << "ok\n";
     return kExitOk;

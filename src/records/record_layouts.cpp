@@ -10,7 +10,7 @@ namespace qor::records {
 
 namespace {
 
-using bms::ClockBlock;
+using protocol::ClockBlock;
 using protocol::Element;
 using protocol::Field;
 using protocol::FieldType;
@@ -40,7 +40,7 @@ struct Rows {
     // The clock block's rows, reached through the record's stamp member S.
     template <auto S>
     constexpr void stamp(std::size_t at, const StampNames& names) {
-        const auto clock = bms::ClockBlockFields();
+        const auto clock = protocol::ClockBlockFields();
         const protocol::FieldAccess<Record> access[] = {
             Nested<S, &ClockBlock::year>(),    Nested<S, &ClockBlock::month>(),
             Nested<S, &ClockBlock::weekday>(), Nested<S, &ClockBlock::day>(),

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "bms/clock_block.h"
+#include "protocol/clock_block.h"
 #include "protocol/field_table.h"
 
 namespace qor::records {
@@ -37,12 +37,12 @@ inline constexpr std::uint32_t kShortFaultMask = 0x1FFF;
 inline constexpr unsigned kShortFaultShift = 19;
 
 struct HistoryRecord {
-    bms::ClockBlock start;      // when the episode began
-    bms::ClockBlock end;        // and when it ended
-    std::uint32_t mode = 0;     // battery state
-    std::int32_t current = 0;   // mA, positive = charging
-    std::int32_t voltage = 0;   // mV
-    std::int32_t capacity = 0;  // mAh
+    protocol::ClockBlock start;  // when the episode began
+    protocol::ClockBlock end;    // and when it ended
+    std::uint32_t mode = 0;      // battery state
+    std::int32_t current = 0;    // mA, positive = charging
+    std::int32_t voltage = 0;    // mV
+    std::int32_t capacity = 0;   // mAh
     std::uint32_t protection = 0;
     std::uint32_t fault = 0;
     std::int16_t temperature = 0;  // degrees Celsius
@@ -54,7 +54,7 @@ struct HistoryRecord {
 
 // Fields as in a history record's long form, with one stamp.
 struct AutoRecord {
-    bms::ClockBlock stamp;
+    protocol::ClockBlock stamp;
     std::uint32_t mode = 0;
     std::int32_t current = 0;
     std::uint32_t voltage = 0;

@@ -30,7 +30,7 @@ std::array<NameRow, 30> MakeCombined() {
 
 }  // namespace
 
-std::string StampText(const bms::ClockBlock& s) {
+std::string StampText(const protocol::ClockBlock& s) {
     std::string t;
     t.reserve(24);
     t += Plain(s.year);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "bms/clock_block.h"
+#include "protocol/clock_block.h"
 #include "records/record_layouts.h"
 #include "telemetry/status_bits.h"
 
@@ -16,7 +16,7 @@ namespace qor::records {
 
 // "2014-3-5 9:7:0 ": plain decimal numbers without leading zeros, ending in one blank. The
 // day of the week is not shown.
-std::string StampText(const bms::ClockBlock& stamp);
+std::string StampText(const protocol::ClockBlock& stamp);
 
 // value x 0.001 in the general format: no trailing zeros, no exponent (-12345 -> "-12.345",
 // 5000 -> "5").

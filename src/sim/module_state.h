@@ -8,16 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bms/clock_block.h"
 #include "bms/device_blocks.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
-#include "records/run_history.h"
+#include "bms/run_history.h"
+#include "protocol/clock_block.h"
 #include "serial_numbers/serial_field.h"
 
 namespace qor::sim {
 
-using bms::ClockBlock;
+using protocol::ClockBlock;
 
 // A calendar clock that ticks with the steady clock from the moment it was set. Out-of-range
 // fields written by a host (month 44, hour 99) are kept as given until the clock ticks past
@@ -55,7 +55,7 @@ struct ModuleState {
     ModuleClock clock;
     // The records in flash end here (the clock when the module started): their stamps stay
     // the same from one read to the next, as a real module's do.
-    bms::ClockBlock recordsEndAt = clock.now();
+    protocol::ClockBlock recordsEndAt = clock.now();
 
     // Over-current delays in units of 100 ms: 1C charge, 2C charge, 1C discharge, 2C discharge.
     bms::OverCurrentDelays overCurrentDelays{20, 10, 20, 10};
@@ -63,7 +63,7 @@ struct ModuleState {
 
     // Run history: accumulated running minutes, minutes of this run, number of runs, reason
     // code of the last exit.
-    records::RunHistory runHistory{5230, 17, 42, 2};
+    bms::RunHistory runHistory{5230, 17, 42, 2};
 
     // Firmware version 1.0.2 of 20 May 2024 and its texts.
     bms::VersionBlock version{1, 0, 2, 2024, 5, 20, {}, {}};

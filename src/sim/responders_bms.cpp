@@ -61,7 +61,7 @@ Reply WriteLife(ResponderContext& ctx, const Request& r) {
 }
 
 Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
-    ctx.state.runHistory = records::DecodeRunHistory(r.payload).value;
+    ctx.state.runHistory = bms::DecodeRunHistory(r.payload).value;
     return Single(ResponseCode(r));
 }
 
@@ -71,7 +71,7 @@ void RegisterBmsResponders(ResponderTable& table) {
     table.add(code::kReadKb, {4}, ReadKb);
     table.add(code::kWriteKb, {4 + bms::kKbBlockLongSize, 4 + bms::kKbBlockShortSize}, WriteKb);
     table.add(code::kWriteParameters, {4 + bms::kParameterBlockSize}, WriteParameters);
-    table.add(code::kWriteRunHistory, {4 + records::kRunHistorySize}, WriteRunHistory);
+    table.add(code::kWriteRunHistory, {4 + bms::kRunHistorySize}, WriteRunHistory);
     table.add(code::kWriteLife, {4 + bms::kLifeCountersSize}, WriteLife);
     table.add(code::kReadParameters, {4}, ReadParameters);
     table.add(code::kReadDelays, {4}, ReadDelays);

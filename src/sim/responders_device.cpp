@@ -48,13 +48,13 @@ Reply Switch(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ReadClock(ResponderContext& ctx, const Request& r) {
-    const auto block = bms::EncodeClockBlock(ctx.state.clock.now());
+    const auto block = protocol::EncodeClockBlock(ctx.state.clock.now());
     return Single(ResponseCode(r), {block.begin(), block.end()});
 }
 
 Reply SetClock(ResponderContext& ctx, const Request& r) {
     // The accepted request length holds the whole block.
-    ctx.state.clock.set(bms::DecodeClockBlock(r.payload).value);
+    ctx.state.clock.set(protocol::DecodeClockBlock(r.payload).value);
     return Single(ResponseCode(r));
 }
 
@@ -66,7 +66,7 @@ void RegisterDeviceResponders(ResponderTable& table) {
          {code::kChargeOn, code::kChargeOff, code::kDischargeOn, code::kDischargeOff,
           code::kBuzzerOn, code::kBuzzerOff, code::kCurrentLimitOn, code::kCurrentLimitOff})
         table.add(c, {4}, Switch);
-    table.add(code::kSetClock, {4 + bms::kClockBlockSize}, SetClock);
+    table.add(code::kSetClock, {4 + protocol::kClockBlockSize}, SetClock);
     table.add(code::kReadClock, {4}, ReadClock);
 }
 

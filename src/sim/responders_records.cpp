@@ -4,9 +4,9 @@
 // the records are encoded with the records core's layouts.
 #include <algorithm>
 
+#include "bms/run_history.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
-#include "records/run_history.h"
 #include "sim/responders.h"
 #include "sim/virtual_module.h"
 
@@ -160,7 +160,7 @@ Reply EraseAutoRecords(ResponderContext& ctx, const Request& r) {
 }
 
 Reply ExitHistory(ResponderContext& ctx, const Request& r) {
-    return Single(ResponseCode(r), records::EncodeRunHistory(ctx.state.runHistory));
+    return Single(ResponseCode(r), bms::EncodeRunHistory(ctx.state.runHistory));
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
     // Bound like every other caption of the window, so the page follows a language change
     // at the same moment as the rest (a widget's own LanguageChange event comes later).
     widgets::BindCaption(this, QStringLiteral("trend"), [this] { retranslate(); });
-    followNewest();
+    range_.showNewest(samples(), QDateTime::currentMSecsSinceEpoch());
     scheduleRedraw(true);
 }
 
@@ -292,8 +292,9 @@ std::span<const Sample> TrendPage::samples() const {
     return live_->samples();
 }
 
-bool TrendPage::following() const {
-    return followBox_->isChecked();
+void TrendPage::showFollowing() {
+    const QSignalBlocker block(followBox_);
+    followBox_->setChecked(range_.following());
 }
 
 void TrendPage::setStatus(bool success, std::function<QString()> text) {
@@ -314,54 +315,16 @@ double TrendPage::pixelWidth() const {
     return std::max(16.0, width);
 }
 
-ColumnGrid TrendPage::gridFor(qint64 from, qint64 to) const {
-    // Following, the columns hang on a fixed origin so they do not move as the range scrolls.
-    const double width = std::max(1.0, double(to - from) / pixelWidth());
-    return ColumnGrid{following() ? 0.0 : double(from), width};
-}
-
-void TrendPage::followNewest() {
-    const std::span<const Sample> all = samples();
-    if (all.empty()) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        from_ = now - span_;
-        to_ = now;
-        return;
-    }
-    const qint64 first = all.front().timeMs();
-    const qint64 newest = all.back().timeMs();
-    // The curve grows from the left edge until it fills the span, then scrolls.
-    from_ = std::max(first, newest - span_);
-    to_ = from_ + span_;
-}
-
 void TrendPage::setRange(qint64 fromMs, qint64 toMs) {
-    if (toMs - fromMs < kShortestSpanMs) {
-        const qint64 mid = fromMs / 2 + toMs / 2;
-        fromMs = mid - kShortestSpanMs / 2;
-        toMs = fromMs + kShortestSpanMs;
-    }
-    {
-        const QSignalBlocker block(followBox_);
-        followBox_->setChecked(false);
-    }
-    from_ = fromMs;
-    to_ = toMs;
+    range_.setRange(fromMs, toMs);
+    showFollowing();
     scheduleRedraw(true);
 }
 
 void TrendPage::zoomTime(double factor, qint64 atMs) {
-    const qint64 span = std::max<qint64>(kShortestSpanMs, qint64(double(to_ - from_) * factor));
-    if (following()) {
-        span_ = span;
-        followNewest();
-        scheduleRedraw(true);
-        return;
-    }
-    const double at = std::clamp(double(atMs), double(from_), double(to_));
-    const double left = (at - double(from_)) / double(std::max<qint64>(1, to_ - from_));
-    const qint64 from = qint64(at - left * double(span));
-    setRange(from, from + span);
+    range_.zoom(factor, atMs, samples(), QDateTime::currentMSecsSinceEpoch());
+    showFollowing();
+    scheduleRedraw(true);
 }
 
 void TrendPage::showAll() {
@@ -371,14 +334,16 @@ void TrendPage::showAll() {
 }
 
 void TrendPage::onFollowToggled(bool on) {
-    if (!on) return;
-    span_ = std::max<qint64>(kShortestSpanMs, to_ - from_);
-    followNewest();
+    if (!on) {
+        range_.unfollow();
+        return;
+    }
+    range_.follow(samples(), QDateTime::currentMSecsSinceEpoch());
     scheduleRedraw(true);
 }
 
 void TrendPage::onAxisRangeChanged(const QDateTime& min, const QDateTime& max) {
-    if (min.toMSecsSinceEpoch() == from_ && max.toMSecsSinceEpoch() == to_) return;
+    if (min.toMSecsSinceEpoch() == range_.from() && max.toMSecsSinceEpoch() == range_.to()) return;
     // The rubber band or its right-click zoom-out changed one chart's axis.
     setRange(min.toMSecsSinceEpoch(), max.toMSecsSinceEpoch());
 }
@@ -387,29 +352,14 @@ void TrendPage::onSampleAppended(int index) {
     if (replaying_) return;
     if (!following() || !isVisible() || needFull_) {
         // Out of view or out of the range: drawn when shown or when the range comes here.
-        if (!following()) {
-            const qint64 t = live_->samples()[static_cast<std::size_t>(index)].timeMs();
-            if (t < from_ || t > to_) return;
-        }
+        if (!following() &&
+            !range_.contains(live_->samples()[static_cast<std::size_t>(index)].timeMs()))
+            return;
         scheduleRedraw(true);
         return;
     }
-    const Sample& s = live_->samples()[static_cast<std::size_t>(index)];
-    const double x = double(s.timeMs());
-    const ColumnReducer& first = reducers_[0];
-    if (!first.empty() && x < first.points().last().x()) {
-        // The clock went back: the columns no longer grow at their end.
-        scheduleRedraw(true);
-        return;
-    }
-    const qint64 oldFrom = from_;
-    followNewest();
-    for (int i = 0; i < kSeriesCount; ++i) {
-        ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
-        r.add(x, SeriesValue(s, i));
-        if (from_ != oldFrom) r.dropBefore(double(from_));
-    }
-    scheduleRedraw(false);
+    // A sample older than the last one drawn needs a rebuild.
+    scheduleRedraw(!range_.appendNewest(live_->samples()));
 }
 
 void TrendPage::scheduleRedraw(bool full) {
@@ -425,50 +375,24 @@ void TrendPage::flushRedraw() {
 }
 
 void TrendPage::redraw() {
-    if (following()) followNewest();
-    if (needFull_) rebuild();
+    range_.update(samples(), QDateTime::currentMSecsSinceEpoch());
+    if (needFull_) {
+        needFull_ = false;
+        builtWidth_ = pixelWidth();
+        range_.rebuild(samples(), builtWidth_);
+    }
     applyRange();
     fitValueAxes();
     for (QGraphicsItem* layer : layers_) layer->update();
     dirty_ = false;
 }
 
-void TrendPage::rebuild() {
-    needFull_ = false;
-    builtWidth_ = pixelWidth();
-    const std::span<const Sample> all = samples();
-    const ColumnGrid grid = gridFor(from_, to_);
-    const auto before = [](const Sample& s, qint64 ms) { return s.timeMs() < ms; };
-    const auto after = [](qint64 ms, const Sample& s) { return ms < s.timeMs(); };
-    // One sample beyond each edge, so the lines reach the edges of the plot.
-    auto first = std::lower_bound(all.begin(), all.end(), from_, before);
-    auto last = std::upper_bound(first, all.end(), to_, after);
-    if (last != all.end()) ++last;
-    if (first != all.begin()) {
-        // The whole column of the sample before the range, reduced like the columns inside
-        // and then dropped but for its last point: the same points as samples added one by
-        // one while the range scrolled.
-        const std::int64_t column = grid.column(double(std::prev(first)->timeMs()));
-        const auto columnStart = qint64(std::ceil(grid.origin + double(column) * grid.width));
-        first = std::lower_bound(all.begin(), first, columnStart, before);
-        while (first != all.begin() && grid.column(double(std::prev(first)->timeMs())) == column)
-            --first;
-    }
-    for (int i = 0; i < kSeriesCount; ++i) {
-        ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
-        r.reset(grid);
-        for (auto it = first; it != last; ++it) r.add(double(it->timeMs()), SeriesValue(*it, i));
-        r.dropBefore(double(from_));
-    }
-}
-
 void TrendPage::applyRange() {
-    const qint64 span = to_ - from_;
-    const QString format =
-        span <= 2LL * 24 * 3600 * 1000 ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm");
+    const QString format = TimeAxisFormat(range_.to() - range_.from());
     for (QDateTimeAxis* axis : timeAxes_) {
         axis->setFormat(format);
-        axis->setRange(QDateTime::fromMSecsSinceEpoch(from_), QDateTime::fromMSecsSinceEpoch(to_));
+        axis->setRange(QDateTime::fromMSecsSinceEpoch(range_.from()),
+                       QDateTime::fromMSecsSinceEpoch(range_.to()));
     }
 }
 
@@ -482,32 +406,21 @@ void TrendPage::fitValueAxes() {
     std::vector<QValueAxis*> axes(valueAxes_.begin(), valueAxes_.end());
     axes.push_back(spreadAxis_);
     for (QValueAxis* axis : axes) {
-        double low = std::numeric_limits<double>::max();
-        double high = std::numeric_limits<double>::lowest();
-        for (int i = 0; i < kSeriesCount; ++i) {
-            if (axisOf(i) != axis || !series_[static_cast<std::size_t>(i)]->isVisible()) continue;
-            for (const QPointF& p : reducers_[static_cast<std::size_t>(i)].points()) {
-                if (p.x() < double(from_) || p.x() > double(to_)) continue;
-                low = std::min(low, p.y());
-                high = std::max(high, p.y());
-            }
-        }
-        if (low > high) {
-            low = 0;
-            high = 1;
-        }
-        const double margin = std::max(1.0, (high - low) * 0.05);
-        axis->setRange(low - margin, high + margin);
+        const ValueRange values = range_.valueRange([this, axis](int series) {
+            return axisOf(series) == axis && series_[static_cast<std::size_t>(series)]->isVisible();
+        });
+        axis->setRange(values.low, values.high);
     }
 }
 
 QList<QPointF> TrendPage::seriesPoints(int series) const {
-    return reducers_[static_cast<std::size_t>(series)].points();
+    return range_.points(series);
 }
 
 void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& area) {
-    if (to_ <= from_) return;
-    const double sx = area.width() / double(to_ - from_);
+    const qint64 from = range_.from();
+    if (range_.to() <= from) return;
+    const double sx = area.width() / double(range_.to() - from);
     const auto defs = TrendSeries();
     for (int i = 0; i < kSeriesCount; ++i) {
         const QLineSeries* line = series_[static_cast<std::size_t>(i)];
@@ -516,10 +429,10 @@ void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& ar
         const double high = axisOf(i)->max();
         if (high <= low) continue;
         const double sy = area.height() / (high - low);
-        const QList<QPointF>& points = reducers_[static_cast<std::size_t>(i)].points();
+        const QList<QPointF>& points = range_.points(i);
         polyline_.resize(points.size());
         for (qsizetype k = 0; k < points.size(); ++k)
-            polyline_[k] = QPointF(area.left() + (points[k].x() - double(from_)) * sx,
+            polyline_[k] = QPointF(area.left() + (points[k].x() - double(from)) * sx,
                                    area.bottom() - (points[k].y() - low) * sy);
         painter.setPen(line->pen());
         painter.drawPolyline(polyline_);
@@ -531,12 +444,14 @@ void TrendPage::hover(QChart* chart, QPointF at) {
                                             charts_.begin());
     const QRectF area = chart->plotArea();
     const std::span<const Sample> all = samples();
-    if (c >= charts_.size() || !area.contains(at) || all.empty() || to_ <= from_) {
+    const qint64 from = range_.from();
+    const qint64 span = range_.to() - from;
+    if (c >= charts_.size() || !area.contains(at) || all.empty() || span <= 0) {
         QToolTip::hideText();
         return;
     }
-    const auto timeMs = from_ + qint64((at.x() - area.left()) / area.width() * double(to_ - from_));
-    const std::size_t index = nearestSample(timeMs);
+    const auto timeMs = from + qint64((at.x() - area.left()) / area.width() * double(span));
+    const std::size_t index = NearestSample(all, timeMs);
     // The visible series of this chart whose value at that sample is drawn nearest the cursor.
     int best = -1;
     double bestDistance = std::numeric_limits<double>::max();
@@ -558,20 +473,10 @@ void TrendPage::hover(QChart* chart, QPointF at) {
     QToolTip::showText(QCursor::pos(), hoverText(best, all[index].timeMs()), views_[c]);
 }
 
-std::size_t TrendPage::nearestSample(qint64 timeMs) const {
-    const std::span<const Sample> all = samples();
-    auto it = std::lower_bound(all.begin(), all.end(), timeMs,
-                               [](const Sample& s, qint64 ms) { return s.timeMs() < ms; });
-    if (it == all.end() ||
-        (it != all.begin() && timeMs - std::prev(it)->timeMs() < it->timeMs() - timeMs))
-        it = std::prev(it);
-    return static_cast<std::size_t>(it - all.begin());
-}
-
 QString TrendPage::hoverText(int series, qint64 timeMs) const {
     const std::span<const Sample> all = samples();
     if (all.empty() || series < 0 || series >= kSeriesCount) return {};
-    const Sample* it = &all[nearestSample(timeMs)];
+    const Sample* it = &all[NearestSample(all, timeMs)];
     return tr("%1\n时间：%2\n数值：%3")
         .arg(series_[static_cast<std::size_t>(series)]->name(), TimeText(it->timeMs()))
         .arg(SeriesValue(*it, series));
@@ -614,7 +519,7 @@ bool TrendPage::openRecordFile(const QString& path) {
             .arg(skipped);
     });
     if (replay_.empty()) {
-        followNewest();
+        range_.showNewest(samples(), QDateTime::currentMSecsSinceEpoch());
         scheduleRedraw(true);
     } else {
         showAll();
@@ -629,7 +534,7 @@ void TrendPage::showLive() {
     liveButton_->setEnabled(false);
     setStatus(true, [] { return tr("实时数据"); });
     followBox_->setChecked(true);
-    followNewest();
+    range_.showNewest(samples(), QDateTime::currentMSecsSinceEpoch());
     scheduleRedraw(true);
 }
 
@@ -652,7 +557,7 @@ bool TrendPage::exportSvg(const QString& path) {
 }
 
 bool TrendPage::exportCsv(const QString& path) {
-    return WriteTrendCsv(path, SamplesBetween(samples(), from_, to_));
+    return WriteTrendCsv(path, SamplesBetween(samples(), range_.from(), range_.to()));
 }
 
 void TrendPage::exportImage(bool svg) {
@@ -672,7 +577,7 @@ void TrendPage::exportVisibleCsv() {
     const QString path =
         prompts_.saveFile(tr("导出CSV"), recordDir_, tr("CSV 文件 (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty()) return;
-    const auto count = qsizetype(SamplesBetween(samples(), from_, to_).size());
+    const auto count = qsizetype(SamplesBetween(samples(), range_.from(), range_.to()).size());
     const bool ok = exportCsv(path);
     const QString name = QFileInfo(path).fileName();
     setStatus(ok, [ok, name, count] {

@@ -1,7 +1,8 @@
 // The trend page "    曲线图显示   ": four charts over the automatic-query samples (cells and
 // their spread, current, temperatures, SOC), or over a recorded session opened from a file.
-// The page only moves samples into the charts; the series values, their reduction to a few
-// points per pixel column, replay and export are the core's.
+// The page only moves samples into the charts; the series values, the time range with its
+// reduction to a few points per pixel column (trend_range.h), replay and export are the
+// core's.
 #pragma once
 
 #include <QDateTime>
@@ -13,7 +14,7 @@
 #include <span>
 #include <vector>
 
-#include "trends/level_of_detail.h"
+#include "trends/trend_range.h"
 #include "trends/trend_replay.h"
 #include "trends/trend_series.h"
 
@@ -39,9 +40,8 @@ class TrendPage : public QWidget {
     Q_OBJECT
   public:
     static inline const QString kCaption = QStringLiteral("    曲线图显示   ");
-    // Width of the visible range while following the newest sample, unless zoomed.
-    static constexpr qint64 kDefaultSpanMs = 10 * 60 * 1000;
-    static constexpr qint64 kShortestSpanMs = 2000;
+    static constexpr qint64 kDefaultSpanMs = TrendRange::kDefaultSpanMs;
+    static constexpr qint64 kShortestSpanMs = TrendRange::kShortestSpanMs;
 
     // `live` is the automatic-query store (may be null: replay only); `recordDir` is where
     // the open dialog starts.
@@ -53,10 +53,10 @@ class TrendPage : public QWidget {
     std::span<const Sample> samples() const;
     bool replaying() const { return replaying_; }
     // The visible time range, milliseconds since the epoch.
-    qint64 rangeFrom() const { return from_; }
-    qint64 rangeTo() const { return to_; }
+    qint64 rangeFrom() const { return range_.from(); }
+    qint64 rangeTo() const { return range_.to(); }
     void setRange(qint64 fromMs, qint64 toMs);  // leaves the follow mode
-    bool following() const;
+    bool following() const { return range_.following(); }
     // Zooms the time axis by `factor` (< 1 zooms in) about the time `atMs`; while following,
     // the newest sample stays at the right edge.
     void zoomTime(double factor, qint64 atMs);
@@ -95,17 +95,15 @@ class TrendPage : public QWidget {
     void onAxisRangeChanged(const QDateTime& min, const QDateTime& max);
     void scheduleRedraw(bool full);
     void redraw();
-    void rebuild();
     void applyRange();
     void fitValueAxes();
     QValueAxis* axisOf(int series) const;
     void drawSeries(TrendChart which, QPainter& painter, const QRectF& area);
     void hover(QChart* chart, QPointF at);
-    std::size_t nearestSample(qint64 timeMs) const;
     void setStatus(bool success, std::function<QString()> text);
-    ColumnGrid gridFor(qint64 from, qint64 to) const;
     double pixelWidth() const;
-    void followNewest();
+    // The follow box shows the range's follow mode (without running its toggle handler).
+    void showFollowing();
     void exportImage(bool svg);
     void exportVisibleCsv();
 
@@ -115,10 +113,7 @@ class TrendPage : public QWidget {
     std::vector<Sample> replay_;
     bool replaying_ = false;
 
-    qint64 from_ = 0;
-    qint64 to_ = 0;
-    qint64 span_ = kDefaultSpanMs;
-    std::array<ColumnReducer, kSeriesCount> reducers_;
+    TrendRange range_;
     std::array<QLineSeries*, kSeriesCount> series_{};
     std::array<QChart*, kChartCount> charts_{};
     std::array<QChartView*, kChartCount> views_{};

@@ -1,7 +1,8 @@
 // What a feature is given when it installs itself: the protocol session, the prompts, the
 // status line and result log, the data folder, the edition and maintenance-view state, and
 // the hooks of the window's life (port lost, close, start-up). The main window implements
-// it; tests give a small one of their own. Features never see the window or each other.
+// it, and a feature installs itself through any other implementation just the same. Features
+// never see the window or each other.
 #pragma once
 
 #include <QColor>

@@ -10,6 +10,7 @@ namespace qor::bms {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using protocol::ClockBlock;
 
 std::array<QString, 4> Four(const char* a, const char* b, const char* c, const char* d) {
     return {QString::fromUtf8(a), QString::fromUtf8(b), QString::fromUtf8(c), QString::fromUtf8(d)};
@@ -152,7 +153,7 @@ TEST(VersionTexts, numbersDateAndTextsUpToTheFirstZero) {
 
 TEST(ClockTexts, answerFillsTheSevenBoxes) {
     const Bytes block{0xDF, 0x07, 0x03, 0x01, 0x09, 0x0E, 0x05, 0x1E};
-    const auto decoded = DecodeClockBlock(block);
+    const auto decoded = protocol::DecodeClockBlock(block);
     ASSERT_TRUE(decoded.complete());
     EXPECT_EQ(ClockTexts(decoded.value),
               (std::array<QString, 7>{"2015", "3", "1", "9", "14", "5", "30"}));
@@ -173,7 +174,7 @@ TEST(ClockTexts, setRequestTakesTheLowBitsOfEachField) {
     for (const Case& c : cases) {
         const auto read = ReadClockTexts(c.fields);
         ASSERT_TRUE(read.value) << c.fields[1].toStdString();
-        EXPECT_EQ(EncodeClockBlock(*read.value), c.block) << c.fields[1].toStdString();
+        EXPECT_EQ(protocol::EncodeClockBlock(*read.value), c.block) << c.fields[1].toStdString();
     }
     const std::array<QString, 7> bad{"2015", "3", "1", "9", "14", "5", "3O"};
     EXPECT_EQ(*ReadClockTexts(bad).badText, "3O");

@@ -5,13 +5,13 @@
 
 #include <array>
 
-#include "bms/clock_block.h"
 #include "bms/device_blocks.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "bms/run_history.h"
+#include "protocol/clock_block.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
-#include "records/run_history.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::cli {
@@ -105,7 +105,7 @@ TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusB
     EXPECT_EQ(Value(out, "P48"), -5);
 
     out.clear();
-    const auto clock = bms::EncodeClockBlock({2026, 12, 7, 13, 19, 5, 0});
+    const auto clock = protocol::EncodeClockBlock({2026, 12, 7, 13, 19, 5, 0});
     ASSERT_TRUE(registry.decode(Response(0xA9, {clock.begin(), clock.end()}).frame(), out));
     EXPECT_EQ(Value(out, "year"), 2026);
     EXPECT_EQ(Value(out, "hour"), 19);
@@ -128,8 +128,8 @@ TEST(FieldDecoderRegistry, bmsAndRecordRowsReadTheFeatureLayoutsBehindTheStatusB
     }
 
     out.clear();
-    ASSERT_TRUE(registry.decode(
-        Response(0x8E, records::EncodeRunHistory({5230, 17, 42, -1})).frame(), out));
+    ASSERT_TRUE(
+        registry.decode(Response(0x8E, bms::EncodeRunHistory({5230, 17, 42, -1})).frame(), out));
     EXPECT_EQ(Value(out, "lastExitReason"), -1);
 
     for (const records::HistoryForm form :
@@ -209,13 +209,13 @@ TEST(ToolDecoders, systemControlAnswersArePrintedWithTheirFields) {
         const char* field;
         std::int64_t value;
     };
-    const auto clock = bms::EncodeClockBlock({2015, 3, 1, 9, 14, 5, 30});
+    const auto clock = protocol::EncodeClockBlock({2015, 3, 1, 9, 14, 5, 30});
     const Case cases[] = {
         {0xA5, bms::EncodeOverCurrentDelays({150, 3, 610, 4}), "discharge1C", 610},
         {0xA9, {clock.begin(), clock.end()}, "minute", 5},
         {0xB3, bms::EncodeRatedCapacity({149999}), "ratedCapacity", 149999},
         {0x86, bms::EncodeVersion({0x8001, 0, 0, 2014, 12, 5, {}, {}}, false), "main", 32769},
-        {0x8E, records::EncodeRunHistory({1, 2, 3, 255}), "lastExitReason", 255},
+        {0x8E, bms::EncodeRunHistory({1, 2, 3, 255}), "lastExitReason", 255},
     };
     for (const Case& c : cases) {
         std::vector<DecodedField> out;
@@ -224,8 +224,7 @@ TEST(ToolDecoders, systemControlAnswersArePrintedWithTheirFields) {
     }
 
     std::vector<DecodedField> history;
-    ASSERT_TRUE(
-        DecodeFields(Response(0x8E, records::EncodeRunHistory({1, 2, 3, 9})).frame(), history));
+    ASSERT_TRUE(DecodeFields(Response(0x8E, bms::EncodeRunHistory({1, 2, 3, 9})).frame(), history));
     EXPECT_EQ(Text(history, "lastExitReasonText"), "多重退出/未定义");
 
     std::vector<std::uint8_t> serial(20, 0);

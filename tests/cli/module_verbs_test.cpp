@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bms/calibration_files.h"
-#include "bms/clock_block.h"
 #include "cli/commands.h"
+#include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
@@ -216,7 +216,7 @@ TEST_F(ModuleVerbsTest, writesAreReadBackOrAcknowledged) {
     const VerbRun clock = run({"write", "clock", "2025-03-01 09:14:05"});
     ASSERT_EQ(clock.exit, 0) << clock.err;
     EXPECT_EQ(clock.out.substr(0, 16), "2025-03-01 09:14");
-    const bms::ClockBlock set = module->stateSnapshot().clock.now();
+    const protocol::ClockBlock set = module->stateSnapshot().clock.now();
     EXPECT_EQ(set.year, 2025);
     EXPECT_EQ(set.weekday, 6) << "a Saturday";
     EXPECT_EQ(run({"write", "clock", "now"}).exit, 0);
@@ -274,7 +274,7 @@ TEST_F(ModuleVerbsTest, settingsOfTheSystemPageAreWrittenAndReadBack) {
     const sim::ModuleState state = module->stateSnapshot();
     EXPECT_EQ(state.overCurrentDelays, (bms::OverCurrentDelays{150, 3, 600, 4}));
     EXPECT_EQ(state.ratedCapacityMah, 150000);
-    EXPECT_EQ(state.runHistory, (records::RunHistory{100, 5, 7, 1}));
+    EXPECT_EQ(state.runHistory, (bms::RunHistory{100, 5, 7, 1}));
 
     const VerbRun serial = run({"read", "serial", "--json"});
     ASSERT_EQ(serial.exit, 0) << serial.err;

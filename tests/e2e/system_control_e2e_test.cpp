@@ -146,7 +146,7 @@ TEST_F(SystemControlE2eTest, runHistoryIsWrittenAndReadBack) {
     const char* values[] = {"6000", "30", "43", "255"};
     for (int r = 0; r < 4; ++r) grid->item(r, 1)->setText(values[r]);
     press("B_SetHistory", "成功！");
-    EXPECT_EQ(module->stateSnapshot().runHistory, (records::RunHistory{6000, 30, 43, 255}));
+    EXPECT_EQ(module->stateSnapshot().runHistory, (bms::RunHistory{6000, 30, 43, 255}));
     for (int r = 0; r < 4; ++r) grid->item(r, 1)->setText("");
     press("B_GetHistory", "查询历史退出记录成功！");
     EXPECT_EQ(cell("SG_History", 0, 1), "6000");

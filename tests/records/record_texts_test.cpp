@@ -20,7 +20,7 @@ std::string Name(std::string_view v) {
 
 TEST(RecordTexts, stampTextHasNoLeadingZerosAndEndsInABlank) {
     struct Case {
-        bms::ClockBlock stamp;
+        protocol::ClockBlock stamp;
         const char* text;
     };
     const Case cases[] = {

@@ -173,7 +173,7 @@ TEST(RecordLogs, streamedRecordsDecodeWithTheRecordLayouts) {
                     } else {
                         const auto r = records::DecodeHistoryRecord(batch, form, at);
                         ASSERT_TRUE(r.complete()) << c.name;
-                        const auto key = [](const bms::ClockBlock& k) {
+                        const auto key = [](const protocol::ClockBlock& k) {
                             return std::tuple(k.year, k.month, k.day, k.hour, k.minute, k.second);
                         };
                         EXPECT_LT(key(r.value.start), key(r.value.end)) << c.name;

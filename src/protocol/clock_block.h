@@ -10,7 +10,7 @@
 
 #include "protocol/field_table.h"
 
-namespace qor::bms {
+namespace qor::protocol {
 
 inline constexpr std::size_t kClockBlockSize = 8;
 
@@ -27,26 +27,26 @@ struct ClockBlock {
 };
 
 namespace detail {
-inline constexpr protocol::Field<ClockBlock> kClockRows[] = {
-    {"year", 0, protocol::FieldType::U16, protocol::Member<&ClockBlock::year>()},
-    {"month", 2, protocol::FieldType::U8, protocol::Member<&ClockBlock::month>()},
-    {"weekday", 3, protocol::FieldType::U8, protocol::Member<&ClockBlock::weekday>()},
-    {"day", 4, protocol::FieldType::U8, protocol::Member<&ClockBlock::day>()},
-    {"hour", 5, protocol::FieldType::U8, protocol::Member<&ClockBlock::hour>()},
-    {"minute", 6, protocol::FieldType::U8, protocol::Member<&ClockBlock::minute>()},
-    {"second", 7, protocol::FieldType::U8, protocol::Member<&ClockBlock::second>()},
+inline constexpr Field<ClockBlock> kClockRows[] = {
+    {"year", 0, FieldType::U16, Member<&ClockBlock::year>()},
+    {"month", 2, FieldType::U8, Member<&ClockBlock::month>()},
+    {"weekday", 3, FieldType::U8, Member<&ClockBlock::weekday>()},
+    {"day", 4, FieldType::U8, Member<&ClockBlock::day>()},
+    {"hour", 5, FieldType::U8, Member<&ClockBlock::hour>()},
+    {"minute", 6, FieldType::U8, Member<&ClockBlock::minute>()},
+    {"second", 7, FieldType::U8, Member<&ClockBlock::second>()},
 };
 }  // namespace detail
 
 // The layout, offsets from the block's first byte. Usable at compile time, so layouts that
 // carry a clock stamp build their rows from it.
-constexpr std::span<const protocol::Field<ClockBlock>> ClockBlockFields() noexcept {
+constexpr std::span<const Field<ClockBlock>> ClockBlockFields() noexcept {
     return detail::kClockRows;
 }
 
 std::array<std::uint8_t, kClockBlockSize> EncodeClockBlock(const ClockBlock& c) noexcept;
 // The block at `at` of `bytes`; not complete() when the bytes end before it does.
-protocol::Decoded<ClockBlock> DecodeClockBlock(std::span<const std::uint8_t> bytes,
-                                               std::size_t at = 0) noexcept;
+Decoded<ClockBlock> DecodeClockBlock(std::span<const std::uint8_t> bytes,
+                                     std::size_t at = 0) noexcept;
 
-}  // namespace qor::bms
+}  // namespace qor::protocol

@@ -1,8 +1,8 @@
-#include "records/run_history.h"
+#include "bms/run_history.h"
 
 #include <gtest/gtest.h>
 
-namespace qor::records {
+namespace qor::bms {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -46,4 +46,4 @@ TEST(RunHistory, exitReasonTextsByWholeCode) {
 }
 
 }  // namespace
-}  // namespace qor::records
+}  // namespace qor::bms

@@ -12,7 +12,7 @@
 
 #include "protocol/field_table.h"
 
-namespace qor::records {
+namespace qor::bms {
 
 inline constexpr std::size_t kRunHistorySize = 16;
 
@@ -27,4 +27,4 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
 // only 0..8 and 255 have their own texts; every other code is "多重退出/未定义".
 std::string_view ExitReasonText(std::int32_t reason) noexcept;
 
-}  // namespace qor::records
+}  // namespace qor::bms

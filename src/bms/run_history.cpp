@@ -1,10 +1,10 @@
-#include "records/run_history.h"
+#include "bms/run_history.h"
 
 #include <iterator>
 
 #include "protocol/tables.h"
 
-namespace qor::records {
+namespace qor::bms {
 
 namespace {
 
@@ -51,4 +51,4 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
     return protocol::DecodeFields<RunHistory>(kRows, bytes, at);
 }
 
-}  // namespace qor::records
+}  // namespace qor::bms

@@ -1,10 +1,10 @@
-#include "bms/clock_block.h"
+#include "protocol/clock_block.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace qor::bms {
+namespace qor::protocol {
 namespace {
 
 TEST(ClockBlock, encodesYearLittleEndianThenOneBytePerField) {
@@ -34,4 +34,4 @@ TEST(ClockBlock, decodesAtAnOffsetAndReportsBytesThatEndTooSoon) {
 }
 
 }  // namespace
-}  // namespace qor::bms
+}  // namespace qor::protocol

@@ -1,0 +1,123 @@
+#include "app/port_controller.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include "common/data_paths.h"
+#include "common/ini_file.h"
+#include "protocol/session.h"
+#include "serial/baud.h"
+#include "serial/comm_form.h"
+#include "serial/comm_settings.h"
+#include "serial/port_list.h"
+#include "serial/serial_comm.h"
+#include "widgets/captions.h"
+#include "widgets/prompts.h"
+
+namespace qor::app {
+
+PortController::PortController(protocol::ProtocolSession& session, widgets::Prompts& prompts,
+                               QString demoPort, QObject* parent)
+    : QObject(parent),
+      session_(session),
+      prompts_(prompts),
+      demoPort_(std::move(demoPort)),
+      comm_(new serial::SerialComm(this)) {
+    session_.setWriter([this](std::span<const std::uint8_t> bytes) {
+        comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
+    });
+    connect(comm_, &serial::SerialComm::receiveData, this, &PortController::receive);
+    connect(comm_, &serial::SerialComm::portLost, this, &PortController::lose);
+}
+
+PortController::~PortController() = default;
+
+void PortController::loadSettings() {
+    session_.portClosedKeepingLogin();
+    const serial::CommSettings settings = serial::ReadCommSettings(common::ParaSetingIniPath());
+    comm_->setCommName(demoPort_.isEmpty() ? settings.commset : demoPort_);
+    comm_->setBaudRate(settings.baudrate);
+}
+
+serial::TCommForm* PortController::makeDialog(QWidget* parent) {
+    dialog_ = new serial::TCommForm(parent);
+    dialog_->setCurrentBaud(comm_->baudRate());
+    connect(dialog_, &QDialog::accepted, this, &PortController::applyDialog);
+    return dialog_;
+}
+
+void PortController::toggle() {
+    if (session_.state.PortOpen) {
+        comm_->StopComm();
+        session_.portClosed();
+        emit status(true, widgets::Tr(QOR_TEXT("app", "串口关闭成功！")));
+        emit closed(true);
+        return;
+    }
+    open();
+}
+
+void PortController::open() {
+    QString error;
+    if (!comm_->StartComm(&error)) {
+        prompts_.error(error);
+        return;
+    }
+    session_.portOpened();
+    emit opened();
+    emit status(true, widgets::Tr(QOR_TEXT("app", "串口打开成功！")));
+}
+
+void PortController::showDialog() {
+    QStringList extra;
+    if (!demoPort_.isEmpty()) extra << demoPort_;
+    dialog_->setPorts(serial::AvailablePortNames(extra), comm_->commName());
+    dialog_->open();
+}
+
+void PortController::applyDialog() {
+    if (session_.state.PortOpen) {
+        session_.portClosedKeepingLogin();
+        comm_->StopComm();
+        emit closed(false);
+    }
+    const QString baudText = dialog_->baudText();
+    const QString portName = dialog_->portText();
+    comm_->setBaudRate(serial::BaudFromText(baudText, serial::BaudText::Typed));
+    comm_->setCommName(portName);
+    // The demo's pretend module exists only for this run: its device is never remembered.
+    QString error;
+    if (!demoPort_.isEmpty() && portName == demoPort_) {
+        common::IniFile settings(common::ParaSetingIniPath());
+        settings.load();
+        settings.writeString(serial::kCommSection, serial::kCommBaudKey, baudText);
+        if (!settings.save()) emit settingsFailure(settings.path(), settings.errorString());
+    } else if (!serial::WriteCommSettings(common::ParaSetingIniPath(), portName, baudText,
+                                          &error)) {
+        emit settingsFailure(common::ParaSetingIniPath(), error);
+    }
+    open();
+}
+
+void PortController::closeForShutdown() {
+    comm_->StopComm();
+    session_.portClosedKeepingLogin();
+}
+
+void PortController::addLostHook(std::function<void()> hook) {
+    lostHooks_.push_back(std::move(hook));
+}
+
+void PortController::lose(const QString& reason) {
+    session_.portClosed();
+    emit closed(true);
+    for (const auto& hook : lostHooks_) hook();
+    emit status(false, reason);
+}
+
+void PortController::receive(const QByteArray& burst) {
+    session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(burst.constData()),
+                         static_cast<std::size_t>(burst.size()));
+}
+
+}  // namespace qor::app
