@@ -1,10 +1,12 @@
 #include "bms/clock_block.h"
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::bms {
 
 static_assert(protocol::LayoutSize(ClockBlockFields()) == kClockBlockSize);
+static_assert(protocol::RequestLength(protocol::code::kSetClock) == 4 + kClockBlockSize);
 static_assert(protocol::length::kClock == 5 + kClockBlockSize,
               "the 0xA9 answer is the status byte and the block");
 

@@ -81,6 +81,10 @@ constexpr auto kShortRows =
 
 static_assert(protocol::LayoutSize<KbBlock>(kLongRows) == kKbBlockLongSize);
 static_assert(protocol::LayoutSize<KbBlock>(kShortRows) == kKbBlockShortSize);
+// The write sends the block in the layout the last answer announced.
+static_assert(
+    protocol::FindCommandRow(protocol::code::kWriteKb)->takesLength(4 + kKbBlockLongSize) &&
+    protocol::FindCommandRow(protocol::code::kWriteKb)->takesLength(4 + kKbBlockShortSize));
 static_assert(kLongRows.size() * 2 == kKbBlockLongSize &&
                   kShortRows.size() * 2 == kKbBlockShortSize,
               "every value is two bytes, no gaps");

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::records {
@@ -18,6 +19,7 @@ constexpr protocol::Field<RunHistory> kRows[] = {
     {"lastExitReason", 12, FieldType::I32, Index<RunHistory, 3>()},
 };
 static_assert(protocol::LayoutSize<RunHistory>(kRows) == kRunHistorySize);
+static_assert(protocol::RequestLength(protocol::code::kWriteRunHistory) == 4 + kRunHistorySize);
 static_assert(protocol::length::kRunHistory == 5 + kRunHistorySize,
               "the 0x8E answer is the status byte and the history");
 

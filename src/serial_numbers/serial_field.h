@@ -13,10 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/command_table.h"
+
 namespace qor::serial_numbers {
 
 inline constexpr std::size_t kSerialFieldSize = 20;
 using SerialField = std::array<std::uint8_t, kSerialFieldSize>;
+static_assert(protocol::RequestLength(protocol::code::kWriteSerial) == 4 + kSerialFieldSize);
+static_assert(protocol::length::kSerialNumber == 5 + kSerialFieldSize);
 
 // The field written for these text bytes (GBK): cut to 19 bytes when 20 or more.
 inline SerialField EncodeSerialField(std::string_view textBytes) noexcept {
