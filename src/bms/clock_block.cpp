@@ -21,4 +21,8 @@ protocol::Decoded<ClockBlock> DecodeClockBlock(std::span<const std::uint8_t> byt
     return protocol::DecodeFields(ClockBlockFields(), bytes, at);
 }
 
+protocol::Decoded<ClockBlock> DecodeClockAnswer(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(ClockBlockFields(), frame);
+}
+
 }  // namespace qor::bms

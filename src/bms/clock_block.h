@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 
 namespace qor::bms {
@@ -48,5 +50,10 @@ std::array<std::uint8_t, kClockBlockSize> EncodeClockBlock(const ClockBlock& c) 
 // The block at `at` of `bytes`; not complete() when the bytes end before it does.
 protocol::Decoded<ClockBlock> DecodeClockBlock(std::span<const std::uint8_t> bytes,
                                                std::size_t at = 0) noexcept;
+
+// The 0xA9 answer: the block behind the status byte.
+protocol::Decoded<ClockBlock> DecodeClockAnswer(const protocol::Frame& frame) noexcept;
+inline constexpr protocol::AnswerBinding<ClockBlock> kClockAnswer{
+    protocol::code::Response(protocol::code::kReadClock), DecodeClockAnswer, ClockBlockFields};
 
 }  // namespace qor::bms

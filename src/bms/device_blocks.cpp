@@ -158,4 +158,26 @@ protocol::Decoded<LifeCounters> DecodeLifeCounters(std::span<const std::uint8_t>
     return protocol::DecodeFields(LifeCounterFields(), bytes, at);
 }
 
+protocol::Decoded<VersionBlock> DecodeVersionAnswer(const protocol::Frame& frame) noexcept {
+    const bool longForm = frame.length() != protocol::length::kVersionShort;
+    return DecodeVersion(frame.bytes.first(frame.size), longForm, protocol::kAnswerPayloadOffset);
+}
+
+protocol::Decoded<AdcCounts> DecodeAdcResponse(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields<AdcCounts>(AdcFields(), frame);
+}
+
+std::span<const Field<AdcCounts>> AdcAnswerFields() noexcept {
+    return AdcFields();
+}
+
+protocol::Decoded<OverCurrentDelays> DecodeOverCurrentDelaysAnswer(
+    const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(OverCurrentDelayFields(), frame);
+}
+
+protocol::Decoded<RatedCapacity> DecodeRatedCapacityAnswer(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(RatedCapacityFields(), frame);
+}
+
 }  // namespace qor::bms

@@ -97,6 +97,17 @@ std::optional<KbForm> KbFormOfLength(std::uint16_t length) noexcept {
     return std::nullopt;
 }
 
+protocol::Decoded<KbReading> DecodeKbAnswer(const protocol::Frame& frame) noexcept {
+    protocol::Decoded<KbReading> d;
+    d.value.form = KbFormOfLength(frame.length()).value_or(KbForm::Long);
+    const protocol::Decoded<KbBlock> block =
+        DecodeKbBlock(frame.bytes.first(frame.size), d.value.form, protocol::kAnswerPayloadOffset);
+    d.value.block = block.value;
+    d.ok = block.ok;
+    d.inFrame = block.inFrame;
+    return d;
+}
+
 std::span<const protocol::Field<KbBlock>> KbFields(KbForm form) noexcept {
     if (form == KbForm::Long) return kLongRows;
     return kShortRows;

@@ -72,4 +72,8 @@ protocol::Decoded<ParameterValues> DecodeParameterReadResponse(
                                                    kParameterAnswerOffset);
 }
 
+std::span<const protocol::Field<ParameterValues>> ParameterAnswerFields() noexcept {
+    return ParameterFields();
+}
+
 }  // namespace qor::bms

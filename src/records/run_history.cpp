@@ -53,4 +53,8 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
     return protocol::DecodeFields<RunHistory>(kRows, bytes, at);
 }
 
+protocol::Decoded<RunHistory> DecodeRunHistoryAnswer(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(RunHistoryFields(), frame);
+}
+
 }  // namespace qor::records
