@@ -30,8 +30,7 @@ class AdcController : public QObject {
         connect(page_.autoReadBox(), &QCheckBox::toggled, this,
                 &AdcController::CB_AutoReadADCClick);
         connect(page_.timer(), &QTimer::timeout, this, &AdcController::Timer2Timer);
-        host_.session().registerHandler(protocol::code::Response(protocol::code::kAdc),
-                                        [this](const protocol::Frame& frame) { decoded(frame); });
+        host_.session().onAnswer(kAdcAnswer, [this](const AdcCounts& counts) { decoded(counts); });
     }
 
     void B_ReadADCClick() { host_.session().SendCommand(protocol::code::kAdc); }
@@ -95,9 +94,8 @@ class AdcController : public QObject {
             widgets::SetEnabledByName(host_.controlRoot(), control.name, !running);
     }
 
-    void decoded(const protocol::Frame& frame) {
-        // The validator let only complete 0x84 answers through.
-        page_.showCounts(DecodeAdcResponse(frame).value);
+    void decoded(const AdcCounts& counts) {
+        page_.showCounts(counts);
         if (!logging_ || !log_.isOpen()) return;
         const std::array<QString, kAdcCount> texts = page_.cellTexts();
         log_.writeLine(AdcLogFields(QTime::currentTime(), texts));

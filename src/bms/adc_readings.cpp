@@ -35,11 +35,6 @@ QString Numbered(TrText text, int n) {
 
 }  // namespace
 
-protocol::Decoded<AdcCounts> DecodeAdcResponse(const protocol::Frame& frame) noexcept {
-    return protocol::DecodeFields<AdcCounts>(AdcFields(), protocol::FrameReader(frame),
-                                             protocol::kStatusOffset + 1);
-}
-
 const std::array<AdcCell, kAdcCount>& AdcCells() noexcept {
     static const std::array<AdcCell, kAdcCount> cells = MakeCells();
     return cells;

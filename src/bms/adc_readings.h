@@ -20,9 +20,6 @@
 
 namespace qor::bms {
 
-// The 0x84 answer's counts, read right behind the status byte.
-protocol::Decoded<AdcCounts> DecodeAdcResponse(const protocol::Frame& frame) noexcept;
-
 // The three grids of the page.
 enum class AdcGrid { Voltage, Current, Temperature };  // SG_VADC, SG_CADC, SG_TADC
 

@@ -38,11 +38,9 @@ class CalibrationController : public QObject {
         return host_.session().state.KbFormatLong == 1 ? KbForm::Long : KbForm::Short;
     }
 
-    void decodeKbAnswer(const protocol::Frame& frame) {
-        const KbForm f = form();
-        const auto decoded = DecodeKbBlock(std::span(frame.bytes.data(), frame.size), f,
-                                           protocol::kStatusOffset + 1);
-        if (decoded.complete()) page_.showReadBlock(decoded.value, f);
+    // The block in the form its L announces, the one KbFormatLong now holds.
+    void showKbAnswer(const KbReading& reading) {
+        page_.showReadBlock(reading.block, reading.form);
     }
 
     // B_SampleV / B_SampleC: the flag, then the telemetry query; its answer runs the hook.
@@ -155,8 +153,7 @@ widgets::FeaturePages MakeCalibrationFeature(widgets::Host& host) {
 
     QObject::connect(page->readButton(), &QPushButton::clicked, page,
                      [&host] { host.session().SendCommand(protocol::code::kReadKb); });
-    host.session().registerHandler(protocol::code::kKbAck,
-                                   [c](const protocol::Frame& frame) { c->decodeKbAnswer(frame); });
+    host.session().onAnswer(kKbAnswer, [c](const KbReading& r) { c->showKbAnswer(r); });
     QObject::connect(page->sampleVoltageButton(), &QPushButton::clicked, page,
                      [c] { c->requestSample(true); });
     QObject::connect(page->sampleCurrentButton(), &QPushButton::clicked, page,

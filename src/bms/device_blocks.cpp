@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::bms {
@@ -48,12 +49,15 @@ constexpr auto kDelayRows =
     U16Rows<OverCurrentDelays>(kDelayNames, std::make_index_sequence<kDelayNames.size()>());
 static_assert(protocol::LayoutSize<OverCurrentDelays>(kDelayRows) == kOverCurrentDelaysSize);
 static_assert(protocol::length::kOverCurrentDelays == 5 + kOverCurrentDelaysSize);
+static_assert(protocol::RequestLength(protocol::code::kWriteDelays) == 4 + kOverCurrentDelaysSize);
 
 constexpr Field<RatedCapacity> kCapacityRows[] = {
     {"ratedCapacity", 0, FieldType::I32, Member<&RatedCapacity::mah>()},
 };
 static_assert(protocol::LayoutSize<RatedCapacity>(kCapacityRows) == kRatedCapacitySize);
 static_assert(protocol::length::kRatedCapacity == 5 + kRatedCapacitySize);
+static_assert(protocol::RequestLength(protocol::code::kWriteRatedCapacity) ==
+              4 + kRatedCapacitySize);
 
 constexpr Field<LifeCounters> kLifeRows[] = {
     {"remainingCapacity", 0, FieldType::I16, Member<&LifeCounters::remainingCapacity>()},
@@ -62,6 +66,7 @@ constexpr Field<LifeCounters> kLifeRows[] = {
     {"totalDischarged", 12, FieldType::U32, Member<&LifeCounters::totalDischarged>()},
 };
 static_assert(protocol::LayoutSize<LifeCounters>(kLifeRows) == kLifeCountersSize);
+static_assert(protocol::RequestLength(protocol::code::kWriteLife) == 4 + kLifeCountersSize);
 
 template <typename Record>
 std::vector<std::uint8_t> Encode(std::span<const Field<Record>> rows, const Record& r) {
@@ -151,6 +156,28 @@ std::vector<std::uint8_t> EncodeLifeCounters(const LifeCounters& counters) {
 protocol::Decoded<LifeCounters> DecodeLifeCounters(std::span<const std::uint8_t> bytes,
                                                    std::size_t at) noexcept {
     return protocol::DecodeFields(LifeCounterFields(), bytes, at);
+}
+
+protocol::Decoded<VersionBlock> DecodeVersionAnswer(const protocol::Frame& frame) noexcept {
+    const bool longForm = frame.length() != protocol::length::kVersionShort;
+    return DecodeVersion(frame.bytes.first(frame.size), longForm, protocol::kAnswerPayloadOffset);
+}
+
+protocol::Decoded<AdcCounts> DecodeAdcResponse(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields<AdcCounts>(AdcFields(), frame);
+}
+
+std::span<const Field<AdcCounts>> AdcAnswerFields() noexcept {
+    return AdcFields();
+}
+
+protocol::Decoded<OverCurrentDelays> DecodeOverCurrentDelaysAnswer(
+    const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(OverCurrentDelayFields(), frame);
+}
+
+protocol::Decoded<RatedCapacity> DecodeRatedCapacityAnswer(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(RatedCapacityFields(), frame);
 }
 
 }  // namespace qor::bms

@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 
 namespace qor::bms {
@@ -83,5 +85,25 @@ std::span<const protocol::Field<LifeCounters>> LifeCounterFields() noexcept;
 std::vector<std::uint8_t> EncodeLifeCounters(const LifeCounters& counters);
 protocol::Decoded<LifeCounters> DecodeLifeCounters(std::span<const std::uint8_t> bytes,
                                                    std::size_t at = 0) noexcept;
+
+// The answers, each read once behind the status byte.
+// The version in the form its L gives (short for L = 15, long otherwise).
+protocol::Decoded<VersionBlock> DecodeVersionAnswer(const protocol::Frame& frame) noexcept;
+protocol::Decoded<AdcCounts> DecodeAdcResponse(const protocol::Frame& frame) noexcept;
+std::span<const protocol::Field<AdcCounts>> AdcAnswerFields() noexcept;
+protocol::Decoded<OverCurrentDelays> DecodeOverCurrentDelaysAnswer(
+    const protocol::Frame& frame) noexcept;
+protocol::Decoded<RatedCapacity> DecodeRatedCapacityAnswer(const protocol::Frame& frame) noexcept;
+
+inline constexpr protocol::AnswerBinding<VersionBlock> kVersionAnswer{
+    protocol::code::Response(protocol::code::kVersion), DecodeVersionAnswer};
+inline constexpr protocol::AnswerBinding<AdcCounts> kAdcAnswer{
+    protocol::code::Response(protocol::code::kAdc), DecodeAdcResponse, AdcAnswerFields};
+inline constexpr protocol::AnswerBinding<OverCurrentDelays> kOverCurrentDelaysAnswer{
+    protocol::code::Response(protocol::code::kReadDelays), DecodeOverCurrentDelaysAnswer,
+    OverCurrentDelayFields};
+inline constexpr protocol::AnswerBinding<RatedCapacity> kRatedCapacityAnswer{
+    protocol::code::Response(protocol::code::kReadRatedCapacity), DecodeRatedCapacityAnswer,
+    RatedCapacityFields};
 
 }  // namespace qor::bms

@@ -81,6 +81,10 @@ constexpr auto kShortRows =
 
 static_assert(protocol::LayoutSize<KbBlock>(kLongRows) == kKbBlockLongSize);
 static_assert(protocol::LayoutSize<KbBlock>(kShortRows) == kKbBlockShortSize);
+// The write sends the block in the layout the last answer announced.
+static_assert(
+    protocol::FindCommandRow(protocol::code::kWriteKb)->takesLength(4 + kKbBlockLongSize) &&
+    protocol::FindCommandRow(protocol::code::kWriteKb)->takesLength(4 + kKbBlockShortSize));
 static_assert(kLongRows.size() * 2 == kKbBlockLongSize &&
                   kShortRows.size() * 2 == kKbBlockShortSize,
               "every value is two bytes, no gaps");
@@ -91,6 +95,17 @@ std::optional<KbForm> KbFormOfLength(std::uint16_t length) noexcept {
     if (length == protocol::length::kKbLong) return KbForm::Long;
     if (length == protocol::length::kKbShort) return KbForm::Short;
     return std::nullopt;
+}
+
+protocol::Decoded<KbReading> DecodeKbAnswer(const protocol::Frame& frame) noexcept {
+    protocol::Decoded<KbReading> d;
+    d.value.form = KbFormOfLength(frame.length()).value_or(KbForm::Long);
+    const protocol::Decoded<KbBlock> block =
+        DecodeKbBlock(frame.bytes.first(frame.size), d.value.form, protocol::kAnswerPayloadOffset);
+    d.value.block = block.value;
+    d.ok = block.ok;
+    d.inFrame = block.inFrame;
+    return d;
 }
 
 std::span<const protocol::Field<KbBlock>> KbFields(KbForm form) noexcept {

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 
 namespace qor::bms {
@@ -67,6 +69,15 @@ protocol::Decoded<KbBlock> DecodeKbBlock(std::span<const std::uint8_t> bytes, Kb
 // Takes a block of either form, told apart by its size, into `block`; the short form leaves
 // SK and SB as they were. False, and `block` unchanged, for any other size.
 bool MergeKbBlock(std::span<const std::uint8_t> bytes, KbBlock& block) noexcept;
+
+// The 0x87 answer: the block in the form its L announces (long for any L but 63).
+struct KbReading {
+    KbForm form = KbForm::Long;
+    KbBlock block;
+};
+protocol::Decoded<KbReading> DecodeKbAnswer(const protocol::Frame& frame) noexcept;
+inline constexpr protocol::AnswerBinding<KbReading> kKbAnswer{protocol::code::kKbAck,
+                                                              DecodeKbAnswer};
 
 // The whole 0x08 write request to `address`: 74 bytes for the long form, 66 for the short.
 std::vector<std::uint8_t> BuildKbWriteRequest(std::uint8_t address, const KbBlock& block,

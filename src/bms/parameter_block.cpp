@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::bms {
@@ -43,6 +44,7 @@ constexpr bool TableIsConsistent() {
 }
 static_assert(TableIsConsistent());
 static_assert(protocol::LayoutSize<ParameterValues>(kRows) == kParameterBlockSize);
+static_assert(protocol::RequestLength(protocol::code::kWriteParameters) == 4 + kParameterBlockSize);
 static_assert(protocol::length::kParameters == 5 + kParameterBlockSize,
               "the 0x95 answer is the status byte and the block");
 
@@ -68,6 +70,10 @@ protocol::Decoded<ParameterValues> DecodeParameterReadResponse(
     const protocol::Frame& frame) noexcept {
     return protocol::DecodeFields<ParameterValues>(kRows, protocol::FrameReader(frame),
                                                    kParameterAnswerOffset);
+}
+
+std::span<const protocol::Field<ParameterValues>> ParameterAnswerFields() noexcept {
+    return ParameterFields();
 }
 
 }  // namespace qor::bms

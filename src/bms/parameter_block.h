@@ -16,6 +16,8 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 #include "protocol/tr_text.h"
 
@@ -23,7 +25,8 @@ namespace qor::bms {
 
 inline constexpr std::size_t kParameterCount = 48;
 inline constexpr std::size_t kParameterBlockSize = 140;
-inline constexpr std::size_t kParameterAnswerOffset = 8;  // block in the 0x95 answer
+inline constexpr std::size_t kParameterAnswerOffset =
+    protocol::kAnswerPayloadOffset;  // block in the 0x95 answer
 
 // Indexed by parameter number - 1.
 using ParameterValues = std::array<std::int32_t, kParameterCount>;
@@ -183,5 +186,8 @@ protocol::Decoded<ParameterValues> DecodeParameters(std::span<const std::uint8_t
 // not complete() when the frame ends before the block does.
 protocol::Decoded<ParameterValues> DecodeParameterReadResponse(
     const protocol::Frame& frame) noexcept;
+std::span<const protocol::Field<ParameterValues>> ParameterAnswerFields() noexcept;
+inline constexpr protocol::AnswerBinding<ParameterValues> kParametersAnswer{
+    protocol::code::kParametersAck, DecodeParameterReadResponse, ParameterAnswerFields};
 
 }  // namespace qor::bms

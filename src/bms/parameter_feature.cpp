@@ -67,11 +67,8 @@ widgets::FeaturePages MakeParametersFeature(widgets::Host& host) {
     QObject::connect(page->readButton(), &QPushButton::clicked, page,
                      [&host] { host.session().SendCommand(protocol::code::kReadParameters); });
     // The one answer the session hands over from any bus address.
-    host.session().registerHandler(protocol::code::kParametersAck,
-                                   [page](const protocol::Frame& frame) {
-                                       const auto decoded = DecodeParameterReadResponse(frame);
-                                       if (decoded.complete()) page->showValues(decoded.value);
-                                   });
+    host.session().onAnswer(kParametersAnswer,
+                            [page](const ParameterValues& values) { page->showValues(values); });
     QObject::connect(page->loadDefaultsAction(), &QAction::triggered, page, [&host, page] {
         const bool standard3U = host.Edition() == widgets::kEditionStandard3U;
         page->showValues(LoadParameterDefaults(standard3U, common::BmsAdjustIniPath()));

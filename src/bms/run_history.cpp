@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "protocol/codes.h"
 #include "protocol/tables.h"
 
 namespace qor::bms {
@@ -18,6 +19,7 @@ constexpr protocol::Field<RunHistory> kRows[] = {
     {"lastExitReason", 12, FieldType::I32, Index<RunHistory, 3>()},
 };
 static_assert(protocol::LayoutSize<RunHistory>(kRows) == kRunHistorySize);
+static_assert(protocol::RequestLength(protocol::code::kWriteRunHistory) == 4 + kRunHistorySize);
 static_assert(protocol::length::kRunHistory == 5 + kRunHistorySize,
               "the 0x8E answer is the status byte and the history");
 
@@ -49,6 +51,10 @@ std::vector<std::uint8_t> EncodeRunHistory(const RunHistory& history) {
 protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> bytes,
                                                std::size_t at) noexcept {
     return protocol::DecodeFields<RunHistory>(kRows, bytes, at);
+}
+
+protocol::Decoded<RunHistory> DecodeRunHistoryAnswer(const protocol::Frame& frame) noexcept {
+    return protocol::DecodeAnswerFields(RunHistoryFields(), frame);
 }
 
 }  // namespace qor::bms

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 
 namespace qor::bms {
@@ -26,5 +28,11 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
 // Why the module last stopped running, as UTF-8 text: the whole 32-bit code is compared, so
 // only 0..8 and 255 have their own texts; every other code is "多重退出/未定义".
 std::string_view ExitReasonText(std::int32_t reason) noexcept;
+
+// The 0x8E answer: the four counters behind the status byte.
+protocol::Decoded<RunHistory> DecodeRunHistoryAnswer(const protocol::Frame& frame) noexcept;
+inline constexpr protocol::AnswerBinding<RunHistory> kRunHistoryAnswer{
+    protocol::code::Response(protocol::code::kExitHistory), DecodeRunHistoryAnswer,
+    RunHistoryFields};
 
 }  // namespace qor::bms

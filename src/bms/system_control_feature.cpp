@@ -21,19 +21,12 @@ namespace {
 
 namespace code = protocol::code;
 
-// First payload byte after a response's status byte.
-constexpr std::size_t kAfterStatus = protocol::kStatusOffset + 1;
-
 // Options of a request whose handler has passed the login gate itself.
 protocol::SendOptions LoginPassed(std::optional<std::uint8_t> address = std::nullopt) {
     protocol::SendOptions o;
     o.checkLogin = false;
     o.address = address;
     return o;
-}
-
-std::span<const std::uint8_t> FrameBytes(const protocol::Frame& frame) {
-    return frame.bytes.first(frame.size);
 }
 
 void OnClick(SystemControlPage* page, const char* button, std::function<void()> handler) {
@@ -110,11 +103,8 @@ void SetClock(widgets::Host& host, SystemControlPage* page) {
                                LoginPassed());
 }
 
-void ShowVersion(SystemControlPage* page, const protocol::Frame& frame) {
-    const bool longForm = frame.length() != protocol::length::kVersionShort;
-    const auto decoded = DecodeVersion(FrameBytes(frame), longForm, kAfterStatus);
-    if (!decoded.complete()) return;
-    const VersionTexts texts = VersionTextsOf(decoded.value);
+void ShowVersion(SystemControlPage* page, const VersionBlock& version) {
+    const VersionTexts texts = VersionTextsOf(version);
     QTableWidget* grid = page->versionGrid();
     for (int c = 0; c < 4; ++c)
         grid->item(1, c)->setText(texts.numbers[static_cast<std::size_t>(c)]);
@@ -123,34 +113,27 @@ void ShowVersion(SystemControlPage* page, const protocol::Frame& frame) {
     grid->item(3, 1)->setText(texts.function);
 }
 
-void ShowRunHistory(SystemControlPage* page, const protocol::Frame& frame) {
-    const auto decoded = bms::DecodeRunHistory(FrameBytes(frame), kAfterStatus);
-    if (!decoded.complete()) return;
+void ShowRunHistory(SystemControlPage* page, const bms::RunHistory& history) {
     QTableWidget* grid = page->historyGrid();
     for (int r = 0; r < 4; ++r)
-        grid->item(r, 1)->setText(QString::number(decoded.value[static_cast<std::size_t>(r)]));
-    grid->item(3, 2)->setText(QString::fromUtf8(bms::ExitReasonText(decoded.value[3])));
+        grid->item(r, 1)->setText(QString::number(history[static_cast<std::size_t>(r)]));
+    grid->item(3, 2)->setText(QString::fromUtf8(bms::ExitReasonText(history[3])));
 }
 
 void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
     protocol::ProtocolSession& s = host.session();
-    s.registerHandler(code::Response(code::kReadDelays), [page](const protocol::Frame& frame) {
-        const auto d = DecodeOverCurrentDelays(FrameBytes(frame), kAfterStatus);
-        if (d.complete()) SetTexts(page->delayEdits(), DelayTexts(d.value));
+    s.onAnswer(kOverCurrentDelaysAnswer, [page](const OverCurrentDelays& delays) {
+        SetTexts(page->delayEdits(), DelayTexts(delays));
     });
-    s.registerHandler(code::Response(code::kReadRatedCapacity),
-                      [page](const protocol::Frame& frame) {
-                          const auto d = DecodeRatedCapacity(FrameBytes(frame), kAfterStatus);
-                          if (d.complete()) page->capacityEdit()->setText(CapacityText(d.value));
-                      });
-    s.registerHandler(code::Response(code::kReadClock), [page](const protocol::Frame& frame) {
-        const auto d = protocol::DecodeClockBlock(FrameBytes(frame), kAfterStatus);
-        if (d.complete()) SetTexts(page->clockEdits(), ClockTexts(d.value));
+    s.onAnswer(kRatedCapacityAnswer, [page](const RatedCapacity& capacity) {
+        page->capacityEdit()->setText(CapacityText(capacity));
     });
-    s.registerHandler(code::Response(code::kVersion),
-                      [page](const protocol::Frame& frame) { ShowVersion(page, frame); });
-    s.registerHandler(code::Response(code::kExitHistory),
-                      [page](const protocol::Frame& frame) { ShowRunHistory(page, frame); });
+    s.onAnswer(protocol::kClockAnswer, [page](const protocol::ClockBlock& clock) {
+        SetTexts(page->clockEdits(), ClockTexts(clock));
+    });
+    s.onAnswer(kVersionAnswer, [page](const VersionBlock& v) { ShowVersion(page, v); });
+    s.onAnswer(bms::kRunHistoryAnswer,
+               [page](const bms::RunHistory& h) { ShowRunHistory(page, h); });
     // Only an acknowledgement with status 0 reaches a handler: the box says what the module
     // did, not what was asked. No event loop of its own while a frame is handled.
     s.registerHandler(code::Response(code::kBuzzerOff), [&host](const protocol::Frame&) {

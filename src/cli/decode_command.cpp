@@ -231,7 +231,7 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
     if (!options.lastCode) {
         // Each frame is checked as the answer to its own request.
         observer.found = [&session](std::size_t) {
-            const std::uint8_t code = session.state.RxFrame[4];
+            const std::uint8_t code = session.rxFrame().code();
             session.state.LastCommandCode = code == protocol::code::kModuleMessage
                                                 ? protocol::code::kMessageInDispatch
                                                 : protocol::code::RequestOf(code);

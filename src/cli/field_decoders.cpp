@@ -15,6 +15,7 @@
 #include "protocol/tables.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
+#include "records/record_log.h"
 #include "serial_numbers/serial_field.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
@@ -23,8 +24,23 @@ namespace qor::cli {
 
 namespace {
 
+// Every row of a field table, named `prefix` + row name, from a decoded record.
+template <typename Record>
+void AppendRows(std::span<const protocol::Field<Record>> rows, const Record& r,
+                std::string_view prefix, std::vector<DecodedField>& out) {
+    for (const protocol::Field<Record>& f : rows)
+        out.push_back({std::string(prefix) + std::string(f.name), f.access.get(r)});
+}
+
+// The answer of a binding whose value is one field table: every row. Like the dispatch it
+// prints what the frame holds, zeros where a short frame ends before the layout.
+template <const auto& Binding>
+void BoundFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
+    AppendRows(Binding.fields(), Binding.decode(frame).value, "", out);
+}
+
 void TelemetryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const telemetry::ModuleTelemetry t = telemetry::DecodeModuleTelemetry(frame);
+    const telemetry::ModuleTelemetry t = telemetry::kTelemetryAnswer.decode(frame).value;
     const auto fields = telemetry::TelemetryFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
         out.push_back({std::string(fields[i].name), telemetry::TelemetryValue(t, i)});
@@ -38,7 +54,7 @@ std::string FromGbk(const std::string& bytes) {
 
 // The module sends its message in GBK; printed as UTF-8.
 void ModuleMessageFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    out.push_back({"message", FromGbk(telemetry::ModuleMessageBytes(frame))});
+    out.push_back({"message", FromGbk(telemetry::kModuleMessageAnswer.decode(frame).value)});
 }
 
 // A zero-padded GBK text field, up to its first zero byte.
@@ -48,88 +64,50 @@ std::string TextField(const std::array<std::uint8_t, N>& field) {
     return FromGbk(std::string(field.begin(), end));
 }
 
-// Every row of a field table read from the frame at `at`, named `prefix` + row name.
-template <typename Record>
-Record AppendTable(std::span<const protocol::Field<Record>> rows, const protocol::Frame& frame,
-                   std::size_t at, std::string_view prefix, std::vector<DecodedField>& out) {
-    const Record r = protocol::DecodeFields(rows, protocol::FrameReader(frame), at).value;
-    for (const protocol::Field<Record>& f : rows)
-        out.push_back({std::string(prefix) + std::string(f.name), f.access.get(r)});
-    return r;
-}
-
-// Payload offset of a response's first byte after the status byte.
-constexpr std::size_t kAfterStatus = protocol::kStatusOffset + 1;
-
-void ParameterFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable<bms::ParameterValues>(bms::ParameterFields(), frame, kAfterStatus, "", out);
-}
-
 // The calibration block in the form the answer's length gives (long for any other length).
 void KbFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const bms::KbForm form = bms::KbFormOfLength(frame.length()).value_or(bms::KbForm::Long);
-    AppendTable(bms::KbFields(form), frame, kAfterStatus, "", out);
-}
-
-void ClockFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(protocol::ClockBlockFields(), frame, kAfterStatus, "", out);
+    const bms::KbReading kb = bms::kKbAnswer.decode(frame).value;
+    AppendRows(bms::KbFields(kb.form), kb.block, "", out);
 }
 
 // The numbers, and in the long form the two texts.
 void VersionFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(bms::VersionFields(), frame, kAfterStatus, "", out);
+    const bms::VersionBlock v = bms::kVersionAnswer.decode(frame).value;
+    AppendRows(bms::VersionFields(), v, "", out);
     if (frame.length() != protocol::length::kVersionLong) return;
-    const auto v = bms::DecodeVersion(frame.bytes.first(frame.size), true, kAfterStatus).value;
     out.push_back({"hardware", TextField(v.hardware)});
     out.push_back({"function", TextField(v.function)});
 }
 
-void AdcFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable<bms::AdcCounts>(bms::AdcFields(), frame, kAfterStatus, "", out);
-}
-
-void DelayFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(bms::OverCurrentDelayFields(), frame, kAfterStatus, "", out);
-}
-
-void CapacityFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    AppendTable(bms::RatedCapacityFields(), frame, kAfterStatus, "", out);
-}
-
 // The four counters, then the text of the exit reason.
 void RunHistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const bms::RunHistory h = AppendTable(bms::RunHistoryFields(), frame, kAfterStatus, "", out);
+    const bms::RunHistory h = bms::kRunHistoryAnswer.decode(frame).value;
+    AppendRows(bms::RunHistoryFields(), h, "", out);
     out.push_back({"lastExitReasonText", std::string(bms::ExitReasonText(h[3]))});
 }
 
 void SerialNumberFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const std::string text = serial_numbers::SerialFieldText(
-        frame.bytes.subspan(kAfterStatus, serial_numbers::kSerialFieldSize));
+    const std::string text =
+        serial_numbers::SerialFieldText(serial_numbers::kSerialNumberAnswer.decode(frame).value);
     out.push_back({"serialNumber", FromGbk(text)});
 }
 
 // The header, then the records the header says this frame holds (at most five).
 template <typename Record>
-void BatchFields(std::span<const protocol::Field<Record>> rows, std::size_t slotSize,
-                 const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const records::BatchHeader header =
-        AppendTable(records::BatchHeaderFields(), frame, kAfterStatus, "", out);
-    const std::size_t count = std::min<std::size_t>(header.count, records::kRecordsPerFrame);
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string prefix = "r" + std::to_string(i + 1) + ".";
-        AppendTable(rows, frame, kAfterStatus + records::SlotOffset(i, slotSize), prefix, out);
-    }
+void BatchFields(std::span<const protocol::Field<Record>> rows,
+                 const records::RecordBatch<Record>& batch, std::vector<DecodedField>& out) {
+    AppendRows(records::BatchHeaderFields(), batch.header, "", out);
+    for (std::size_t i = 0; i < batch.count; ++i)
+        AppendRows(rows, batch.records[i], "r" + std::to_string(i + 1) + ".", out);
 }
 
 void HistoryFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    const records::HistoryForm form = frame.length() == protocol::length::kHistoryShort
-                                          ? records::HistoryForm::Short
-                                          : records::HistoryForm::Long;
-    BatchFields(records::HistoryRecordFields(form), records::HistoryRecordSize(form), frame, out);
+    const records::HistoryBatch answer = records::kHistoryAnswer.decode(frame).value;
+    BatchFields(records::HistoryRecordFields(answer.form), answer.batch, out);
 }
 
 void AutoRecordFields(const protocol::Frame& frame, std::vector<DecodedField>& out) {
-    BatchFields(records::AutoRecordFields(), records::kAutoRecordSize, frame, out);
+    BatchFields(records::AutoRecordFields(), records::kAutoRecordsAnswer.decode(frame).value, out);
 }
 
 }  // namespace
@@ -151,49 +129,39 @@ bool FieldDecoderRegistry::decode(const protocol::Frame& frame,
 }
 
 void RegisterTelemetryDecoders(FieldDecoderRegistry& registry) {
-    registry.add(telemetry::kTelemetryResponse, TelemetryFields);
-    registry.add(telemetry::kModuleMessageResponse, ModuleMessageFields);
+    registry.add(telemetry::kTelemetryAnswer.response, TelemetryFields);
+    registry.add(telemetry::kModuleMessageAnswer.response, ModuleMessageFields);
 }
 
 void RegisterBmsDecoders(FieldDecoderRegistry& registry) {
-    using protocol::code::Response;
-    registry.add(Response(protocol::code::kAdc), AdcFields);
-    registry.add(Response(protocol::code::kVersion), VersionFields);
-    registry.add(protocol::code::kParametersAck, ParameterFields);
-    registry.add(protocol::code::kKbAck, KbFields);
-    registry.add(Response(protocol::code::kReadDelays), DelayFields);
-    registry.add(Response(protocol::code::kReadClock), ClockFields);
-    registry.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
+    registry.add(bms::kAdcAnswer.response, BoundFields<bms::kAdcAnswer>);
+    registry.add(bms::kVersionAnswer.response, VersionFields);
+    registry.add(bms::kParametersAnswer.response, BoundFields<bms::kParametersAnswer>);
+    registry.add(bms::kKbAnswer.response, KbFields);
+    registry.add(bms::kOverCurrentDelaysAnswer.response,
+                 BoundFields<bms::kOverCurrentDelaysAnswer>);
+    registry.add(protocol::kClockAnswer.response, BoundFields<protocol::kClockAnswer>);
+    registry.add(bms::kRatedCapacityAnswer.response, BoundFields<bms::kRatedCapacityAnswer>);
 }
 
 void RegisterSerialNumberDecoders(FieldDecoderRegistry& registry) {
-    registry.add(protocol::code::Response(protocol::code::kReadSerial), SerialNumberFields);
+    registry.add(serial_numbers::kSerialNumberAnswer.response, SerialNumberFields);
 }
 
 void RegisterRecordDecoders(FieldDecoderRegistry& registry) {
-    registry.add(protocol::code::Response(protocol::code::kExitHistory), RunHistoryFields);
-    registry.add(protocol::code::kHistoryAck, HistoryFields);
-    registry.add(protocol::code::kRecentHistoryAck, HistoryFields);
-    registry.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);
+    registry.add(bms::kRunHistoryAnswer.response, RunHistoryFields);
+    registry.add(records::kHistoryAnswer.response, HistoryFields);
+    registry.add(records::kRecentHistoryAnswer.response, HistoryFields);
+    registry.add(records::kAutoRecordsAnswer.response, AutoRecordFields);
 }
 
 const FieldDecoderRegistry& ToolDecoders() {
     static const FieldDecoderRegistry registry = [] {
         FieldDecoderRegistry r;
         RegisterTelemetryDecoders(r);
-        r.add(protocol::code::kParametersAck, ParameterFields);
-        r.add(protocol::code::kKbAck, KbFields);
-        using protocol::code::Response;
-        r.add(Response(protocol::code::kVersion), VersionFields);
-        r.add(Response(protocol::code::kReadDelays), DelayFields);
-        r.add(Response(protocol::code::kReadClock), ClockFields);
-        r.add(Response(protocol::code::kReadRatedCapacity), CapacityFields);
-        r.add(Response(protocol::code::kExitHistory), RunHistoryFields);
-        r.add(Response(protocol::code::kReadSerial), SerialNumberFields);
-        r.add(Response(protocol::code::kAdc), AdcFields);
-        r.add(protocol::code::kHistoryAck, HistoryFields);
-        r.add(protocol::code::kRecentHistoryAck, HistoryFields);
-        r.add(protocol::code::Response(protocol::code::kReadAutoRecords), AutoRecordFields);
+        RegisterBmsDecoders(r);
+        RegisterSerialNumberDecoders(r);
+        RegisterRecordDecoders(r);
         return r;
     }();
     return registry;

@@ -43,8 +43,8 @@ protocol::Frame Outcome::view() const {
 }
 
 bool HoldsWholeFrame(std::span<const std::uint8_t> bytes) noexcept {
-    for (std::size_t start = 0; start + protocol::kStatusOffset < bytes.size(); ++start) {
-        if (bytes[start + 5] != 0x55 || bytes[start + 6] != 0xAA) continue;
+    for (std::size_t start = 0; start + protocol::kHeaderSize < bytes.size(); ++start) {
+        if (!protocol::ReadFrameHeader(bytes.data() + start).marker) continue;
         std::size_t size = 0;
         if (protocol::ProtocolSession::CheckFrameCandidate(bytes.data(), bytes.size(), start, size))
             return true;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/session.h"
 
 class QEventLoop;
@@ -58,6 +60,24 @@ struct Outcome {
     protocol::Frame view() const;
 };
 
+// An answer and its value, decoded once by the answer's binding.
+template <typename Value>
+struct Reading {
+    Outcome outcome;
+    protocol::Decoded<Value> decoded;
+
+    // The module answered and the answer held the whole layout.
+    bool ok() const { return outcome.ok() && decoded.complete(); }
+    const Value& value() const { return decoded.value; }
+};
+
+// The value of an ok() outcome's answer by its binding.
+template <typename Value>
+protocol::Decoded<Value> DecodeAnswer(const protocol::AnswerBinding<Value>& binding,
+                                      const Outcome& answer) {
+    return binding.decode(answer.view());
+}
+
 class ModuleLink {
   public:
     explicit ModuleLink(LinkSettings settings);
@@ -78,6 +98,18 @@ class ModuleLink {
     // The next frame of a stream that answers with `responseCode`, without sending anything.
     Outcome next(std::uint8_t responseCode);
 
+    // The request that `binding` answers (its code without bit 7, no payload), its answer
+    // decoded; an answer that the module refused or that did not come is in `outcome`.
+    template <typename Value>
+    Reading<Value> read(const protocol::AnswerBinding<Value>& binding) {
+        return decoded(binding, command(protocol::code::RequestOf(binding.response)));
+    }
+    // The next frame of a stream that answers with the binding's code, decoded.
+    template <typename Value>
+    Reading<Value> nextValue(const protocol::AnswerBinding<Value>& binding) {
+        return decoded(binding, next(binding.response));
+    }
+
     protocol::ProtocolSession& session() { return session_; }
     const LinkSettings& settings() const { return settings_; }
     // Every frame sent and received so far when LinkSettings::keepTrace is set, "tx HEX" /
@@ -85,6 +117,14 @@ class ModuleLink {
     const std::vector<std::string>& trace() const { return trace_; }
 
   private:
+    template <typename Value>
+    static Reading<Value> decoded(const protocol::AnswerBinding<Value>& binding, Outcome answer) {
+        Reading<Value> r;
+        if (answer.ok()) r.decoded = DecodeAnswer(binding, answer);
+        r.outcome = std::move(answer);
+        return r;
+    }
+
     Outcome await(std::uint8_t responseCode, std::string_view requestName);
 
     LinkSettings settings_;

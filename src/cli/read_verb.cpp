@@ -41,7 +41,7 @@ ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
     DecodeFields(r.answer.view(), r.fields);
     if (item.request == protocol::code::kReadClock) {
         const auto block = protocol::DecodeClockBlock(
-            std::span(r.answer.frame.data(), r.answer.size), protocol::kPayloadOffset);
+            std::span(r.answer.frame.data(), r.answer.size), protocol::kAnswerPayloadOffset);
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())
@@ -86,7 +86,7 @@ std::string WriteReadFile(const ReadItem& item, const Outcome& answer, const std
         const bms::KbForm form =
             link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
         const auto decoded = bms::DecodeKbBlock(std::span(frame.bytes.data(), frame.size), form,
-                                                protocol::kPayloadOffset);
+                                                protocol::kAnswerPayloadOffset);
         if (!decoded.complete()) return "the answer does not hold a calibration block";
         bytes = KbFileAfterRead(decoded.value, form);
     } else {

@@ -109,7 +109,7 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream
     const Outcome back = link.command(protocol::code::kReadClock);
     if (!back.ok()) return Fail(err, back);
     const auto read = protocol::DecodeClockBlock(std::span(back.frame.data(), back.size),
-                                                 protocol::kPayloadOffset);
+                                                 protocol::kAnswerPayloadOffset);
     // The module's clock went on ticking since it was set.
     const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
     const QDateTime shown = TimeOf(read.value);
@@ -141,7 +141,7 @@ int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& o
     if (!ack.ok()) return Fail(err, ack);
     const Outcome back = link.command(protocol::code::kReadKb);
     if (!back.ok()) return Fail(err, back);
-    const auto payloadStart = back.frame.begin() + protocol::kPayloadOffset;
+    const auto payloadStart = back.frame.begin() + protocol::kAnswerPayloadOffset;
     const std::vector<std::uint8_t> read(
         payloadStart, payloadStart + static_cast<std::ptrdiff_t>(bms::KbBlockSize(form)));
     if (read != payload) return Differs(err, "calibration values", "the file", "other values");
@@ -182,7 +182,7 @@ int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     const Outcome back = link.command(protocol::code::kReadDelays);
     if (!back.ok()) return Fail(err, back);
     const auto delays = bms::DecodeOverCurrentDelays(std::span(back.frame.data(), back.size),
-                                                     protocol::kPayloadOffset);
+                                                     protocol::kAnswerPayloadOffset);
     const std::array<QString, 4> wrote = bms::DelayTexts(*read.value);
     const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
     if (!delays.complete() || shown != wrote)
@@ -200,8 +200,8 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, std::ostr
     if (!ack.ok()) return Fail(err, ack);
     const Outcome back = link.command(protocol::code::kReadRatedCapacity);
     if (!back.ok()) return Fail(err, back);
-    const auto capacity =
-        bms::DecodeRatedCapacity(std::span(back.frame.data(), back.size), protocol::kPayloadOffset);
+    const auto capacity = bms::DecodeRatedCapacity(std::span(back.frame.data(), back.size),
+                                                   protocol::kAnswerPayloadOffset);
     const QString wrote = bms::CapacityText(*read.value);
     const QString shown = bms::CapacityText(capacity.value);
     if (!capacity.complete() || shown != wrote)
@@ -224,10 +224,11 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     if (!back.ok()) return Fail(err, back);
     const std::string wrote = serial_numbers::SerialFieldText(field);
     // The payload runs up to the checksum, the frame's last byte.
-    const std::size_t payloadSize =
-        back.size > protocol::kPayloadOffset + 1 ? back.size - protocol::kPayloadOffset - 1 : 0;
+    const std::size_t payloadSize = back.size > protocol::kAnswerPayloadOffset + 1
+                                        ? back.size - protocol::kAnswerPayloadOffset - 1
+                                        : 0;
     const std::string shown = serial_numbers::SerialFieldText(
-        std::span(back.frame.data() + protocol::kPayloadOffset, payloadSize));
+        std::span(back.frame.data() + protocol::kAnswerPayloadOffset, payloadSize));
     const auto utf8 = [](const std::string& bytes) {
         return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
     };

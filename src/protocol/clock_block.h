@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
 #include "protocol/field_table.h"
 
 namespace qor::protocol {
@@ -48,5 +50,10 @@ std::array<std::uint8_t, kClockBlockSize> EncodeClockBlock(const ClockBlock& c) 
 // The block at `at` of `bytes`; not complete() when the bytes end before it does.
 Decoded<ClockBlock> DecodeClockBlock(std::span<const std::uint8_t> bytes,
                                      std::size_t at = 0) noexcept;
+
+// The 0xA9 answer: the block behind the status byte.
+Decoded<ClockBlock> DecodeClockAnswer(const Frame& frame) noexcept;
+inline constexpr AnswerBinding<ClockBlock> kClockAnswer{code::Response(code::kReadClock),
+                                                        DecodeClockAnswer, ClockBlockFields};
 
 }  // namespace qor::protocol

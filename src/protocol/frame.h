@@ -20,8 +20,37 @@ inline constexpr std::uint8_t kBoardType = 0x01;
 inline constexpr std::uint8_t kMarkerHigh = 0x55;
 inline constexpr std::uint8_t kMarkerLow = 0xAA;
 inline constexpr std::size_t kCommandFrameSize = 8;  // L = 4, no payload
+inline constexpr std::size_t kMarkerOffset = 5;      // behind address, length, board type, code
+inline constexpr std::size_t kHeaderSize = 7;        // up to and with the marker
 inline constexpr std::size_t kStatusOffset = 7;      // first payload byte of a response
-inline constexpr std::size_t kPayloadOffset = 8;     // a response's payload after its status
+// An answer's payload proper: the first byte after its status byte.
+inline constexpr std::size_t kAnswerPayloadOffset = kStatusOffset + 1;
+
+// The big-endian length field L at p[1..2] (p points at a frame's address byte).
+constexpr std::uint16_t FrameLengthField(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint16_t>((p[1] << 8) | p[2]);
+}
+
+// The seven header bytes of a frame, as the host, the virtual module and the command line
+// read them.
+struct FrameHeader {
+    std::uint8_t address = 0;
+    std::uint16_t length = 0;  // L
+    std::uint8_t boardType = 0;
+    std::uint8_t code = 0;
+    bool marker = false;  // 0x55 0xAA in place
+
+    // The whole frame, checksum included.
+    constexpr std::size_t size() const noexcept { return std::size_t{length} + 4; }
+    // Board type 0x01 and the marker in place.
+    constexpr bool wellFormed() const noexcept { return boardType == kBoardType && marker; }
+};
+
+// The header at p; kHeaderSize bytes from p must be readable.
+constexpr FrameHeader ReadFrameHeader(const std::uint8_t* p) noexcept {
+    return {p[0], FrameLengthField(p), p[3], p[4],
+            p[kMarkerOffset] == kMarkerHigh && p[kMarkerOffset + 1] == kMarkerLow};
+}
 
 // Result codes of the validator; a module's non-zero status byte shares this space.
 namespace result {
@@ -60,9 +89,8 @@ struct Frame {
     std::size_t size = 0;
 
     std::uint8_t address() const noexcept { return bytes[0]; }
-    std::uint16_t length() const noexcept {
-        return static_cast<std::uint16_t>((bytes[1] << 8) | bytes[2]);
-    }
+    std::uint16_t length() const noexcept { return FrameLengthField(bytes.data()); }
+    FrameHeader header() const noexcept { return ReadFrameHeader(bytes.data()); }
     std::uint8_t code() const noexcept { return bytes[4]; }
     std::uint8_t status() const noexcept { return bytes[kStatusOffset]; }
 };

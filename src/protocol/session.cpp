@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "protocol/codes.h"
+#include "protocol/command_table.h"
 #include "protocol/tables.h"
 
 namespace qor::protocol {
@@ -16,34 +17,8 @@ using code::kModuleMessage;
 constexpr std::uint8_t kFrameCountLimit = 200;
 constexpr std::uint8_t kChunkTooLong = 255;
 constexpr std::int32_t kReceiveEventWrap = 200;
-// The marker sits at offset 5, behind address, length, board type and code.
-constexpr std::size_t kMarkerOffset = 5;
 constexpr std::size_t kShortestFrame = 8;     // L = 4: no status byte below this
 constexpr std::size_t kShortestResponse = 9;  // L = 5: the status byte alone
-
-std::uint16_t LengthField(const std::uint8_t* frame) noexcept {
-    return static_cast<std::uint16_t>((frame[1] << 8) | frame[2]);
-}
-
-bool AllowedBeforeLogin(std::uint8_t code) noexcept {
-    return code == kLoginAck || code == kLogoutAck || code == code::kTelemetryAck ||
-           code == kModuleMessage || code == code::kParametersAck;
-}
-
-bool LengthAccepted(const ResponseLengths& lengths, std::uint16_t length) noexcept {
-    switch (lengths.rule) {
-        case LengthRule::Refused:
-            return false;
-        case LengthRule::AtLeast:
-            return length >= lengths.accepted[0];
-        case LengthRule::OneOf:
-            for (std::size_t i = 0; i < lengths.count && i < lengths.accepted.size(); ++i) {
-                if (lengths.accepted[i] == length) return true;
-            }
-            return false;
-    }
-    return false;
-}
 
 // Sets LastCommandCode to 0 when dispatch ends, also when a handler throws.
 class LastCodeReset {
@@ -70,7 +45,7 @@ bool ProtocolSession::RequireLogin() {
 }
 
 bool ProtocolSession::SendCommand(std::uint8_t code) {
-    const CommandInfo* row = FindCommand(code);
+    const CommandRow* row = FindCommandRow(code);
     const bool checkLogin = row == nullptr || row->loginCheck;
     const bool setLastCode = row == nullptr || row->setsLastCode;
     if (checkLogin && !RequireLogin()) return false;
@@ -156,7 +131,8 @@ std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t
         if (scanObserver_.found) scanObserver_.found(start);
         const std::uint8_t result = ResponseValidator(frame, size);
         if (scanObserver_.checked) scanObserver_.checked(start, result);
-        if (frame[4] != kModuleMessage) ShowCommandResult(state.LastCommandCode, result);
+        if (ReadFrameHeader(frame).code != kModuleMessage)
+            ShowCommandResult(state.LastCommandCode, result);
         if (result == result::kSuccess) DispatchResponse();
 
         pos += size;
@@ -168,7 +144,7 @@ std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t
 bool ProtocolSession::CheckFrameCandidate(const std::uint8_t* data, std::size_t n,
                                           std::size_t start, std::size_t& size) noexcept {
     if (data == nullptr || start >= n || n - start < 3) return false;
-    const std::size_t length = LengthField(data + start);
+    const std::size_t length = FrameLengthField(data + start);
     const std::size_t candidate = length + 4;
     // A length that claims more bytes than the chunk holds is no frame.
     if (candidate > n - start) return false;
@@ -184,21 +160,22 @@ std::uint8_t ProtocolSession::ResponseValidator(const std::uint8_t* frame, std::
     const std::uint8_t status = frame[kStatusOffset];
     if (status != 0) return status;
 
+    const FrameHeader header = ReadFrameHeader(frame);
     const bool outstanding = state.LastCommandCode != 0;
-    if (frame[0] != state.SelectedAddress) return outstanding ? result::kAddress : 0;
+    if (header.address != state.SelectedAddress) return outstanding ? result::kAddress : 0;
 
-    const std::uint16_t length = LengthField(frame);
-    if (size < kShortestResponse || std::size_t{length} + 4 != size) {
+    const std::uint16_t length = header.length;
+    if (size < kShortestResponse || header.size() != size) {
         return outstanding ? result::kReceiveLength : 0;
     }
 
-    if (frame[3] != kBoardType) return result::kBoardType;
+    if (header.boardType != kBoardType) return result::kBoardType;
 
-    const std::uint8_t code = frame[4];
-    if (!state.LoggedIn && !AllowedBeforeLogin(code)) return result::kNotLoggedIn;
+    const std::uint8_t code = header.code;
+    const CommandRow* row = FindResponseRow(code);
+    if (!state.LoggedIn && (row == nullptr || !row->answerBeforeLogin)) return result::kNotLoggedIn;
 
-    const ResponseLengths lengths = LookupResponseLengths(code);
-    if (lengths.rule == LengthRule::Refused) return result::kCommandNumber;
+    if (row == nullptr || row->answer.rule == LengthRule::Refused) return result::kCommandNumber;
     // The side flags follow the layout the module announces, whether or not L is accepted.
     if (code == code::kKbAck) {
         if (length == length::kKbLong) state.KbFormatLong = 1;
@@ -207,16 +184,16 @@ std::uint8_t ProtocolSession::ResponseValidator(const std::uint8_t* frame, std::
         if (length == length::kHistoryLong) state.HistoryLongForm = 1;
         if (length == length::kHistoryShort) state.HistoryLongForm = 0;
     }
-    if (!LengthAccepted(lengths, length)) return result::kCommandLength;
+    if (!AnswerAccepts(row->answer, length)) return result::kCommandLength;
 
-    if (frame[5] != kMarkerHigh || frame[6] != kMarkerLow) return result::kHandshake;
+    if (!header.marker) return result::kHandshake;
     if (FrameChecksum(frame + 1, size - 2) != frame[size - 1]) return result::kChecksum;
     return result::kSuccess;
 }
 
 void ProtocolSession::ShowCommandResult(std::uint8_t lastCode, std::uint8_t resultCode) {
     if (lastCode == kMessageInDispatch || !result_) return;
-    const std::uint8_t code = state.RxFrame[4];
+    const std::uint8_t code = rxFrame().code();
     ResultLine line;
     line.name = CommandName(code, state.VoltageSampleRequested, state.CurrentSampleRequested);
     line.text = ResultText(resultCode);
@@ -231,8 +208,8 @@ bool ProtocolSession::Dispatches(std::uint8_t address, std::uint8_t code) noexce
 }
 
 void ProtocolSession::DispatchResponse() {
-    const std::uint8_t code = state.RxFrame[4];
-    const std::uint8_t address = state.RxFrame[0];
+    const std::uint8_t code = rxFrame().code();
+    const std::uint8_t address = rxFrame().address();
     state.LastCommandCode = code == kModuleMessage ? kMessageInDispatch : code;
     LastCodeReset reset(state.LastCommandCode);
 

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/answer.h"
 #include "protocol/frame.h"
 #include "protocol/tr_text.h"
 
@@ -86,6 +87,18 @@ class ProtocolSession {
     // handled by the session itself (login state, LoginSink); a handler registered for
     // them is called afterwards. Registering again replaces the handler.
     void registerHandler(std::uint8_t effectiveCode, Handler h);
+
+    // Routes the answer of `binding` to h as its decoded value: the payload is decoded once,
+    // at the binding's layout; a frame that ends before the layout does reaches no handler.
+    // Replaces any handler of that code, as registerHandler does.
+    template <typename Value, typename F>
+    void onAnswer(const AnswerBinding<Value>& binding, F h) {
+        registerHandler(binding.response,
+                        [decode = binding.decode, h = std::move(h)](const Frame& frame) {
+                            const Decoded<Value> decoded = decode(frame);
+                            if (decoded.complete()) h(decoded.value);
+                        });
+    }
 
     // True when logged in; otherwise the failure status "尚未注册，请先注册后通讯..." and false.
     bool RequireLogin();

@@ -9,7 +9,7 @@ namespace qor::records {
 namespace {
 
 // The batch starts right after the status byte.
-constexpr std::size_t kBatchOffset = protocol::kStatusOffset + 1;
+constexpr std::size_t kBatchOffset = protocol::kAnswerPayloadOffset;
 
 template <typename Record, typename DecodeSlot>
 RecordBatch<Record> DecodeBatch(const protocol::Frame& frame, std::size_t slotSize,
@@ -54,6 +54,20 @@ RecordBatch<AutoRecord> DecodeAutoBatch(const protocol::Frame& frame) {
     return DecodeBatch<AutoRecord>(frame, kAutoRecordSize, [&](std::size_t at) {
         return protocol::DecodeFields(AutoRecordFields(), protocol::FrameReader(frame), at).value;
     });
+}
+
+protocol::Decoded<HistoryBatch> DecodeHistoryAnswer(const protocol::Frame& frame) {
+    protocol::Decoded<HistoryBatch> d;
+    d.value.form =
+        frame.length() == protocol::length::kHistoryShort ? HistoryForm::Short : HistoryForm::Long;
+    d.value.batch = DecodeHistoryBatch(frame, d.value.form);
+    return d;
+}
+
+protocol::Decoded<RecordBatch<AutoRecord>> DecodeAutoRecordsAnswer(const protocol::Frame& frame) {
+    protocol::Decoded<RecordBatch<AutoRecord>> d;
+    d.value = DecodeAutoBatch(frame);
+    return d;
 }
 
 BatchApplied HistoryLog::apply(const RecordBatch<HistoryRecord>& batch, HistoryForm form) {

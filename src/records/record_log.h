@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/answer.h"
+#include "protocol/codes.h"
+#include "protocol/command_table.h"
 #include "protocol/frame.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
@@ -30,6 +33,21 @@ struct RecordBatch {
 // The batch of a 0x99 / 0xAD answer in `form`, or of a 0xA1 answer.
 RecordBatch<HistoryRecord> DecodeHistoryBatch(const protocol::Frame& frame, HistoryForm form);
 RecordBatch<AutoRecord> DecodeAutoBatch(const protocol::Frame& frame);
+
+// A 0x99 / 0xAD answer: its batch in the form its L announces (short for L = 413, long
+// otherwise). Every answer of an accepted L is complete, as is every 0xA1 batch.
+struct HistoryBatch {
+    HistoryForm form = HistoryForm::Long;
+    RecordBatch<HistoryRecord> batch;
+};
+protocol::Decoded<HistoryBatch> DecodeHistoryAnswer(const protocol::Frame& frame);
+protocol::Decoded<RecordBatch<AutoRecord>> DecodeAutoRecordsAnswer(const protocol::Frame& frame);
+inline constexpr protocol::AnswerBinding<HistoryBatch> kHistoryAnswer{protocol::code::kHistoryAck,
+                                                                      DecodeHistoryAnswer};
+inline constexpr protocol::AnswerBinding<HistoryBatch> kRecentHistoryAnswer{
+    protocol::code::kRecentHistoryAck, DecodeHistoryAnswer};
+inline constexpr protocol::AnswerBinding<RecordBatch<AutoRecord>> kAutoRecordsAnswer{
+    protocol::code::Response(protocol::code::kReadAutoRecords), DecodeAutoRecordsAnswer};
 
 // The rows of a grid as text: what the page's model and the CSV file read.
 class RecordRows {

@@ -136,11 +136,10 @@ RecordPage* MakeHistoryPage(Host& host) {
     // Every answer frame of a transfer: rows T + 1, its records in place; the frame whose D
     // reaches T ends the transfer. The box does not wait, so dispatch ends at once.
     auto keep = TransferStore(host, HistoryRecordTable());
-    auto onFrame = [&host, page, model, log, keep](const protocol::Frame& frame) {
+    auto onFrame = [&host, page, model, log, keep](const HistoryBatch& answer) {
         SetEnabled(page, kHistoryTransferButtons, false);
-        const HistoryForm form =
-            host.session().state.HistoryLongForm != 0 ? HistoryForm::Long : HistoryForm::Short;
-        const RecordBatch<HistoryRecord> batch = DecodeHistoryBatch(frame, form);
+        const HistoryForm form = answer.form;
+        const RecordBatch<HistoryRecord>& batch = answer.batch;
         model->setGridRowCount(std::size_t{batch.header.total} + 1);
         const BatchApplied applied = log->apply(batch, form);
         model->rowsChanged(applied.firstRow, applied.rowsWritten);
@@ -151,8 +150,8 @@ RecordPage* MakeHistoryPage(Host& host) {
                                    Wait::No);
         }
     };
-    host.session().registerHandler(code::kHistoryAck, onFrame);
-    host.session().registerHandler(code::kRecentHistoryAck, onFrame);
+    host.session().onAnswer(kHistoryAnswer, onFrame);
+    host.session().onAnswer(kRecentHistoryAnswer, onFrame);
 
     Connect(page, "GetHisAlarm", [&host] {
         if (!host.session().RequireLogin()) return;
@@ -227,10 +226,8 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
     // The read button goes off at the end of the first frame that does not complete the
     // transfer, the other three from the first frame on; the last frame enables all four.
     auto keep = TransferStore(host, AutoRecordTable());
-    host.session().registerHandler(
-        code::Response(code::kReadAutoRecords),
-        [&host, page, model, log, keep](const protocol::Frame& frame) {
-            const RecordBatch<AutoRecord> batch = DecodeAutoBatch(frame);
+    host.session().onAnswer(
+        kAutoRecordsAnswer, [&host, page, model, log, keep](const RecordBatch<AutoRecord>& batch) {
             SetEnabled(page, kAutoLockedButtons, false);
             const std::size_t gridRows = std::size_t{batch.header.total} + 1;
             model->setGridRowCount(gridRows);

@@ -13,10 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/answer.h"
+#include "protocol/command_table.h"
+
 namespace qor::serial_numbers {
 
 inline constexpr std::size_t kSerialFieldSize = 20;
 using SerialField = std::array<std::uint8_t, kSerialFieldSize>;
+static_assert(protocol::RequestLength(protocol::code::kWriteSerial) == 4 + kSerialFieldSize);
+static_assert(protocol::length::kSerialNumber == 5 + kSerialFieldSize);
 
 // The field written for these text bytes (GBK): cut to 19 bytes when 20 or more.
 inline SerialField EncodeSerialField(std::string_view textBytes) noexcept {
@@ -34,5 +39,16 @@ inline std::string SerialFieldText(std::span<const std::uint8_t> field) {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
     return std::string(bytes.begin(), end);
 }
+
+// The 0x90 answer: the field behind the status byte.
+inline protocol::Decoded<SerialField> DecodeSerialAnswer(const protocol::Frame& frame) noexcept {
+    protocol::Decoded<SerialField> d;
+    const auto bytes = frame.bytes.subspan(protocol::kAnswerPayloadOffset, kSerialFieldSize);
+    std::copy(bytes.begin(), bytes.end(), d.value.begin());
+    d.inFrame = frame.size > protocol::kAnswerPayloadOffset + kSerialFieldSize;
+    return d;
+}
+inline constexpr protocol::AnswerBinding<SerialField> kSerialNumberAnswer{
+    protocol::code::Response(protocol::code::kReadSerial), DecodeSerialAnswer};
 
 }  // namespace qor::serial_numbers

@@ -67,16 +67,13 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     QObject::connect(writeButton, &QPushButton::clicked, writeButton,
                      [&host, writeEdit] { WriteSerialNumber(host, writeEdit->text()); });
     // The session hands over 0x90 only from bus address 0.
-    host.session().registerHandler(
-        protocol::code::Response(protocol::code::kReadSerial),
-        [&host, readEdit](const protocol::Frame& frame) {
-            const std::string text =
-                SerialFieldText(frame.bytes.subspan(protocol::kStatusOffset + 1, kSerialFieldSize));
-            const QString serial =
-                common::FromGbk(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-            readEdit->setText(serial);
-            host.setModuleSerial(serial);
-        });
+    host.session().onAnswer(kSerialNumberAnswer, [&host, readEdit](const SerialField& field) {
+        const std::string text = SerialFieldText(field);
+        const QString serial =
+            common::FromGbk(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        readEdit->setText(serial);
+        host.setModuleSerial(serial);
+    });
 }
 
 }  // namespace qor::serial_numbers

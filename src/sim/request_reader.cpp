@@ -6,15 +6,12 @@ namespace qor::sim {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 7;
+using protocol::kHeaderSize;
 constexpr std::size_t kMaxBuffered = 4096;
 
 // Address, length, board type, code and marker look like the start of a request.
-bool HasRequestShape(const std::uint8_t* p) {
-    const unsigned length = (p[1] << 8) | p[2];
-    return p[3] == protocol::kBoardType && p[5] == protocol::kMarkerHigh &&
-           p[6] == protocol::kMarkerLow && length >= 4 &&
-           length <= RequestReader::kMaxRequestLength;
+bool HasRequestShape(const protocol::FrameHeader& h) {
+    return h.wellFormed() && h.length >= 4 && h.length <= RequestReader::kMaxRequestLength;
 }
 
 }  // namespace
@@ -28,12 +25,12 @@ void RequestReader::feed(const std::uint8_t* data, std::size_t n, Clock::time_po
     std::size_t pos = 0;
     while (buffer_.size() - pos >= kHeaderSize) {
         const std::uint8_t* p = buffer_.data() + pos;
-        if (!HasRequestShape(p)) {
+        const protocol::FrameHeader header = protocol::ReadFrameHeader(p);
+        if (!HasRequestShape(header)) {
             ++pos;
             continue;
         }
-        const std::size_t length = (p[1] << 8) | p[2];
-        const std::size_t size = length + 4;
+        const std::size_t size = header.size();
         if (buffer_.size() - pos < size) break;  // wait for the rest
         if (protocol::FrameChecksum(p + 1, size - 2) != p[size - 1]) {
             ++badChecksums_;
@@ -41,9 +38,9 @@ void RequestReader::feed(const std::uint8_t* data, std::size_t n, Clock::time_po
             continue;
         }
         Request r;
-        r.address = p[0];
-        r.code = p[4];
-        r.length = static_cast<std::uint16_t>(length);
+        r.address = header.address;
+        r.code = header.code;
+        r.length = header.length;
         r.payload.assign(p + kHeaderSize, p + size - 1);
         out.push_back(std::move(r));
         pos += size;

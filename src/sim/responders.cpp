@@ -2,14 +2,10 @@
 
 namespace qor::sim {
 
-void ResponderTable::add(std::uint8_t code, std::initializer_list<std::uint16_t> lengths,
-                         Responder respond) {
+void ResponderTable::add(std::uint8_t code, Responder respond) {
     ResponderEntry& e = entries_[code];
     e.respond = respond;
-    e.lengths = {};
-    std::size_t i = 0;
-    for (std::uint16_t l : lengths)
-        if (i < e.lengths.size()) e.lengths[i++] = l;
+    e.row = protocol::FindCommandRow(code);
 }
 
 const ResponderEntry* ResponderTable::find(std::uint8_t code, std::uint16_t length) const noexcept {

@@ -16,10 +16,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "protocol/codes.h"
+#include "protocol/command_table.h"
 #include "protocol/frame.h"
 #include "protocol/payload.h"
 #include "sim/module_state.h"
@@ -54,19 +54,20 @@ struct ResponderContext {
 
 using Responder = Reply (*)(ResponderContext&, const Request&);
 
+// A responder answers the request L values of its command-table row.
 struct ResponderEntry {
     Responder respond = nullptr;
-    std::array<std::uint16_t, 2> lengths{};  // accepted request L values (0 = unused)
+    const protocol::CommandRow* row = nullptr;
 
     bool accepts(std::uint16_t length) const noexcept {
-        return respond != nullptr && length != 0 && (length == lengths[0] || length == lengths[1]);
+        return respond != nullptr && row != nullptr && row->takesLength(length);
     }
 };
 
 class ResponderTable {
   public:
-    // Registers `respond` for a request code with one or two accepted request lengths.
-    void add(std::uint8_t code, std::initializer_list<std::uint16_t> lengths, Responder respond);
+    // Registers `respond` for a request code; its command row must give its request lengths.
+    void add(std::uint8_t code, Responder respond);
     const ResponderEntry* find(std::uint8_t code, std::uint16_t length) const noexcept;
     bool knows(std::uint8_t code) const noexcept { return entries_[code].respond != nullptr; }
 

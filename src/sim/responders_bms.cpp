@@ -68,16 +68,16 @@ Reply WriteRunHistory(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterBmsResponders(ResponderTable& table) {
-    table.add(code::kReadKb, {4}, ReadKb);
-    table.add(code::kWriteKb, {4 + bms::kKbBlockLongSize, 4 + bms::kKbBlockShortSize}, WriteKb);
-    table.add(code::kWriteParameters, {4 + bms::kParameterBlockSize}, WriteParameters);
-    table.add(code::kWriteRunHistory, {4 + bms::kRunHistorySize}, WriteRunHistory);
-    table.add(code::kWriteLife, {4 + bms::kLifeCountersSize}, WriteLife);
-    table.add(code::kReadParameters, {4}, ReadParameters);
-    table.add(code::kReadDelays, {4}, ReadDelays);
-    table.add(code::kWriteDelays, {4 + bms::kOverCurrentDelaysSize}, WriteDelays);
-    table.add(code::kWriteRatedCapacity, {4 + bms::kRatedCapacitySize}, WriteCapacity);
-    table.add(code::kReadRatedCapacity, {4}, ReadCapacity);
+    table.add(code::kReadKb, ReadKb);
+    table.add(code::kWriteKb, WriteKb);
+    table.add(code::kWriteParameters, WriteParameters);
+    table.add(code::kWriteRunHistory, WriteRunHistory);
+    table.add(code::kWriteLife, WriteLife);
+    table.add(code::kReadParameters, ReadParameters);
+    table.add(code::kReadDelays, ReadDelays);
+    table.add(code::kWriteDelays, WriteDelays);
+    table.add(code::kWriteRatedCapacity, WriteCapacity);
+    table.add(code::kReadRatedCapacity, ReadCapacity);
 }
 
 }  // namespace qor::sim

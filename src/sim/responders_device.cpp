@@ -61,13 +61,13 @@ Reply SetClock(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterDeviceResponders(ResponderTable& table) {
-    table.add(code::kVersion, {4}, Version);
+    table.add(code::kVersion, Version);
     for (std::uint8_t c :
          {code::kChargeOn, code::kChargeOff, code::kDischargeOn, code::kDischargeOff,
           code::kBuzzerOn, code::kBuzzerOff, code::kCurrentLimitOn, code::kCurrentLimitOff})
-        table.add(c, {4}, Switch);
-    table.add(code::kSetClock, {4 + protocol::kClockBlockSize}, SetClock);
-    table.add(code::kReadClock, {4}, ReadClock);
+        table.add(c, Switch);
+    table.add(code::kSetClock, SetClock);
+    table.add(code::kReadClock, ReadClock);
 }
 
 }  // namespace qor::sim

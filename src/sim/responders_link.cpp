@@ -21,8 +21,8 @@ Reply Logout(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterLinkResponders(ResponderTable& table) {
-    table.add(code::kLogin, {4}, Login);
-    table.add(code::kLogout, {4}, Logout);
+    table.add(code::kLogin, Login);
+    table.add(code::kLogout, Logout);
 }
 
 }  // namespace qor::sim

@@ -166,12 +166,12 @@ Reply ExitHistory(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterRecordResponders(ResponderTable& table) {
-    table.add(code::kExitHistory, {4}, ExitHistory);
-    table.add(code::kReadHistory, {4}, AllHistory);
-    table.add(code::kEraseHistory, {4}, EraseHistory);
-    table.add(code::kReadAutoRecords, {4}, AutoRecords);
-    table.add(code::kEraseAutoRecords, {4}, EraseAutoRecords);
-    table.add(code::kReadRecentHistory, {4 + 1}, RecentHistory);  // N in one byte
+    table.add(code::kExitHistory, ExitHistory);
+    table.add(code::kReadHistory, AllHistory);
+    table.add(code::kEraseHistory, EraseHistory);
+    table.add(code::kReadAutoRecords, AutoRecords);
+    table.add(code::kEraseAutoRecords, EraseAutoRecords);
+    table.add(code::kReadRecentHistory, RecentHistory);
 }
 
 }  // namespace qor::sim

@@ -22,8 +22,8 @@ Reply WriteSerial(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterSerialResponders(ResponderTable& table) {
-    table.add(code::kReadSerial, {4}, ReadSerial);
-    table.add(code::kWriteSerial, {4 + kSerialNumberSize}, WriteSerial);
+    table.add(code::kReadSerial, ReadSerial);
+    table.add(code::kWriteSerial, WriteSerial);
 }
 
 }  // namespace qor::sim

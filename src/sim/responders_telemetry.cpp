@@ -31,8 +31,8 @@ Reply Adc(ResponderContext& ctx, const Request& r) {
 }  // namespace
 
 void RegisterTelemetryResponders(ResponderTable& table) {
-    table.add(code::kTelemetry, {4}, Telemetry);
-    table.add(code::kAdc, {4}, Adc);
+    table.add(code::kTelemetry, Telemetry);
+    table.add(code::kAdc, Adc);
 }
 
 }  // namespace qor::sim

@@ -34,17 +34,6 @@ constexpr std::array<std::string_view, kFaultCount> kFaultNames{
     "garbage",       "split",  "stream",  "bad-checksum",
     "wrong-address", "status", "silence", "ignore-writes"};
 
-// Requests that set a value the module keeps (and that a read can show).
-bool IsWrite(std::uint8_t code) {
-    namespace c = protocol::code;
-    for (const std::uint8_t w :
-         {c::kWriteKb, c::kWriteParameters, c::kWriteRunHistory, c::kWriteSerial, c::kWriteLife,
-          c::kWriteProgramKind, c::kSetClock, c::kWriteDelays, c::kWriteProtectionDisable,
-          c::kWriteRatedCapacity, c::kWriteCurrentLimitLevel})
-        if (code == w) return true;
-    return false;
-}
-
 // Noise that a line picks up; no 0x55 0xAA pair, so it never looks like a frame start.
 constexpr std::array<std::uint8_t, 7> kGarbage{0xFF, 0x13, 0x00, 0xA5, 0x7E, 0x5A, 0xC3};
 
@@ -221,7 +210,8 @@ void VirtualModule::Impl::answer(const Request& request) {
     model.advanceTo(Clock::now());
     model.setSwitches(state.chargeSwitchOn, state.dischargeSwitchOn, state.currentLimitOn);
     ResponderContext ctx{state, model, options, fixed};
-    const bool ignored = IsWrite(request.code) && takeFault(Fault::IgnoreWrites);
+    // The ignore-writes fault drops what a request that sets a kept value would change.
+    const bool ignored = entry->row->writesModule && takeFault(Fault::IgnoreWrites);
     std::optional<ModuleState> kept;
     if (ignored) kept = state;
     const Reply reply = entry->respond(ctx, request);

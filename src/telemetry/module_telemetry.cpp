@@ -46,8 +46,14 @@ std::string RecordTimeNow() {
     return RecordTimeText(local);
 }
 
+protocol::Decoded<std::string> DecodeModuleMessage(const protocol::Frame& frame) {
+    protocol::Decoded<std::string> d;
+    d.value = ModuleMessageBytes(frame);
+    return d;
+}
+
 std::string ModuleMessageBytes(const protocol::Frame& frame) {
-    constexpr std::size_t kTextOffset = 8;
+    constexpr std::size_t kTextOffset = protocol::kAnswerPayloadOffset;
     const std::size_t length = frame.length();
     if (length < 5) return {};
     std::size_t count = length - 5;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/answer.h"
 #include "protocol/codes.h"
 #include "protocol/field_table.h"
 #include "protocol/frame.h"
@@ -48,6 +49,9 @@ ModuleTelemetry DecodeModuleTelemetry(const protocol::Frame& frame) noexcept;
 protocol::Decoded<ModuleTelemetry> DecodeModuleTelemetryChecked(
     const protocol::Frame& frame) noexcept;
 
+inline constexpr protocol::AnswerBinding<ModuleTelemetry> kTelemetryAnswer{
+    kTelemetryResponse, DecodeModuleTelemetryChecked};
+
 // The payload of a 0x83 response (status byte 0 first, 97 bytes), for the virtual module
 // and tests.
 std::array<std::uint8_t, 97> EncodeModuleTelemetry(const ModuleTelemetry& t) noexcept;
@@ -73,5 +77,9 @@ inline constexpr std::size_t kModuleMessageMaxBytes = 1999;
 // offset 8 on, L - 5 of them (none when L < 5), ending before the first zero byte, at most
 // 1999. Never reads outside the frame copy.
 std::string ModuleMessageBytes(const protocol::Frame& frame);
+// ModuleMessageBytes as the 0x94 answer's value; any length is complete.
+protocol::Decoded<std::string> DecodeModuleMessage(const protocol::Frame& frame);
+inline constexpr protocol::AnswerBinding<std::string> kModuleMessageAnswer{kModuleMessageResponse,
+                                                                           DecodeModuleMessage};
 
 }  // namespace qor::telemetry

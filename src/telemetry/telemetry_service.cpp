@@ -21,10 +21,11 @@ QString LogTimeStamp() {
 TelemetryService::TelemetryService(protocol::ProtocolSession& session, QString dataDir, Sinks sinks,
                                    QObject* parent)
     : QObject(parent), session_(session), dataDir_(std::move(dataDir)), sinks_(std::move(sinks)) {
-    session_.registerHandler(kTelemetryResponse,
-                             [this](const protocol::Frame& f) { DecodeDirectTelemetry(f); });
-    session_.registerHandler(kModuleMessageResponse,
-                             [this](const protocol::Frame& f) { AppendModuleMessage(f); });
+    // The session hands over both answers only from bus address 0: only the module wired
+    // directly is shown and stored.
+    session_.onAnswer(kTelemetryAnswer, [this](const ModuleTelemetry& t) { DirectTelemetry(t); });
+    session_.onAnswer(kModuleMessageAnswer,
+                      [this](const std::string& bytes) { AppendModuleMessage(bytes); });
 }
 
 TelemetryService::~TelemetryService() = default;
@@ -62,9 +63,7 @@ void TelemetryService::reportStore(bool& failing, const QString& error,
                              failing ? kResultFailureColour : kResultSuccessColour);
 }
 
-void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
-    if (frame.address() != 0) return;  // only the module wired directly is shown and stored
-    const ModuleTelemetry t = DecodeModuleTelemetry(frame);
+void TelemetryService::DirectTelemetry(const ModuleTelemetry& t) {
     const std::string recordTime = RecordTimeNow();
     last_ = t;
     if (listener_.decoded) listener_.decoded(t, recordTime);
@@ -84,9 +83,7 @@ void TelemetryService::DecodeDirectTelemetry(const protocol::Frame& frame) {
     if (session_.state.CurrentSampleRequested && currentHook_) currentHook_(t);
 }
 
-void TelemetryService::AppendModuleMessage(const protocol::Frame& frame) {
-    if (frame.address() != 0) return;
-    const std::string bytes = ModuleMessageBytes(frame);
+void TelemetryService::AppendModuleMessage(const std::string& bytes) {
     const QString text =
         common::FromGbk(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (sinks_.addResultLine)

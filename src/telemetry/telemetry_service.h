@@ -62,9 +62,10 @@ class TelemetryService : public QObject {
     // Sends the telemetry query through the login gate; false when refused.
     bool sendQuery();
 
-    // The 0x83 handler (answers from address 0 only) and the 0x94 handler.
-    void DecodeDirectTelemetry(const protocol::Frame& frame);
-    void AppendModuleMessage(const protocol::Frame& frame);
+    // The decoded 0x83 answer and the text bytes of a 0x94 message (GBK), both from bus
+    // address 0.
+    void DirectTelemetry(const ModuleTelemetry& t);
+    void AppendModuleMessage(const std::string& bytes);
 
     void setListener(Listener listener) { listener_ = std::move(listener); }
 

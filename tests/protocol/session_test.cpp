@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "protocol/answer.h"
 #include "protocol/tables.h"
 #include "protocol_fixture.h"
 
@@ -352,6 +353,52 @@ TEST(ShowCommandResult, aResultLineRaisedInsideDispatchIsSuppressedForModuleMess
     });
     r.receive(MakeResponse(0, 0x94, 10, 0, 'x'));
     EXPECT_TRUE(r.results.empty());
+}
+
+// A two-field answer layout behind the status byte: a u16 and a u8.
+struct Pair {
+    std::uint16_t first = 0;
+    std::uint8_t second = 0;
+};
+constexpr Field<Pair> kPairRows[] = {
+    {"first", 0, FieldType::U16, Member<&Pair::first>()},
+    {"second", 2, FieldType::U8, Member<&Pair::second>()},
+};
+Decoded<Pair> DecodePair(const Frame& frame) {
+    return DecodeAnswerFields<Pair>(kPairRows, frame);
+}
+constexpr AnswerBinding<Pair> kPairAnswer{0xA5, DecodePair};
+
+// The binding's value reaches the handler, read behind the status byte; a frame that ends
+// inside the layout (its checksum byte counts as inside the frame) reaches no handler.
+TEST(OnAnswer, handsOverTheDecodedValueAndDropsAFrameShorterThanTheLayout) {
+    struct Case {
+        const char* name;
+        Bytes payload;  // after the status byte
+        bool delivered;
+    };
+    const Case cases[] = {
+        {"exact", {0x34, 0x12, 0x56}, true},
+        {"longer than the layout", {0x34, 0x12, 0x56, 0xFF}, true},
+        {"ends after the first field's low byte", {0x34}, false},
+        {"status byte only", {}, false},
+    };
+    for (const Case& c : cases) {
+        ProtocolSession session;
+        std::vector<Pair> got;
+        session.onAnswer(kPairAnswer, [&got](const Pair& p) { got.push_back(p); });
+        Bytes payload{0x00};
+        payload.insert(payload.end(), c.payload.begin(), c.payload.end());
+        Bytes frame(payload.size() + 8);
+        frame.resize(BuildFrame(frame, 0, 0xA5, payload));
+        std::copy(frame.begin(), frame.end(), session.state.RxFrame.begin());
+        session.state.RxFrameSize = frame.size();
+        session.DispatchResponse();
+        ASSERT_EQ(got.size(), c.delivered ? 1u : 0u) << c.name;
+        if (!c.delivered) continue;
+        EXPECT_EQ(got[0].first, 0x1234) << c.name;
+        EXPECT_EQ(got[0].second, 0x56) << c.name;
+    }
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ TEST_F(TelemetryPageTest, valueGridShapeCaptionsAndUnits) {
     EXPECT_EQ(g->objectName(), QStringLiteral("SG_TSBS"));
     ASSERT_EQ(g->columnCount(), 6);
     ASSERT_EQ(g->rowCount(), 19);
+    // The given widths are minimums: a column grows to its widest text (tests/app's text-fit
+    // test checks the fit in both languages).
     const int widths[] = {90, 100, 60, 90, 100, 60};
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(g->columnWidth(c), widths[c]) << c;
+    for (int c = 0; c < 6; ++c) EXPECT_GE(g->columnWidth(c), widths[c]) << c;
     for (int r = 0; r < 19; ++r) EXPECT_EQ(g->rowHeight(r), 20) << r;
     const struct {
         int column, row;
@@ -158,9 +160,9 @@ TEST_F(TelemetryPageTest, valueGridShapeCaptionsAndUnits) {
     EXPECT_EQ(d->objectName(), QStringLiteral("Detailinfo"));
     ASSERT_EQ(d->columnCount(), 3);
     ASSERT_EQ(d->rowCount(), 4);
-    EXPECT_EQ(d->columnWidth(0), 85);
-    EXPECT_EQ(d->columnWidth(1), 46);
-    EXPECT_EQ(d->columnWidth(2), 51);
+    EXPECT_GE(d->columnWidth(0), 85);
+    EXPECT_GE(d->columnWidth(1), 46);
+    EXPECT_GE(d->columnWidth(2), 51);
     EXPECT_EQ(d->item(3, 0)->text(), QStringLiteral("最低电压电芯"));
     EXPECT_EQ(d->item(2, 2)->text(), QStringLiteral(" 【节】"));
 }

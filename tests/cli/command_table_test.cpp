@@ -1,0 +1,76 @@
+// The command table against the two places that must follow it: every request the module
+// takes has a responder in the virtual module that takes exactly the row's request lengths,
+// and every answer with a payload to a request has a decoder for `qorbms decode`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cli/field_decoders.h"
+#include "protocol/command_table.h"
+#include "sim/responders.h"
+
+namespace qor {
+namespace {
+
+using protocol::CommandRow;
+using protocol::CommandRows;
+
+// Longest L the answer of a row may have under a OneOf rule (0 for the other rules).
+std::uint16_t LongestFixedAnswer(const CommandRow& row) {
+    if (row.answer.rule != protocol::LengthRule::OneOf) return 0;
+    return *std::max_element(row.answer.accepted.begin(),
+                             row.answer.accepted.begin() + row.answer.count);
+}
+
+TEST(CommandRows, everyRequestRowHasAResponderTakingItsLengths) {
+    const sim::ResponderTable& module = sim::ModuleResponders();
+    for (const CommandRow& row : CommandRows()) {
+        SCOPED_TRACE(testing::Message() << "request 0x" << std::hex << int(row.request));
+        if (row.hostSends) {
+            EXPECT_TRUE(row.hasRequest()) << "a request the host sends has its L";
+        }
+        if (!row.hasRequest()) {
+            EXPECT_FALSE(module.knows(row.request)) << "a responder for a row without a request";
+            continue;
+        }
+        EXPECT_TRUE(module.knows(row.request)) << "no responder in the virtual module";
+        for (const std::uint16_t l : row.requestLengths) {
+            if (l != 0) {
+                EXPECT_NE(module.find(row.request, l), nullptr) << "L " << l;
+            }
+        }
+        // One byte more or less than each form is not the request.
+        for (const std::uint16_t l : row.requestLengths) {
+            if (l == 0) continue;
+            for (const std::uint16_t other : {std::uint16_t(l - 1), std::uint16_t(l + 1)}) {
+                if (!row.takesLength(other)) {
+                    EXPECT_EQ(module.find(row.request, other), nullptr) << "L " << other;
+                }
+            }
+        }
+    }
+}
+
+TEST(CommandRows, everyResponderHasARow) {
+    const sim::ResponderTable& module = sim::ModuleResponders();
+    for (int code = 0; code < 256; ++code) {
+        if (!module.knows(static_cast<std::uint8_t>(code))) continue;
+        const CommandRow* row = protocol::FindCommandRow(static_cast<std::uint8_t>(code));
+        ASSERT_NE(row, nullptr) << std::hex << code;
+        EXPECT_TRUE(row->hasRequest()) << std::hex << code;
+    }
+}
+
+TEST(CommandRows, everyAnswerWithAPayloadToARequestHasADecoder) {
+    for (const CommandRow& row : CommandRows()) {
+        const bool payload = LongestFixedAnswer(row) > protocol::length::kStatusOnly;
+        if (!row.hasRequest() || !payload) continue;
+        EXPECT_NE(cli::ToolDecoders().find(row.response()), nullptr)
+            << "no decoder for 0x" << std::hex << int(row.response());
+    }
+    // The module's own text has no request, and is decoded all the same.
+    EXPECT_NE(cli::ToolDecoders().find(protocol::code::kModuleMessage), nullptr);
+}
+
+}  // namespace
+}  // namespace qor
