@@ -74,6 +74,17 @@ struct PasswordCase {
 
 // Every way the parser can be handed a password: refused with the advice where passwords go,
 // and the message never repeats it (not even a part of it).
+// Refused, with the text shown as `shown` and nothing of the secret: the error text.
+QString RefusedError(const PasswordCase& c) {
+    SCOPED_TRACE(c.text);
+    const ParsedUrl parsed = ParseDatabaseUrl(QString::fromUtf8(c.text));
+    EXPECT_FALSE(parsed.connection);
+    EXPECT_FALSE(parsed.error.contains(QStringLiteral("S3c"))) << parsed.error.toStdString();
+    EXPECT_TRUE(parsed.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
+        << parsed.error.toStdString();
+    return parsed.error;
+}
+
 TEST(DatabaseUrl, APasswordInAnyFormIsRefusedAndNeverShown) {
     const PasswordCase cases[] = {
         {"postgresql://shop:S3cret-pw@db/bms", "postgresql://shop:***@db/bms"},
@@ -96,14 +107,9 @@ TEST(DatabaseUrl, APasswordInAnyFormIsRefusedAndNeverShown) {
         {"Password=S3cret-pw", "Password=***"},
     };
     for (const PasswordCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const ParsedUrl parsed = ParseDatabaseUrl(QString::fromUtf8(c.text));
-        EXPECT_FALSE(parsed.connection);
-        EXPECT_FALSE(parsed.error.contains(QStringLiteral("S3c"))) << parsed.error.toStdString();
-        EXPECT_TRUE(parsed.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
-            << parsed.error.toStdString();
-        EXPECT_TRUE(parsed.error.contains(QStringLiteral("~/.pgpass")))
-            << parsed.error.toStdString();
+        const QString error = RefusedError(c);
+        EXPECT_TRUE(error.contains(QStringLiteral("~/.pgpass")))
+            << c.text << ": " << error.toStdString();
     }
 }
 
@@ -115,12 +121,7 @@ TEST(DatabaseUrl, OtherRefusalsMaskQueryValuesAndFragments) {
         {"postgresql://shop@db/bms?a=S3cret#S3cret", "postgresql://shop@db/bms?a=***#***"},
     };
     for (const PasswordCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const ParsedUrl parsed = ParseDatabaseUrl(QString::fromUtf8(c.text));
-        EXPECT_FALSE(parsed.connection);
-        EXPECT_FALSE(parsed.error.contains(QStringLiteral("S3c"))) << parsed.error.toStdString();
-        EXPECT_TRUE(parsed.error.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown))))
-            << parsed.error.toStdString();
+        RefusedError(c);
     }
 }
 
