@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/field_table.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -26,5 +27,10 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
 // Why the module last stopped running, as UTF-8 text: the whole 32-bit code is compared, so
 // only 0..8 and 255 have their own texts; every other code is "多重退出/未定义".
 std::string_view ExitReasonText(std::int32_t reason) noexcept;
+
+// The history as the page "    系统控制    " shows it: runningMinutes, runMinutes, runs (the
+// page's captions and units), lastExitReason (the code, as the module keeps it) and
+// lastExitReasonText (the page's text of the code).
+std::span<const protocol::ValueDescription<RunHistory>> RunHistoryDescriptions() noexcept;
 
 }  // namespace qor::bms
