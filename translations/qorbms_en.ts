@@ -1057,6 +1057,14 @@
         <source>容量修改范围为100AH--200AH，请重新设置!</source>
         <translation>The capacity must be 100 Ah to 200 Ah; enter it again!</translation>
     </message>
+    <message>
+        <source>系统时间</source>
+        <translation>Module time</translation>
+    </message>
+    <message>
+        <source>星期</source>
+        <translation>Weekday</translation>
+    </message>
 </context>
 <context>
     <name>editions</name>

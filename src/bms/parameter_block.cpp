@@ -30,6 +30,21 @@ constexpr std::array<protocol::Field<ParameterValues>, sizeof...(K)> Rows(
 
 constexpr auto kRows = Rows(std::make_index_sequence<kParameterCount>());
 
+template <std::size_t K>
+protocol::Shown ShowParameter(const ParameterValues& values) {
+    return std::int64_t{values[K]};
+}
+
+template <std::size_t... K>
+constexpr std::array<protocol::ValueDescription<ParameterValues>, sizeof...(K)> Describe(
+    std::index_sequence<K...>) {
+    return {protocol::ValueDescription<ParameterValues>{
+        kNames[K], "bms", kBmsParameterSet[K].caption, UnitCaption(kBmsParameterSet[K].unit),
+        &ShowParameter<K>}...};
+}
+
+constexpr auto kDescriptions = Describe(std::make_index_sequence<kParameterCount>());
+
 // The table is in number order, each value starts where the one before ends, and the full
 // grid holds 1..24 in column 1 and 25..48 in column 4, one row each.
 constexpr bool TableIsConsistent() {
@@ -74,6 +89,11 @@ protocol::Decoded<ParameterValues> DecodeParameterReadResponse(
 
 std::span<const protocol::Field<ParameterValues>> ParameterAnswerFields() noexcept {
     return ParameterFields();
+}
+
+std::span<const protocol::ValueDescription<ParameterValues>, kParameterCount>
+ParameterDescriptions() noexcept {
+    return kDescriptions;
 }
 
 }  // namespace qor::bms

@@ -20,6 +20,7 @@
 #include "protocol/codes.h"
 #include "protocol/field_table.h"
 #include "protocol/tr_text.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -162,6 +163,19 @@ constexpr std::string_view UnitText(ParameterUnit unit) noexcept {
     return "℃";
 }
 
+// The unit in the page's brackets: "【mV】", "【mA】" or "【℃】".
+constexpr std::string_view UnitCaption(ParameterUnit unit) noexcept {
+    switch (unit) {
+        case ParameterUnit::Millivolt:
+            return "【mV】";
+        case ParameterUnit::Milliampere:
+            return "【mA】";
+        case ParameterUnit::Celsius:
+            break;
+    }
+    return "【℃】";
+}
+
 // Width in bytes on the line of parameter index 0..47 and whether it is signed.
 struct ParameterWidth {
     std::uint8_t bytes;
@@ -172,6 +186,10 @@ constexpr ParameterWidth ParameterWidthOf(std::size_t index) noexcept {
     return {static_cast<std::uint8_t>(protocol::FieldWidth(type)),
             type != protocol::FieldType::U16};
 }
+
+// The 48 values as the full grid shows them: key "P1".."P48", caption, unit, the value.
+std::span<const protocol::ValueDescription<ParameterValues>, kParameterCount>
+ParameterDescriptions() noexcept;
 
 // The block's layout: rows "P1".."P48", offsets from the block's first byte.
 std::span<const protocol::Field<ParameterValues>, kParameterCount> ParameterFields() noexcept;

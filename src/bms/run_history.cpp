@@ -1,9 +1,11 @@
 #include "bms/run_history.h"
 
 #include <iterator>
+#include <string>
 
 #include "protocol/codes.h"
 #include "protocol/tables.h"
+#include "protocol/tr_text.h"
 
 namespace qor::bms {
 
@@ -55,6 +57,29 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
 
 protocol::Decoded<RunHistory> DecodeRunHistoryAnswer(const protocol::Frame& frame) noexcept {
     return protocol::DecodeAnswerFields(RunHistoryFields(), frame);
+}
+
+namespace {
+
+template <std::size_t I>
+protocol::Shown ShowCounter(const RunHistory& h) {
+    return std::int64_t{h[I]};
+}
+
+constexpr protocol::ValueDescription<RunHistory> kDescriptions[] = {
+    {"runningMinutes", "bms", QOR_TRANSLATE_NOOP("bms", "累计运行时间"), "【min】",
+     &ShowCounter<0>},
+    {"runMinutes", "bms", QOR_TRANSLATE_NOOP("bms", "本次运行时间"), "【min】", &ShowCounter<1>},
+    {"runs", "bms", QOR_TRANSLATE_NOOP("bms", "累计运行次数"), "【Times】", &ShowCounter<2>},
+    {"lastExitReason", "bms", QOR_TRANSLATE_NOOP("bms", "上次退出原因"), "", &ShowCounter<3>},
+    {"lastExitReasonText", "bms", QOR_TRANSLATE_NOOP("bms", "上次退出原因"), "",
+     [](const RunHistory& h) -> protocol::Shown { return std::string(ExitReasonText(h[3])); }},
+};
+
+}  // namespace
+
+std::span<const protocol::ValueDescription<RunHistory>> RunHistoryDescriptions() noexcept {
+    return kDescriptions;
 }
 
 }  // namespace qor::bms

@@ -13,6 +13,7 @@
 #include "protocol/answer.h"
 #include "protocol/codes.h"
 #include "protocol/field_table.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -34,5 +35,10 @@ protocol::Decoded<RunHistory> DecodeRunHistoryAnswer(const protocol::Frame& fram
 inline constexpr protocol::AnswerBinding<RunHistory> kRunHistoryAnswer{
     protocol::code::Response(protocol::code::kExitHistory), DecodeRunHistoryAnswer,
     RunHistoryFields};
+
+// The history as the page "    系统控制    " shows it: runningMinutes, runMinutes, runs (the
+// page's captions and units), lastExitReason (the code, as the module keeps it) and
+// lastExitReasonText (the page's text of the code).
+std::span<const protocol::ValueDescription<RunHistory>> RunHistoryDescriptions() noexcept;
 
 }  // namespace qor::bms

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "bms/system_control_texts.h"
 #include "widgets/captions.h"
 #include "widgets/string_grid.h"
 
@@ -88,15 +89,14 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
     {
         auto* g = new QGridLayout(delays);
         const char* names[] = {"Ch1ctime", "Ch2ctime", "Dis1ctime", "Dis2ctime"};
-        const char* captions[] = {QOR_TRANSLATE_NOOP("bms", "1C充电过流保护延时："),
-                                  QOR_TRANSLATE_NOOP("bms", "2C充电电流保护延时："),
-                                  QOR_TRANSLATE_NOOP("bms", "1C放电过流保护延时："),
-                                  QOR_TRANSLATE_NOOP("bms", "2C放电过流保护延时：")};
+        // Captions and unit of the delays' descriptions (literals, so .data() ends in zero).
+        const auto described = DelayDescriptions();
         for (int i = 0; i < 4; ++i) {
+            const auto& d = described[static_cast<std::size_t>(i)];
             delays_[static_cast<std::size_t>(i)] = Edit(names[i]);
-            g->addWidget(Label(captions[i]), i, 0);
+            g->addWidget(Label(d.caption.data()), i, 0);
             g->addWidget(delays_[static_cast<std::size_t>(i)], i, 1);
-            g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "【mS】")), i, 2);
+            g->addWidget(Label(d.unit.data()), i, 2);
         }
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Button("B_Checkdistime", QOR_TRANSLATE_NOOP("bms", "查询时间")));
@@ -110,9 +110,10 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
     {
         auto* g = new QGridLayout(capacity);
         capacity_ = Edit("Capdis");
-        g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "额定容量：")), 0, 0);
+        const auto& described = CapacityDescriptions()[0];
+        g->addWidget(Label(described.caption.data()), 0, 0);
         g->addWidget(capacity_, 0, 1);
-        g->addWidget(Label(QOR_TRANSLATE_NOOP("bms", "【AH】")), 0, 2);
+        g->addWidget(Label(described.unit.data()), 0, 2);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Button("Getcap", QOR_TRANSLATE_NOOP("bms", "查询")));
         buttons->addWidget(Button("Setcap", QOR_TRANSLATE_NOOP("bms", "设置")));

@@ -6,6 +6,7 @@
 
 #include "common/ini_file.h"
 #include "common/text_codec.h"
+#include "common/value_description.h"
 
 namespace qor::bms {
 
@@ -36,6 +37,50 @@ QString GbkUpToZero(const std::array<std::uint8_t, N>& field) {
 QString TwoDigits(int v) {
     return v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v);
 }
+
+using protocol::Shown;
+using protocol::ValueDescription;
+
+template <std::size_t I>
+Shown DelayMs(const OverCurrentDelays& counts) {
+    return std::int64_t{counts[I]} * 100;
+}
+
+constexpr std::string_view kMs = QOR_TRANSLATE_NOOP("bms", "【mS】");
+constexpr ValueDescription<OverCurrentDelays> kDelayValues[] = {
+    {"charge1CMs", "bms", QOR_TRANSLATE_NOOP("bms", "1C充电过流保护延时："), kMs, &DelayMs<0>},
+    {"charge2CMs", "bms", QOR_TRANSLATE_NOOP("bms", "2C充电电流保护延时："), kMs, &DelayMs<1>},
+    {"discharge1CMs", "bms", QOR_TRANSLATE_NOOP("bms", "1C放电过流保护延时："), kMs, &DelayMs<2>},
+    {"discharge2CMs", "bms", QOR_TRANSLATE_NOOP("bms", "2C放电过流保护延时："), kMs, &DelayMs<3>},
+};
+
+constexpr ValueDescription<RatedCapacity> kCapacityValues[] = {
+    {"ratedCapacityAh", "bms", QOR_TRANSLATE_NOOP("bms", "额定容量："),
+     QOR_TRANSLATE_NOOP("bms", "【AH】"),
+     [](const RatedCapacity& c) -> Shown { return std::int64_t{c.mah / 1000}; }},
+};
+
+constexpr ValueDescription<VersionBlock> kVersionValues[] = {
+    {"main", "bms", QOR_TRANSLATE_NOOP("bms", "主版本号"), "",
+     [](const VersionBlock& v) -> Shown { return std::int64_t{v.main}; }},
+    {"minor", "bms", QOR_TRANSLATE_NOOP("bms", "次版本号"), "",
+     [](const VersionBlock& v) -> Shown { return std::int64_t{v.minor}; }},
+    {"revision", "bms", QOR_TRANSLATE_NOOP("bms", "修订版本号"), "",
+     [](const VersionBlock& v) -> Shown { return std::int64_t{v.revision}; }},
+    {"buildDate", "bms", QOR_TRANSLATE_NOOP("bms", "编译时间"), "",
+     [](const VersionBlock& v) -> Shown { return BuildDateText(v).toStdString(); }},
+    {"hardware", "bms", QOR_TRANSLATE_NOOP("bms", "硬件版本"), "",
+     [](const VersionBlock& v) -> Shown { return GbkUpToZero(v.hardware).toStdString(); }},
+    {"function", "bms", QOR_TRANSLATE_NOOP("bms", "功能版本"), "",
+     [](const VersionBlock& v) -> Shown { return GbkUpToZero(v.function).toStdString(); }},
+};
+
+constexpr ValueDescription<ClockBlock> kClockValues[] = {
+    {"time", "bms", QOR_TRANSLATE_NOOP("bms", "系统时间"), "",
+     [](const ClockBlock& c) -> Shown { return ClockTimeText(c).toStdString(); }},
+    {"weekday", "bms", QOR_TRANSLATE_NOOP("bms", "星期"), "",
+     [](const ClockBlock& c) -> Shown { return std::int64_t{c.weekday}; }},
+};
 
 }  // namespace
 
@@ -76,8 +121,12 @@ TextsRead<OverCurrentDelays> ReadDelayTexts(std::span<const QString, 4> ms) {
 std::array<QString, 4> DelayTexts(const OverCurrentDelays& counts) {
     std::array<QString, 4> texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
-        texts[i] = QString::number(qint32{counts[i]} * 100);
+        texts[i] = common::ShownText(kDelayValues[i].show(counts));
     return texts;
+}
+
+std::span<const ValueDescription<OverCurrentDelays>, 4> DelayDescriptions() noexcept {
+    return kDelayValues;
 }
 
 TextsRead<RatedCapacity> ReadCapacityText(const QString& ah) {
@@ -93,7 +142,11 @@ TextsRead<RatedCapacity> ReadCapacityText(const QString& ah) {
 }
 
 QString CapacityText(const RatedCapacity& capacity) {
-    return QString::number(capacity.mah / 1000);
+    return common::ShownText(kCapacityValues[0].show(capacity));
+}
+
+std::span<const ValueDescription<RatedCapacity>, 1> CapacityDescriptions() noexcept {
+    return kCapacityValues;
 }
 
 TextsRead<LifeCounters> ReadLifeTexts(std::span<const QString, 4> cells) {
@@ -120,6 +173,10 @@ VersionTexts VersionTextsOf(const VersionBlock& v) {
     t.hardware = GbkUpToZero(v.hardware);
     t.function = GbkUpToZero(v.function);
     return t;
+}
+
+std::span<const ValueDescription<VersionBlock>> VersionDescriptions(bool longForm) noexcept {
+    return std::span<const ValueDescription<VersionBlock>>(kVersionValues).first(longForm ? 6 : 4);
 }
 
 TextsRead<ClockBlock> ReadClockTexts(std::span<const QString, 7> fields) {
@@ -150,6 +207,29 @@ ClockBlock ClockOf(const QDateTime& time) {
     c.hour = static_cast<std::uint8_t>(t.hour());
     c.minute = static_cast<std::uint8_t>(t.minute());
     c.second = static_cast<std::uint8_t>(t.second());
+    return c;
+}
+
+QString ClockTimeText(const ClockBlock& c) {
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int{c.year}, int{c.month}, int{c.day},
+                             int{c.hour}, int{c.minute}, int{c.second});
+}
+
+std::span<const ValueDescription<ClockBlock>, 2> ClockDescriptions() noexcept {
+    return kClockValues;
+}
+
+std::optional<ClockBlock> ReadClockText(const QString& time, const QString& weekday) {
+    const QDateTime when = time == QLatin1String("now")
+                               ? QDateTime::currentDateTime()
+                               : QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!when.isValid() || when.date().year() > 65535) return std::nullopt;
+    ClockBlock c = ClockOf(when);
+    if (!weekday.isEmpty()) {
+        const std::optional<qint32> day = common::ParseInteger(weekday);
+        if (!day || *day < 1 || *day > 7) return std::nullopt;
+        c.weekday = static_cast<std::uint8_t>(*day);
+    }
     return c;
 }
 

@@ -12,6 +12,7 @@
 
 #include "bms/device_blocks.h"
 #include "protocol/clock_block.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -44,6 +45,9 @@ inline constexpr std::array<qint32, 4> kDelayMaxCounts{300, 5, 610, 5};
 TextsRead<OverCurrentDelays> ReadDelayTexts(std::span<const QString, 4> ms);
 // Each count × 100, in decimal.
 std::array<QString, 4> DelayTexts(const OverCurrentDelays& counts);
+// The four delays as the page shows them: charge1CMs, charge2CMs, discharge1CMs, discharge2CMs
+// in ms, with the page's captions.
+std::span<const protocol::ValueDescription<OverCurrentDelays>, 4> DelayDescriptions() noexcept;
 
 // ---- rated capacity: typed in Ah (100..200), on the line in mAh
 
@@ -52,6 +56,8 @@ inline constexpr qint32 kMaxCapacityAh = 200;
 TextsRead<RatedCapacity> ReadCapacityText(const QString& ah);
 // mAh / 1000, truncated toward zero.
 QString CapacityText(const RatedCapacity& capacity);
+// ratedCapacityAh: the page's Ah, truncated as CapacityText.
+std::span<const protocol::ValueDescription<RatedCapacity>, 1> CapacityDescriptions() noexcept;
 
 // ---- capacity and life counters (column 1 of SG_Life, rows 0..3)
 
@@ -68,6 +74,9 @@ struct VersionTexts {
 // Month and day get a leading 0 below 10.
 QString BuildDateText(const VersionBlock& v);
 VersionTexts VersionTextsOf(const VersionBlock& v);
+// main, minor, revision, buildDate ("2014.12.05"); the long form adds hardware and function.
+std::span<const protocol::ValueDescription<VersionBlock>> VersionDescriptions(
+    bool longForm) noexcept;
 
 // ---- module clock: year, month, weekday, day, hour, minute, second
 
@@ -75,5 +84,13 @@ TextsRead<protocol::ClockBlock> ReadClockTexts(std::span<const QString, 7> field
 std::array<QString, 7> ClockTexts(const protocol::ClockBlock& c);
 // The PC's time as a block; the weekday 1 (Monday) .. 7 (Sunday).
 protocol::ClockBlock ClockOf(const QDateTime& time);
+// "YYYY-MM-DD HH:MM:SS" of the block's numbers as they are (also when they are no date).
+QString ClockTimeText(const protocol::ClockBlock& c);
+// time ("YYYY-MM-DD HH:MM:SS") and weekday (1 = Monday .. 7 = Sunday, as the module keeps it).
+std::span<const protocol::ValueDescription<protocol::ClockBlock>, 2> ClockDescriptions() noexcept;
+// A time typed as "YYYY-MM-DD HH:MM:SS" (or "now") and an optional weekday 1..7: the block to
+// set; without a weekday the date's own. Empty when the text is no date or the weekday is
+// not 1..7.
+std::optional<protocol::ClockBlock> ReadClockText(const QString& time, const QString& weekday = {});
 
 }  // namespace qor::bms

@@ -96,7 +96,9 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
 void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::string>& hex) {
     app.description(
         "Runs bytes through the tool's receive path (scanner, validator, result line, dispatch)\n"
-        "and prints every frame found with its result and decoded fields.");
+        "and prints every frame found with its result and decoded fields. The fields are the\n"
+        "wire's raw values (delays in counts of 100 ms, capacity in mAh, the clock's seven\n"
+        "numbers); `read` shows the values as the window does.");
     app.add_option("hex", hex,
                    "the received bytes in hexadecimal, spaces optional (default: standard input)");
     app.add_flag("--json", options.json, "one JSON object per frame");

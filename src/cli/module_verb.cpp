@@ -78,6 +78,10 @@ void PrintJson(std::ostream& out, const QJsonObject& o) {
     out << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << "\n";
 }
 
+void PrintJson(std::ostream& out, const common::OrderedJson& o) {
+    out << o.compact().toStdString() << "\n";
+}
+
 QDateTime TimeOf(const protocol::ClockBlock& c) {
     return QDateTime(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, c.second));
 }

@@ -12,6 +12,7 @@
 
 #include "cli/field_decoders.h"
 #include "cli/module_link.h"
+#include "common/ordered_json.h"
 
 namespace CLI {
 class App;
@@ -54,6 +55,7 @@ int Fail(std::ostream& err, const Outcome& o);
 QJsonObject FieldsObject(const std::vector<DecodedField>& fields);
 // One compact JSON object on a line of its own.
 void PrintJson(std::ostream& out, const QJsonObject& o);
+void PrintJson(std::ostream& out, const common::OrderedJson& o);
 
 // The date and time a clock block holds (invalid when the module's values are not a date).
 QDateTime TimeOf(const protocol::ClockBlock& c);

@@ -2,14 +2,14 @@
 // for both.
 #pragma once
 
-#include <QJsonObject>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "cli/field_decoders.h"
 #include "cli/module_link.h"
+#include "common/ordered_json.h"
 #include "protocol/codes.h"
+#include "protocol/value_description.h"
 
 namespace qor::cli {
 
@@ -35,11 +35,19 @@ inline constexpr ReadItem kReadItems[] = {
 
 const ReadItem* FindReadItem(std::string_view name);
 
-// One item read and decoded: its fields (and for the clock the drift against this host).
+// The values of an answer to `request` as the window shows them, in the window's order, each
+// under its description (the feature cores' tables): delays in ms, capacity in Ah, the
+// version's build date as "yyyy.mm.dd", the clock as a time text and a weekday ... `kbLong`:
+// the module's calibration layout.
+std::vector<protocol::ShownValue> ShownValuesOf(std::uint8_t request, const protocol::Frame& answer,
+                                                bool kbLong);
+
+// One item read and described (for the clock also its drift against this host, for telemetry
+// the time of the answer); `json` holds the same values under their keys, in the same order.
 struct ItemRead {
     Outcome answer;
-    std::vector<DecodedField> fields;
-    QJsonObject json;
+    std::vector<protocol::ShownValue> values;
+    common::OrderedJson json;
 };
 
 ItemRead ReadOne(ModuleLink& link, const ReadItem& item);

@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <QTime>
 #include <array>
-#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bms/adc_readings.h"
@@ -14,14 +14,19 @@
 #include "bms/calibration_files.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
+#include "bms/run_history.h"
+#include "bms/system_control_texts.h"
 #include "cli/commands.h"
 #include "cli/module_verb.h"
 #include "cli/read_items.h"
 #include "cli/verb_parser.h"
 #include "common/csv_writer.h"
+#include "common/value_description.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
 #include "protocol/frame.h"
+#include "protocol/tables.h"
+#include "serial_numbers/serial_values.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
@@ -34,21 +39,96 @@ const ReadItem* FindReadItem(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+using protocol::ShownValue;
+
+// The answer's payload, from its first byte after the status byte (kAnswerPayloadOffset) on.
+std::span<const std::uint8_t> Bytes(const protocol::Frame& frame) {
+    return frame.bytes.first(frame.size);
+}
+
+// Rows the window shows as the raw numbers they are (calibration values, ADC counts): the
+// field's name is its caption.
+template <typename Record>
+std::vector<ShownValue> RawRows(std::span<const protocol::Field<Record>> rows, const Record& r) {
+    std::vector<ShownValue> out;
+    for (const protocol::Field<Record>& f : rows)
+        out.push_back({f.name, "cli", f.name, "", f.access.get(r)});
+    return out;
+}
+
+}  // namespace
+
+std::vector<ShownValue> ShownValuesOf(std::uint8_t request, const protocol::Frame& answer,
+                                      bool kbLong) {
+    namespace c = protocol::code;
+    constexpr std::size_t at = protocol::kAnswerPayloadOffset;
+    using protocol::ShowAll;
+    switch (request) {
+        case c::kTelemetry:
+            return ShowAll(telemetry::TelemetryDescriptions(),
+                           telemetry::DecodeModuleTelemetry(answer));
+        case c::kReadParameters:
+            return ShowAll(bms::ParameterDescriptions(),
+                           bms::DecodeParameterReadResponse(answer).value);
+        case c::kReadKb: {
+            const bms::KbForm form = kbLong ? bms::KbForm::Long : bms::KbForm::Short;
+            return RawRows(bms::KbFields(form), bms::DecodeKbBlock(Bytes(answer), form, at).value);
+        }
+        case c::kVersion: {
+            const bool longForm = answer.length() == protocol::length::kVersionLong;
+            return ShowAll(bms::VersionDescriptions(longForm),
+                           bms::DecodeVersion(Bytes(answer), longForm, at).value);
+        }
+        case c::kReadClock:
+            return ShowAll(bms::ClockDescriptions(),
+                           protocol::DecodeClockBlock(Bytes(answer), at).value);
+        case c::kReadDelays:
+            return ShowAll(bms::DelayDescriptions(),
+                           bms::DecodeOverCurrentDelays(Bytes(answer), at).value);
+        case c::kReadRatedCapacity:
+            return ShowAll(bms::CapacityDescriptions(),
+                           bms::DecodeRatedCapacity(Bytes(answer), at).value);
+        case c::kAdc:
+            return RawRows<bms::AdcCounts>(bms::AdcFields(), bms::DecodeAdcResponse(answer).value);
+        case c::kReadSerial: {
+            serial_numbers::SerialField field{};
+            const auto bytes = Bytes(answer);
+            for (std::size_t i = 0; i < field.size() && at + i + 1 < bytes.size(); ++i)
+                field[i] = bytes[at + i];
+            return ShowAll(serial_numbers::SerialNumberDescriptions(), field);
+        }
+        case c::kExitHistory:
+            return ShowAll(bms::RunHistoryDescriptions(),
+                           bms::DecodeRunHistory(Bytes(answer), at).value);
+        default:
+            return {};
+    }
+}
+
 ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
     ItemRead r;
     r.answer = link.command(item.request);
     if (!r.answer.ok()) return r;
-    DecodeFields(r.answer.view(), r.fields);
+    const protocol::Frame frame = r.answer.view();
+    if (item.request == protocol::code::kTelemetry) {
+        // The time of the answer, as `watch` stamps each line.
+        r.values.push_back(
+            {"time", "telemetry", telemetry::kRecordTimeCaption, "",
+             QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()});
+    }
+    for (ShownValue& v : ShownValuesOf(item.request, frame, link.session().state.KbFormatLong == 1))
+        r.values.push_back(std::move(v));
     if (item.request == protocol::code::kReadClock) {
-        const auto block = protocol::DecodeClockBlock(
-            std::span(r.answer.frame.data(), r.answer.size), protocol::kAnswerPayloadOffset);
+        const auto block = protocol::DecodeClockBlock(Bytes(frame), protocol::kAnswerPayloadOffset);
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())
-            r.fields.push_back(
-                {"driftSeconds", std::int64_t{QDateTime::currentDateTime().secsTo(module)}});
+            r.values.push_back({"driftSeconds", "cli", "driftSeconds", "s",
+                                std::int64_t{QDateTime::currentDateTime().secsTo(module)}});
     }
-    r.json = FieldsObject(r.fields);
+    r.json.insert(r.values);
     return r;
 }
 
@@ -120,37 +200,6 @@ void ConfigureRead(CLI::App& app, ReadArgs& a) {
     AddLinkOptions(app, a.link);
 }
 
-std::string FieldText(const DecodedField& f) {
-    if (const auto* n = std::get_if<std::int64_t>(&f.value)) return std::to_string(*n);
-    return std::get<std::string>(f.value);
-}
-
-// The human-readable lines: the window's caption and unit where the field has one.
-void PrintCaptioned(std::ostream& out, std::uint8_t request,
-                    const std::vector<DecodedField>& fields) {
-    const auto caption = [request](const std::string& name) -> std::pair<std::string, std::string> {
-        if (request == protocol::code::kTelemetry) {
-            const std::size_t i = telemetry::FindTelemetryField(name);
-            if (i < telemetry::kTelemetryValueCount) {
-                const telemetry::TelemetryField& f = telemetry::TelemetryFields()[i];
-                return {std::string(f.caption), std::string(f.unit)};
-            }
-        }
-        if (request == protocol::code::kReadParameters && name.size() > 1 && name[0] == 'P') {
-            const int number = std::atoi(name.c_str() + 1);
-            for (const bms::BmsParameter& p : bms::kBmsParameterSet)
-                if (p.number == number)
-                    return {std::string(p.caption),
-                            "【" + std::string(bms::UnitText(p.unit)) + "】"};
-        }
-        return {name, {}};
-    };
-    for (const DecodedField& f : fields) {
-        const auto [text, unit] = caption(f.name);
-        out << text << ": " << FieldText(f) << (unit.empty() ? "" : " " + unit) << "\n";
-    }
-}
-
 // The window's CSV line of an answer, behind its header (GBK, CR LF): the NoModule.csv line
 // for telemetry, the ADC log line for ADC values. Empty for other answers.
 std::string CsvOf(std::uint8_t request, const Outcome& answer) {
@@ -206,7 +255,8 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     } else if (a.link.json) {
         PrintJson(out, r.json);
     } else {
-        PrintCaptioned(out, item.request, r.fields);
+        for (const protocol::ShownValue& v : r.values)
+            out << common::ShownLine(v).toStdString() << "\n";
     }
     return kExitOk;
 }

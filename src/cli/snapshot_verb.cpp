@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
 #include <ostream>
@@ -16,6 +15,7 @@
 #include "cli/read_items.h"
 #include "cli/record_transfer.h"
 #include "cli/verb_parser.h"
+#include "common/ordered_json.h"
 #include "common/whole_file.h"
 
 namespace qor::cli {
@@ -34,6 +34,8 @@ void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
     app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
     AddLinkOptions(app, a.link);
 }
+
+constexpr int kSnapshotFormat = 2;
 
 bool WriteText(const QString& path, const QByteArray& bytes) {
     return common::ReplaceFileContents(
@@ -61,7 +63,10 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     taken.start();
     LinkSettings settings = ResolveLink(a.link);
     settings.keepTrace = true;  // trace.txt
-    QJsonObject snapshot;
+    // Keys in the order things happen; "format" 2: values under their described keys (delays
+    // in ms, capacity in Ah, the version's build date, the clock's time text).
+    common::OrderedJson snapshot;
+    snapshot.insert(QStringLiteral("format"), kSnapshotFormat);
     snapshot.insert(QStringLiteral("tool"), QStringLiteral("qorbms " QORBMS_VERSION));
     snapshot.insert(QStringLiteral("host"), QSysInfo::machineHostName());
     snapshot.insert(QStringLiteral("port"), settings.port);
@@ -128,7 +133,7 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     }
     snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
     const QString file = dir + QStringLiteral("/snapshot.json");
-    if (!WriteText(file, QJsonDocument(snapshot).toJson(QJsonDocument::Indented))) {
+    if (!WriteText(file, snapshot.indented())) {
         err << "qorbms snapshot: cannot write " << file.toStdString() << "\n";
         return kExitUsage;
     }

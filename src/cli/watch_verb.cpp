@@ -16,6 +16,7 @@
 #include "protocol/codes.h"
 #include "store/forwarder.h"
 #include "telemetry/module_telemetry.h"
+#include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 
@@ -119,11 +120,12 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
                                                telemetry::DecodeModuleTelemetry(answer.view()))
                        .toStdString();
         } else {
-            const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-            std::vector<DecodedField> fields;
-            DecodeFields(answer.view(), fields);
-            QJsonObject json = FieldsObject(fields);
-            json.insert(QStringLiteral("time"), time);
+            // The time first, then the values in the grid's order, as `read telemetry --json`.
+            common::OrderedJson json;
+            json.insert(QStringLiteral("time"),
+                        QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
+            json.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(),
+                                          telemetry::DecodeModuleTelemetry(answer.view())));
             PrintJson(out, json);
         }
         out.flush();

@@ -16,26 +16,76 @@
 #include "bms/system_control_texts.h"
 #include "cli/commands.h"
 #include "cli/module_verb.h"
+#include "cli/read_items.h"
 #include "cli/verb_parser.h"
+#include "common/ordered_json.h"
 #include "common/text_codec.h"
+#include "common/value_description.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "protocol/frame.h"
 #include "serial_numbers/serial_field.h"
+#include "serial_numbers/serial_values.h"
 
 namespace qor::cli {
 namespace {
+
+using protocol::ShownValue;
+
+// Where a write tells what it did: as text, the values read back as `read` prints them (or
+// "ok" where the module has nothing to read back); with --json one object
+// {"written": {...}, "readBack": {...}} keyed as `read` of the item.
+struct Report {
+    std::ostream& out;
+    bool json;
+
+    int done(const std::vector<ShownValue>& written,
+             const std::optional<std::vector<ShownValue>>& readBack = std::nullopt) const {
+        if (json) {
+            common::OrderedJson o;
+            o.insert(QStringLiteral("written"), common::OrderedJson().insert(written));
+            if (readBack)
+                o.insert(QStringLiteral("readBack"), common::OrderedJson().insert(*readBack));
+            out << o.compact().toStdString() << "\n";
+        } else if (readBack) {
+            for (const ShownValue& v : *readBack) out << common::ShownLine(v).toStdString() << "\n";
+        } else {
+            out << "ok\n";
+        }
+        return kExitOk;
+    }
+};
 
 struct WriteItem {
     const char* name;
     const char* arguments;  // for the help text
     std::size_t minValues;
     std::size_t maxValues;
+    // The unit `read` prints behind the values, accepted behind each value or as a word of its
+    // own; empty when none.
+    std::string_view unit;
     // Sends the write and checks it; prints what it did. Returns the exit status.
-    int (*run)(ModuleLink& link, const std::vector<std::string>& values, std::ostream& out,
+    int (*run)(ModuleLink& link, const std::vector<std::string>& values, const Report& report,
                std::ostream& err);
 };
+
+// A switch's state under its name, for --json.
+std::vector<ShownValue> SwitchState(std::string_view key, bool on) {
+    return {{key, "cli", key, "", std::string(on ? "on" : "off")}};
+}
+
+// The answer to `request` as `read` shows it.
+std::vector<ShownValue> ReadBackOf(ModuleLink& link, std::uint8_t request, const Outcome& back) {
+    return ShownValuesOf(request, back.view(), link.session().state.KbFormatLong == 1);
+}
+
+std::string ValuesText(const std::vector<ShownValue>& values) {
+    std::string text;
+    for (const ShownValue& v : values)
+        text += (text.empty() ? "" : " ") + common::ShownText(v.value).toStdString();
+    return text;
+}
 
 int Usage(std::ostream& err, const std::string& text) {
     err << "qorbms write: " << text << "\n";
@@ -50,11 +100,11 @@ int Differs(std::ostream& err, const std::string& what, const std::string& wrote
 }
 
 // A command without payload whose acknowledgement is all the module says.
-int Acknowledged(ModuleLink& link, std::uint8_t code, std::ostream& out, std::ostream& err) {
+int Acknowledged(ModuleLink& link, std::uint8_t code, const Report& report, std::ostream& err,
+                 const std::vector<ShownValue>& written) {
     const Outcome o = link.command(code);
     if (!o.ok()) return Fail(err, o);
-    out << "ok\n";
-    return kExitOk;
+    return report.done(written);
 }
 
 std::optional<bool> OnOff(const std::string& text) {
@@ -63,7 +113,7 @@ std::optional<bool> OnOff(const std::string& text) {
     return std::nullopt;
 }
 
-int WriteSwitch(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteSwitch(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                 std::ostream& err) {
     const std::optional<bool> on = OnOff(v[1]);
     if (!on || (v[0] != "charge" && v[0] != "discharge"))
@@ -71,57 +121,59 @@ int WriteSwitch(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     namespace c = protocol::code;
     const std::uint8_t code = v[0] == "charge" ? (*on ? c::kChargeOn : c::kChargeOff)
                                                : (*on ? c::kDischargeOn : c::kDischargeOff);
-    return Acknowledged(link, code, out, err);
+    return Acknowledged(link, code, report, err,
+                        SwitchState(v[0] == "charge" ? "charge" : "discharge", *on));
 }
 
-int WriteChargeLimit(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteChargeLimit(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                      std::ostream& err) {
     const std::optional<bool> on = OnOff(v[0]);
     if (!on) return Usage(err, "charge-limit on|off");
-    return Acknowledged(
-        link, *on ? protocol::code::kCurrentLimitOn : protocol::code::kCurrentLimitOff, out, err);
+    return Acknowledged(link,
+                        *on ? protocol::code::kCurrentLimitOn : protocol::code::kCurrentLimitOff,
+                        report, err, SwitchState("chargeLimit", *on));
 }
 
-int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteBuzzer(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                 std::ostream& err) {
     const std::optional<bool> on = OnOff(v[0]);
     if (!on) return Usage(err, "buzzer on|off");
-    return Acknowledged(link, *on ? protocol::code::kBuzzerOn : protocol::code::kBuzzerOff, out,
-                        err);
+    return Acknowledged(link, *on ? protocol::code::kBuzzerOn : protocol::code::kBuzzerOff, report,
+                        err, SwitchState("buzzer", *on));
 }
 
-std::string ClockText(const QDateTime& t) {
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
-}
-
-int WriteClock(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+// "YYYY-MM-DD HH:MM:SS" or now, and the weekday where one is given (as `read clock` prints
+// it); without one the date's own.
+int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                std::ostream& err) {
-    const bool now = v[0] == "now";
-    const QDateTime wanted = now ? QDateTime::currentDateTime()
-                                 : QDateTime::fromString(QString::fromStdString(v[0]),
-                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!wanted.isValid() || wanted.date().year() > 65535)
-        return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\"");
-    const auto block = protocol::EncodeClockBlock(bms::ClockOf(wanted));
-    const Outcome ack = link.request(protocol::code::kSetClock, block);
+    const std::optional<protocol::ClockBlock> wanted = bms::ReadClockText(
+        QString::fromStdString(v[0]), v.size() > 1 ? QString::fromStdString(v[1]) : QString());
+    if (!wanted) return Usage(err, "clock now|\"YYYY-MM-DD HH:MM:SS\" [WEEKDAY 1..7]");
+    const QDateTime wantedTime = TimeOf(*wanted);
+    const Outcome ack =
+        link.request(protocol::code::kSetClock, protocol::EncodeClockBlock(*wanted));
     if (!ack.ok()) return Fail(err, ack);
     const QDateTime sentAt = QDateTime::currentDateTime();
     const Outcome back = link.command(protocol::code::kReadClock);
     if (!back.ok()) return Fail(err, back);
     const auto read = protocol::DecodeClockBlock(std::span(back.frame.data(), back.size),
                                                  protocol::kAnswerPayloadOffset);
-    // The module's clock went on ticking since it was set.
-    const QDateTime expected = wanted.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
+    // The module's clock went on ticking since it was set; on the same day it keeps the
+    // weekday it was given.
+    const QDateTime expected = wantedTime.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
     const QDateTime shown = TimeOf(read.value);
-    if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2)
-        return Differs(err, "clock", ClockText(wanted), ClockText(shown));
-    out << ClockText(shown) << "\n";
-    return kExitOk;
+    const std::vector<ShownValue> written = protocol::ShowAll(bms::ClockDescriptions(), *wanted);
+    const std::vector<ShownValue> readBack = ReadBackOf(link, protocol::code::kReadClock, back);
+    const bool sameDay = shown.isValid() && shown.date() == wantedTime.date();
+    if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2 ||
+        (sameDay && read.value.weekday != wanted->weekday))
+        return Differs(err, "clock", ValuesText(written), ValuesText(readBack));
+    return report.done(written, readBack);
 }
 
 // A .kb file as the window sends it after loading it: the values of the module's layout, the
 // file's temperature K 1 for all eight inputs.
-int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
             std::ostream& err) {
     const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
     if (!bytes) return Usage(err, "cannot read " + v[0]);
@@ -145,8 +197,15 @@ int WriteKb(ModuleLink& link, const std::vector<std::string>& v, std::ostream& o
     const std::vector<std::uint8_t> read(
         payloadStart, payloadStart + static_cast<std::ptrdiff_t>(bms::KbBlockSize(form)));
     if (read != payload) return Differs(err, "calibration values", "the file", "other values");
-    out << "ok\n";
-    return kExitOk;
+    // Keyed as `read kb`: the block the file gave and the block read back.
+    std::vector<ShownValue> written;
+    for (const protocol::Field<bms::KbBlock>& f : bms::KbFields(form))
+        written.push_back({f.name, "cli", f.name, "", f.access.get(*block)});
+    if (!report.json) {
+        report.out << "ok\n";
+        return kExitOk;
+    }
+    return report.done(written, ReadBackOf(link, protocol::code::kReadKb, back));
 }
 
 // The window's check of typed values failed: its message, exit 2, nothing sent.
@@ -171,7 +230,7 @@ std::string Join(std::span<const QString> texts) {
     return out;
 }
 
-int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                 std::ostream& err) {
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadDelayTexts(texts);
@@ -187,11 +246,11 @@ int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
     if (!delays.complete() || shown != wrote)
         return Differs(err, "delays", Join(wrote), Join(shown));
-    out << Join(shown) << "\n";
-    return kExitOk;
+    return report.done(protocol::ShowAll(bms::DelayDescriptions(), *read.value),
+                       ReadBackOf(link, protocol::code::kReadDelays, back));
 }
 
-int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                   std::ostream& err) {
     const auto read = bms::ReadCapacityText(QString::fromStdString(v[0]));
     if (const auto status = Refused(read, err)) return *status;
@@ -207,11 +266,11 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, std::ostr
     if (!capacity.complete() || shown != wrote)
         return Differs(err, "rated capacity", wrote.toStdString() + " Ah",
                        shown.toStdString() + " Ah");
-    out << shown.toStdString() << " Ah\n";
-    return kExitOk;
+    return report.done(protocol::ShowAll(bms::CapacityDescriptions(), *read.value),
+                       ReadBackOf(link, protocol::code::kReadRatedCapacity, back));
 }
 
-int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                 std::ostream& err) {
     // As the window: the one-character text "0" sends nothing.
     if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
@@ -233,11 +292,11 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
         return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
     };
     if (shown != wrote) return Differs(err, "serial number", utf8(wrote), utf8(shown));
-    out << utf8(shown) << "\n";
-    return kExitOk;
+    return report.done(protocol::ShowAll(serial_numbers::SerialNumberDescriptions(), field),
+                       ReadBackOf(link, protocol::code::kReadSerial, back));
 }
 
-int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                       std::ostream& err) {
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadLifeTexts(texts);
@@ -245,11 +304,13 @@ int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, std::
     const Outcome ack =
         link.request(protocol::code::kWriteLife, bms::EncodeLifeCounters(*read.value));
     if (!ack.ok()) return Fail(err, ack);
-    out << "ok\n";
-    return kExitOk;
+    std::vector<ShownValue> written;
+    for (const protocol::Field<bms::LifeCounters>& f : bms::LifeCounterFields())
+        written.push_back({f.name, "cli", f.name, "", f.access.get(*read.value)});
+    return report.done(written);
 }
 
-int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
+int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                          std::ostream& err) {
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadIntegerTexts<4>(texts);
@@ -257,22 +318,25 @@ int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, st
     const Outcome ack =
         link.request(protocol::code::kWriteRunHistory, bms::EncodeRunHistory(*read.value));
     if (!ack.ok()) return Fail(err, ack);
-    out << "ok\n";
-    return kExitOk;
+    return report.done(protocol::ShowAll(bms::RunHistoryDescriptions(), *read.value));
 }
 
 constexpr WriteItem kWriteItems[] = {
-    {"serial", "TEXT (19 bytes at most)", 1, 1, &WriteSerial},
-    {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge)", 4, 4, &WriteDelays},
-    {"capacity", "AH (100..200)", 1, 1, &WriteCapacity},
-    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, &WriteLifeCounters},
-    {"history-counters", "the four run-history values of the window's grid", 4, 4,
-     &WriteHistoryCounters},
-    {"clock", "now|\"YYYY-MM-DD HH:MM:SS\"", 1, 1, &WriteClock},
-    {"kb", "FILE.kb", 1, 1, &WriteKb},
-    {"switch", "charge|discharge on|off", 2, 2, &WriteSwitch},
-    {"charge-limit", "on|off", 1, 1, &WriteChargeLimit},
-    {"buzzer", "on|off", 1, 1, &WriteBuzzer},
+    {"serial", "TEXT (19 bytes at most)", 1, 1, "", &WriteSerial},
+    {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge; \"300ms\" or \"300\")", 4, 4,
+     "【mS】", &WriteDelays},
+    {"capacity", "AH (100..200; \"150Ah\" or \"150\")", 1, 1, "【AH】", &WriteCapacity},
+    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, "", &WriteLifeCounters},
+    {"history-counters",
+     "RUNNING-MINUTES RUN-MINUTES RUNS EXIT-REASON (the codes of read "
+     "exit-history)",
+     4, 4, "", &WriteHistoryCounters},
+    {"clock", "now|\"YYYY-MM-DD HH:MM:SS\" [WEEKDAY 1..7, default: the date's]", 1, 2, "",
+     &WriteClock},
+    {"kb", "FILE.kb (as read kb -o writes it)", 1, 1, "", &WriteKb},
+    {"switch", "charge|discharge on|off", 2, 2, "", &WriteSwitch},
+    {"charge-limit", "on|off", 1, 1, "", &WriteChargeLimit},
+    {"buzzer", "on|off", 1, 1, "", &WriteBuzzer},
 };
 
 struct WriteArgs {
@@ -309,12 +373,16 @@ int RunWrite(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     const WriteItem* item = nullptr;
     for (const WriteItem& w : kWriteItems)
         if (a.what == w.name) item = &w;
-    if (a.values.size() < item->minValues || a.values.size() > item->maxValues)
+    // What `read` printed goes back as it is: the unit behind a value or as a word of its own.
+    std::vector<std::string> values;
+    for (const QString& value : common::WithoutUnits(a.values, item->unit))
+        values.push_back(value.toStdString());
+    if (values.size() < item->minValues || values.size() > item->maxValues)
         return Usage(err, std::string(item->name) + " " + item->arguments);
 
     ModuleLink link(ResolveLink(a.link));
     if (const auto status = Connect(link, err)) return *status;
-    return item->run(link, a.values, out, err);
+    return item->run(link, values, Report{out, a.link.json}, err);
 }
 
 }  // namespace qor::cli

@@ -62,8 +62,9 @@ constexpr bms::ParameterValues kFactoryParameters{
     44800, 46400, 40000, 44000,
     // 21..24: uint16 cell under-voltage alarm/protection and recovery
     2800, 3000, 2500, 2900,
-    // 25..30: int32 currents
-    60000, -60000, 55000, 50000, -110000, -100000,
+    // 25..30: int32 currents: charge alarm, its recovery and protection (positive), then the
+    // same for discharge (negative)
+    55000, 50000, 60000, -100000, -90000, -110000,
     // 31..48: int16 temperatures
     55, 50, 60, 55, 60, 55, 65, 60, 5, 8, 0, 5, -10, -5, -20, -15, 3, 10};
 
@@ -80,6 +81,7 @@ ModuleClock::ModuleClock() {
     c.hour = static_cast<std::uint8_t>(local.tm_hour);
     c.minute = static_cast<std::uint8_t>(local.tm_min);
     c.second = static_cast<std::uint8_t>(local.tm_sec % 60);
+    c.weekday = static_cast<std::uint8_t>(local.tm_wday == 0 ? 7 : local.tm_wday);
     set(c);
 }
 
@@ -96,17 +98,22 @@ ClockBlock ModuleClock::now() const {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - baseAt_)
             .count();
-    if (elapsed == 0) return raw_;  // keeps the weekday the host wrote
-    return FromSeconds(baseSeconds_ + elapsed);
+    if (elapsed == 0) return raw_;
+    // The weekday counts on from the one the host wrote, a day at a time, as the module's own
+    // counter does: it never checks it against the date.
+    ClockBlock c = FromSeconds(baseSeconds_ + elapsed);
+    const std::int64_t days = (baseSeconds_ + elapsed) / 86400 - baseSeconds_ / 86400;
+    c.weekday = static_cast<std::uint8_t>((raw_.weekday + 6 + days % 7) % 7 + 1);
+    return c;
 }
 
 ModuleState::ModuleState() : parameters(kFactoryParameters) {
-    // Calibration: voltage K near 10000 (gain 1.0), current K near 1000 with small offsets,
+    // Calibration: voltage and current K near 10000 (gain 1.0) with small offsets,
     // temperature K 10000.
     for (std::size_t i = 0; i < kbBlock.voltageK.size(); ++i)
         kbBlock.voltageK[i] = static_cast<std::uint16_t>(10000 + (i % 5) * 3);
-    kbBlock.charge = {1002, -3, 1001, -1};
-    kbBlock.discharge = {998, 4, 999, 2};
+    kbBlock.charge = {10020, -3, 10010, -1};
+    kbBlock.discharge = {9980, 4, 9990, 2};
     kbBlock.temperatureK.fill(10000);
 
     CopyText(serialNumber, "QOR3U48100-0001");

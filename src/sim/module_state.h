@@ -21,7 +21,7 @@ using protocol::ClockBlock;
 
 // A calendar clock that ticks with the steady clock from the moment it was set. Out-of-range
 // fields written by a host (month 44, hour 99) are kept as given until the clock ticks past
-// them; the module does not check them.
+// them; the module does not check them. The weekday counts on from the one written.
 class ModuleClock {
   public:
     ModuleClock();  // starts at the PC's local time
@@ -57,9 +57,10 @@ struct ModuleState {
     // the same from one read to the next, as a real module's do.
     protocol::ClockBlock recordsEndAt = clock.now();
 
-    // Over-current delays in units of 100 ms: 1C charge, 2C charge, 1C discharge, 2C discharge.
-    bms::OverCurrentDelays overCurrentDelays{20, 10, 20, 10};
-    std::int32_t ratedCapacityMah = 100000;
+    // Over-current delays in units of 100 ms: 1C charge, 2C charge, 1C discharge, 2C discharge;
+    // the page's defaults (15 s, 300 ms, 60 s, 400 ms), within what the page lets one set.
+    bms::OverCurrentDelays overCurrentDelays{150, 3, 600, 4};
+    std::int32_t ratedCapacityMah = 100000;  // 100 Ah
 
     // Run history: accumulated running minutes, minutes of this run, number of runs, reason
     // code of the last exit.

@@ -1,5 +1,7 @@
 #include "telemetry/telemetry_fields.h"
 
+#include <utility>
+
 #include "protocol/tr_text.h"
 
 namespace qor::telemetry {
@@ -146,6 +148,30 @@ constexpr bool FieldsFitTheFrame() {
 static_assert(FieldsFitTheFrame(), "every field lies between the status byte and the checksum");
 
 }  // namespace
+
+namespace {
+
+template <std::size_t I>
+protocol::Shown ShowTelemetry(const ModuleTelemetry& t) {
+    return kRows[I].access.get(t);
+}
+
+template <std::size_t... I>
+constexpr std::array<protocol::ValueDescription<ModuleTelemetry>, sizeof...(I)> DescribeRows(
+    std::index_sequence<I...>) {
+    return {protocol::ValueDescription<ModuleTelemetry>{kRows[I].field.name, "telemetry",
+                                                        kRows[I].field.caption, kRows[I].field.unit,
+                                                        &ShowTelemetry<I>}...};
+}
+
+constexpr auto kDescriptions = DescribeRows(std::make_index_sequence<kTelemetryValueCount>());
+
+}  // namespace
+
+std::span<const protocol::ValueDescription<ModuleTelemetry>, kTelemetryValueCount>
+TelemetryDescriptions() noexcept {
+    return kDescriptions;
+}
 
 std::span<const TelemetryField, kTelemetryValueCount> TelemetryFields() noexcept {
     return kFields;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "protocol/field_table.h"
+#include "protocol/value_description.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::telemetry {
@@ -32,6 +33,11 @@ std::span<const TelemetryField, kTelemetryValueCount> TelemetryFields() noexcept
 // The same rows as a field table over ModuleTelemetry, offsets counted from the frame start.
 std::span<const protocol::Field<ModuleTelemetry>, kTelemetryValueCount>
 TelemetryWireFields() noexcept;
+
+// The 37 values as the grid shows them: key = column name, the grid's caption and unit, the
+// sign-correct value.
+std::span<const protocol::ValueDescription<ModuleTelemetry>, kTelemetryValueCount>
+TelemetryDescriptions() noexcept;
 
 // Index of the field with this name, or kTelemetryValueCount when none.
 std::size_t FindTelemetryField(std::string_view name) noexcept;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -215,7 +216,7 @@ TEST_F(ModuleVerbsTest, watchPrintsALinePerAnswerAndRecordsAsTheWindowDoes) {
 TEST_F(ModuleVerbsTest, writesAreReadBackOrAcknowledged) {
     const VerbRun clock = run({"write", "clock", "2025-03-01 09:14:05"});
     ASSERT_EQ(clock.exit, 0) << clock.err;
-    EXPECT_EQ(clock.out.substr(0, 16), "2025-03-01 09:14");
+    EXPECT_EQ(clock.out.substr(0, 30), "系统时间: 2025-03-01 09:14") << clock.out;
     const protocol::ClockBlock set = module->stateSnapshot().clock.now();
     EXPECT_EQ(set.year, 2025);
     EXPECT_EQ(set.weekday, 6) << "a Saturday";
@@ -258,10 +259,12 @@ TEST_F(ModuleVerbsTest, settingsOfTheSystemPageAreWrittenAndReadBack) {
         std::vector<std::string> args;
         const char* printed;
     } cases[] = {
-        {{"write", "delays", "15000", "399", "60000", "400"}, "15000 300 60000 400\n"},
-        {{"write", "capacity", "150"}, "150 Ah\n"},
-        {{"write", "serial", "AB12-模块"}, "AB12-模块\n"},
-        {{"write", "serial", "12345678901234567890123"}, "1234567890123456789\n"},
+        {{"write", "delays", "15000", "399", "60000", "400"},
+         "1C充电过流保护延时: 15000 【mS】\n2C充电电流保护延时: 300 【mS】\n"
+         "1C放电过流保护延时: 60000 【mS】\n2C放电过流保护延时: 400 【mS】\n"},
+        {{"write", "capacity", "150"}, "额定容量: 150 【AH】\n"},
+        {{"write", "serial", "AB12-模块"}, "序列号: AB12-模块\n"},
+        {{"write", "serial", "12345678901234567890123"}, "序列号: 1234567890123456789\n"},
         {{"write", "life-counters", "80", "95", "123", "4567"}, "ok\n"},
         {{"write", "history-counters", "100", "5", "7", "1"}, "ok\n"},
     };
@@ -413,6 +416,10 @@ TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnsw
         EXPECT_FALSE(json.value(item).toObject().contains("missing")) << item;
     }
     EXPECT_TRUE(json.value("clock").toObject().contains("driftSeconds"));
+    EXPECT_EQ(json.value("format").toInt(), 2);
+    EXPECT_EQ(json.value("delays").toObject().value("charge2CMs").toInt(), 300) << "in ms";
+    EXPECT_TRUE(ReadBytes(dir + "/snapshot.json").startsWith("{\n    \"format\": 2,\n"))
+        << "keys in the order they were written";
     EXPECT_EQ(json.value("history").toObject().value("records").toInt(), 11);
     EXPECT_EQ(json.value("auto-saved").toObject().value("records").toInt(), 3);
     EXPECT_EQ(ReadBytes(dir + "/history.csv").count("\r\n"), 12);
@@ -424,6 +431,148 @@ TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnsw
     const QByteArray trace = ReadBytes(dir + "/trace.txt");
     EXPECT_TRUE(trace.contains("tx 00 00 04 01 01 55 AA 05")) << "the login request";
     EXPECT_TRUE(trace.contains("tx 00 00 04 01 02 55 AA 06")) << "the logout request";
+}
+
+// What `read` prints goes back through `write` as it is, units and all, and a fresh module's
+// values survive the round: read, write what was printed, read again, the same text.
+TEST_F(ModuleVerbsTest, whatReadPrintsWriteTakesBack) {
+    const struct {
+        const char* item;
+        std::size_t values;  // the printed lines `write` takes, each "caption: value unit"
+        void (*prepare)(sim::ModuleState&);
+    } cases[] = {
+        {"delays", 4, nullptr},
+        {"delays", 4,
+         [](sim::ModuleState& s) {
+             s.overCurrentDelays = {300, 5, 610, 1};
+         }},
+        {"capacity", 1, nullptr},
+        // The page shows 149 Ah for 149999 mAh; written back, it reads 149 Ah again.
+        {"capacity", 1, [](sim::ModuleState& s) { s.ratedCapacityMah = 149999; }},
+        {"serial", 1, nullptr},
+        {"serial", 1, [](sim::ModuleState& s) { s.serialNumber = {'A', ' ', 'B', '-', '7', 0}; }},
+        // The time and a weekday the date does not have: the module keeps the one it was given.
+        {"clock", 2,
+         [](sim::ModuleState& s) {
+             s.clock.set({2031, 7, 3, 9, 22, 15, 0});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + (c.prepare ? " (set)" : " (factory)"));
+        if (c.prepare) module->withState(c.prepare);
+        const VerbRun before = run({"read", c.item});
+        ASSERT_EQ(before.exit, 0) << before.err;
+        std::vector<std::string> args{"write", c.item};
+        std::istringstream lines(before.out);
+        std::string line;
+        while (args.size() < 2 + c.values && std::getline(lines, line))
+            args.push_back(line.substr(line.find(": ") + 2));
+        ASSERT_EQ(args.size(), 2 + c.values) << before.out;
+        const VerbRun wrote = run(args);
+        ASSERT_EQ(wrote.exit, 0) << wrote.err;
+        const VerbRun after = run({"read", c.item});
+        ASSERT_EQ(after.exit, 0) << after.err;
+        if (std::string(c.item) == "clock") {
+            // The clock ticks on: the same minute and the weekday as it was given.
+            EXPECT_EQ(after.out.substr(0, 30), before.out.substr(0, 30)) << after.out;
+            EXPECT_NE(after.out.find("星期: 3\n"), std::string::npos) << after.out;
+        } else {
+            EXPECT_EQ(after.out, before.out);
+            EXPECT_EQ(wrote.out, before.out) << "write prints what read prints";
+        }
+    }
+
+    // K/B goes round through the window's file.
+    module->withState([](sim::ModuleState& s) { s.kbBlock.charge = {10120, -40, 10030, 6}; });
+    const sim::ModuleState before = module->stateSnapshot();
+    const std::string first = (dataDir + "/first.kb").toStdString();
+    const std::string second = (dataDir + "/second.kb").toStdString();
+    ASSERT_EQ(run({"read", "kb", "-o", first}).exit, 0);
+    const VerbRun kb = run({"write", "kb", first});
+    ASSERT_EQ(kb.exit, 0) << kb.err;
+    ASSERT_EQ(run({"read", "kb", "-o", second}).exit, 0);
+    EXPECT_EQ(ReadBytes(QString::fromStdString(second)), ReadBytes(QString::fromStdString(first)));
+    EXPECT_EQ(module->stateSnapshot().kbBlock.charge, before.kbBlock.charge);
+    EXPECT_EQ(module->stateSnapshot().kbBlock.voltageK, before.kbBlock.voltageK);
+}
+
+TEST_F(ModuleVerbsTest, valuesCarryTheirUnitsInTheirKeysInTheWindowsOrder) {
+    module->withState([](sim::ModuleState& s) {
+        s.overCurrentDelays = {120, 2, 300, 5};
+        s.ratedCapacityMah = 149999;
+        s.version = {3, 1, 4, 2014, 12, 5, {}, {}};
+        s.version.hardware = {'H', 'W', '2'};
+        s.runHistory = {600, 30, 9, 2};
+        s.clock.set({2030, 1, 2, 9, 8, 7, 6});  // a Wednesday the host called Tuesday
+    });
+    const struct {
+        const char* item;
+        const char* json;  // the start of the object
+    } cases[] = {
+        {"delays",
+         R"({"charge1CMs":12000,"charge2CMs":200,"discharge1CMs":30000,"discharge2CMs":500})"},
+        {"capacity", R"({"ratedCapacityAh":149})"},
+        {"version",
+         R"({"main":3,"minor":1,"revision":4,"buildDate":"2014.12.05","hardware":"HW2","function":""})"},
+        {"clock", R"({"time":"2030-01-09 08:07:0)"},
+        {"exit-history",
+         R"({"runningMinutes":600,"runMinutes":30,"runs":9,"lastExitReason":2,"lastExitReasonText":"空闲"})"},
+        {"params", R"({"P1":56000,"P2":54000,"P3":)"},
+        {"telemetry", R"({"time":")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const VerbRun r = run({"read", c.item, "--json"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, std::strlen(c.json)), c.json) << r.out;
+    }
+    const QJsonObject clock = Json(run({"read", "clock", "--json"}).out);
+    EXPECT_EQ(clock.value("weekday").toInt(), 2) << "the weekday the host gave, not the date's";
+    EXPECT_TRUE(clock.contains("driftSeconds"));
+    const VerbRun telemetry = run({"read", "telemetry", "--json"});
+    EXPECT_LT(telemetry.out.find("\"time\""), telemetry.out.find("\"PACK\":"));
+    EXPECT_LT(telemetry.out.find("\"V2\":"), telemetry.out.find("\"V10\":")) << "grid order";
+
+    // The text: the page's caption, the value as the page shows it, its unit.
+    const VerbRun text = run({"read", "version"});
+    EXPECT_NE(text.out.find("编译时间: 2014.12.05\n"), std::string::npos) << text.out;
+    const VerbRun capacity = run({"read", "capacity"});
+    EXPECT_EQ(capacity.out, "额定容量: 149 【AH】\n");
+}
+
+// write --json: one object, what was written and what was read back, keyed as `read`.
+TEST_F(ModuleVerbsTest, writeJsonShowsTheValueWrittenAndReadBack) {
+    const struct {
+        std::vector<std::string> args;
+        const char* json;
+    } cases[] = {
+        {{"write", "capacity", "150Ah", "--json"},
+         R"({"written":{"ratedCapacityAh":150},"readBack":{"ratedCapacityAh":150}})"},
+        {{"write", "delays", "1000", "ms", "200ms", "3000 mS", "500【mS】", "--json"},
+         R"({"written":{"charge1CMs":1000,"charge2CMs":200,"discharge1CMs":3000,"discharge2CMs":500},)"
+         R"("readBack":{"charge1CMs":1000,"charge2CMs":200,"discharge1CMs":3000,"discharge2CMs":500}})"},
+        {{"write", "serial", "SN 42", "--json"},
+         R"({"written":{"serialNumber":"SN 42"},"readBack":{"serialNumber":"SN 42"}})"},
+        {{"write", "clock", "2029-05-06 07:08:09", "4", "--json"},
+         R"({"written":{"time":"2029-05-06 07:08:09","weekday":4},"readBack":{"time":"2029-05-06 07:08:)"},
+        {{"write", "buzzer", "on", "--json"}, R"({"written":{"buzzer":"on"}})"},
+        {{"write", "history-counters", "10", "2", "3", "1", "--json"},
+         R"({"written":{"runningMinutes":10,"runMinutes":2,"runs":3,"lastExitReason":1,)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const VerbRun r = run(c.args);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out.substr(0, std::strlen(c.json)), c.json) << r.out;
+        EXPECT_FALSE(Json(r.out).isEmpty()) << "one JSON object: " << r.out;
+    }
+    const QString kb = dataDir + "/module.kb";
+    ASSERT_EQ(run({"read", "kb", "-o", kb.toStdString()}).exit, 0);
+    const QJsonObject written = Json(run({"write", "kb", kb.toStdString(), "--json"}).out);
+    EXPECT_EQ(written.value("written").toObject(), written.value("readBack").toObject());
+    EXPECT_TRUE(written.value("readBack").toObject().contains("ChargeK"));
+    // A weekday outside 1..7 is refused before anything is sent.
+    EXPECT_EQ(run({"write", "clock", "2029-05-06 07:08:09", "8"}).exit, 2);
 }
 
 }  // namespace
