@@ -14,6 +14,7 @@
 #include "records/run_history.h"
 #include "serial_numbers/serial_number_controls.h"
 #include "widgets/auto_query_guard.h"
+#include "widgets/captions.h"
 
 namespace qor::bms {
 
@@ -128,7 +129,9 @@ void ShowRunHistory(SystemControlPage* page, const protocol::Frame& frame) {
     QTableWidget* grid = page->historyGrid();
     for (int r = 0; r < 4; ++r)
         grid->item(r, 1)->setText(QString::number(decoded.value[static_cast<std::size_t>(r)]));
-    grid->item(3, 2)->setText(QString::fromUtf8(records::ExitReasonText(decoded.value[3])));
+    // The reason in the window's language (a source text of the records context).
+    widgets::SetItemText(grid, 3, 2,
+                         qor::TrText{"records", records::ExitReasonText(decoded.value[3]).data()});
 }
 
 void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {

@@ -20,6 +20,7 @@
 #include "cli/read_items.h"
 #include "cli/verb_parser.h"
 #include "common/csv_writer.h"
+#include "common/tr.h"
 #include "common/whole_file.h"
 #include "protocol/frame.h"
 #include "telemetry/module_telemetry.h"
@@ -125,7 +126,8 @@ std::string FieldText(const DecodedField& f) {
     return std::get<std::string>(f.value);
 }
 
-// The human-readable lines: the window's caption and unit where the field has one.
+// The human-readable lines: the window's caption and unit where the field has one, in the
+// run's language, and the exit reason's text in it too.
 void PrintCaptioned(std::ostream& out, std::uint8_t request,
                     const std::vector<DecodedField>& fields) {
     const auto caption = [request](const std::string& name) -> std::pair<std::string, std::string> {
@@ -133,21 +135,23 @@ void PrintCaptioned(std::ostream& out, std::uint8_t request,
             const std::size_t i = telemetry::FindTelemetryField(name);
             if (i < telemetry::kTelemetryValueCount) {
                 const telemetry::TelemetryField& f = telemetry::TelemetryFields()[i];
-                return {std::string(f.caption), std::string(f.unit)};
+                return {common::TrUtf8("telemetry", f.caption), std::string(f.unit)};
             }
         }
         if (request == protocol::code::kReadParameters && name.size() > 1 && name[0] == 'P') {
             const int number = std::atoi(name.c_str() + 1);
             for (const bms::BmsParameter& p : bms::kBmsParameterSet)
                 if (p.number == number)
-                    return {std::string(p.caption),
+                    return {common::TrUtf8("bms", p.caption),
                             "【" + std::string(bms::UnitText(p.unit)) + "】"};
         }
         return {name, {}};
     };
     for (const DecodedField& f : fields) {
         const auto [text, unit] = caption(f.name);
-        out << text << ": " << FieldText(f) << (unit.empty() ? "" : " " + unit) << "\n";
+        const std::string value =
+            f.name == "lastExitReasonText" ? common::TrUtf8("records", FieldText(f)) : FieldText(f);
+        out << text << ": " << value << (unit.empty() ? "" : " " + unit) << "\n";
     }
 }
 
