@@ -1892,6 +1892,54 @@ Value: %3</translation>
         <source>条记录</source>
         <translation>records</translation>
     </message>
+    <message>
+        <source>关机</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>首次上电</source>
+        <translation>First power-up</translation>
+    </message>
+    <message>
+        <source>面板开关关</source>
+        <translation>Panel switch off</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Cell 欠压</source>
+        <translation>Cell under-voltage</translation>
+    </message>
+    <message>
+        <source>Batt 欠压</source>
+        <translation>Batt under-voltage</translation>
+    </message>
+    <message>
+        <source>放电短路</source>
+        <translation>Discharge short circuit</translation>
+    </message>
+    <message>
+        <source>进入Boot 区</source>
+        <translation>Entered boot area</translation>
+    </message>
+    <message>
+        <source>软件复位</source>
+        <translation>Software reset</translation>
+    </message>
+    <message>
+        <source>反接</source>
+        <translation>Reverse connection</translation>
+    </message>
+    <message>
+        <source>异常</source>
+        <translation>Abnormal</translation>
+    </message>
+    <message>
+        <source>多重退出/未定义</source>
+        <translation>Several reasons / undefined</translation>
+    </message>
 </context>
 <context>
     <name>serial</name>
@@ -1937,6 +1985,153 @@ Value: %3</translation>
     <message>
         <source>写序列号</source>
         <translation>Write</translation>
+    </message>
+</context>
+<context>
+    <name>status</name>
+    <message>
+        <source>Pack过压保护</source>
+        <translation>Pack over-voltage protection</translation>
+    </message>
+    <message>
+        <source>Batt过压保护</source>
+        <translation>Batt over-voltage protection</translation>
+    </message>
+    <message>
+        <source>Cell过压保护</source>
+        <translation>Cell over-voltage protection</translation>
+    </message>
+    <message>
+        <source>Pack欠压保护</source>
+        <translation>Pack under-voltage protection</translation>
+    </message>
+    <message>
+        <source>Batt欠压保护</source>
+        <translation>Batt under-voltage protection</translation>
+    </message>
+    <message>
+        <source>Cell欠压保护</source>
+        <translation>Cell under-voltage protection</translation>
+    </message>
+    <message>
+        <source>充电过流保护</source>
+        <translation>Charge over-current protection</translation>
+    </message>
+    <message>
+        <source>放电过流保护</source>
+        <translation>Discharge over-current protection</translation>
+    </message>
+    <message>
+        <source>充电高温保护</source>
+        <translation>Charge over-temperature protection</translation>
+    </message>
+    <message>
+        <source>放电高温保护</source>
+        <translation>Discharge over-temperature protection</translation>
+    </message>
+    <message>
+        <source>充电低温保护</source>
+        <translation>Charge under-temperature protection</translation>
+    </message>
+    <message>
+        <source>放电低温保护</source>
+        <translation>Discharge under-temperature protection</translation>
+    </message>
+    <message>
+        <source>容量过低保护</source>
+        <translation>Low capacity protection</translation>
+    </message>
+    <message>
+        <source>充电短路保护</source>
+        <translation>Charge short-circuit protection</translation>
+    </message>
+    <message>
+        <source>短路保护</source>
+        <translation>Short-circuit protection</translation>
+    </message>
+    <message>
+        <source>反接保护</source>
+        <translation>Reverse connection protection</translation>
+    </message>
+    <message>
+        <source>低温充电过流保护</source>
+        <translation>Cold charge over-current protection</translation>
+    </message>
+    <message>
+        <source>低温充电过压保护</source>
+        <translation>Cold charge over-voltage protection</translation>
+    </message>
+    <message>
+        <source>并联短路保护</source>
+        <translation>Parallel short-circuit protection</translation>
+    </message>
+    <message>
+        <source>电压传感器故障</source>
+        <translation>Voltage sensor fault</translation>
+    </message>
+    <message>
+        <source>温度传感器故障</source>
+        <translation>Temperature sensor fault</translation>
+    </message>
+    <message>
+        <source>充电回路故障</source>
+        <translation>Charge circuit fault</translation>
+    </message>
+    <message>
+        <source>放电回路故障</source>
+        <translation>Discharge circuit fault</translation>
+    </message>
+    <message>
+        <source>电芯损坏</source>
+        <translation>Cell damaged</translation>
+    </message>
+    <message>
+        <source>加热器故障</source>
+        <translation>Heater fault</translation>
+    </message>
+    <message>
+        <source>寿命终止</source>
+        <translation>End of life</translation>
+    </message>
+    <message>
+        <source>面板开关关闭</source>
+        <translation>Panel switch off</translation>
+    </message>
+    <message>
+        <source>限流充电回路故障</source>
+        <translation>Limited-charge circuit fault</translation>
+    </message>
+    <message>
+        <source>反接失效</source>
+        <translation>Reverse connection failure</translation>
+    </message>
+    <message>
+        <source>IC采样通信失败</source>
+        <translation>Sampling IC communication failure</translation>
+    </message>
+    <message>
+        <source>IC休眠失败</source>
+        <translation>IC sleep failure</translation>
+    </message>
+    <message>
+        <source>空闲</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>充电</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>放电</source>
+        <translation>Discharge</translation>
+    </message>
+    <message>
+        <source>满充</source>
+        <translation>Full</translation>
+    </message>
+    <message>
+        <source>未定义位</source>
+        <translation>Undefined bit </translation>
     </message>
 </context>
 <context>

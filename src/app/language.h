@@ -1,43 +1,21 @@
-// The language of the window: Chinese (the source texts, no translator) or English (the
-// translator made from translations/qorbms_en.ts, embedded as a resource). The choice is kept
-// in ParaSeting.ini as [UI] lang=zh|en; a --lang option overrides it for one run.
+// The window's language: the names of common/language.h, which the command line shares.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-#include <QStringView>
-#include <optional>
+#include "common/language.h"
 
 namespace qor::app {
 
-enum class Language { Chinese, English };
-
-inline constexpr QStringView kUiSection = u"UI";
-inline constexpr QStringView kLangKey = u"lang";
-
-// "zh" or "en" (without regard to case or surrounding blanks); nullopt for anything else.
-std::optional<Language> LanguageFromCode(QStringView code);
-QString LanguageCode(Language language);
-// The language's own name in its own script ("中文", "English"): what the language menu shows
-// whatever language the window is in, so that a reader finds their language.
-QString LanguageName(Language language);
-
-// [UI] lang of the settings file; Chinese when the file, the key or a known value is missing.
-Language ReadLanguageSetting(const QString& iniPath);
-// Writes [UI] lang, keeping every other line of the file. False with the reason in `error`.
-bool WriteLanguageSetting(const QString& iniPath, Language language, QString* error);
-
-// The value of "--lang CODE" or "--lang=CODE" in `arguments` (argument 0 is the program):
-// nullopt when absent; `bad` is set when the option is there without a known code.
-std::optional<Language> LanguageFromArguments(const QStringList& arguments, bool* bad = nullptr);
-
-// The language a run starts in: --lang when given, else [UI] lang of the settings file.
-Language StartupLanguage(std::optional<Language> argument, const QString& iniPath);
-
-// Installs the English translator or removes it; every widget then gets
-// QEvent::LanguageChange and the bound captions follow at once. False when the translation
-// cannot be loaded (the window stays Chinese).
-bool ApplyLanguage(Language language);
-Language CurrentLanguage();
+using common::ApplyLanguage;
+using common::CurrentLanguage;
+using common::kLangKey;
+using common::kUiSection;
+using common::Language;
+using common::LanguageCode;
+using common::LanguageFromArguments;
+using common::LanguageFromCode;
+using common::LanguageName;
+using common::ReadLanguageSetting;
+using common::StartupLanguage;
+using common::WriteLanguageSetting;
 
 }  // namespace qor::app

@@ -32,7 +32,7 @@ class LogSpill {
     void saveAndClear(widgets::LogView& view, QStringView suffix);
     // One line at the end of the result log; past kResultLogMaxLines lines the log is saved
     // into its spill file and cleared.
-    void appendResult(widgets::LogView& view, const QString& line, const QColor& colour);
+    void appendResult(widgets::LogView& view, const common::LogLine& line, const QColor& colour);
 
   private:
     common::DatedLogSink sink_;

@@ -418,13 +418,14 @@ void TMainForm::wireSession() {
         ShowStatus(success, widgets::Tr("protocol", text));
     });
     session_.setResultSink([this](const protocol::ResultLine& line) {
-        // The result log is spilled into files: it keeps the source texts.
+        // The result log shows the window's language; its files get the source texts.
         const QString text =
             QString::fromUtf8(line.name.data(), static_cast<qsizetype>(line.name.size())) +
             QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
-        ShowStatus(line.success,
-                   widgets::Tr("protocol", line.name) + widgets::Tr("protocol", line.text));
-        AddResultLine(text, line.success);
+        const QString shown =
+            widgets::Tr("protocol", line.name) + widgets::Tr("protocol", line.text);
+        ShowStatus(line.success, shown);
+        AddResultLine(text, shown, line.success);
     });
     session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
 }
@@ -597,12 +598,12 @@ void TMainForm::ShowExtStatus(const QColor& colour, const QString& text) {
                            colour == widgets::kSuccessColour ? widgets::kLogGreen : colour);
 }
 
-void TMainForm::AddResultLine(const QString& text, bool success) {
-    appendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text),
+void TMainForm::AddResultLine(const QString& fileText, const QString& shownText, bool success) {
+    appendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), fileText, shownText),
                     success ? widgets::kLogGreen : widgets::kFailureColour);
 }
 
-void TMainForm::appendResultLog(const QString& line, const QColor& colour) {
+void TMainForm::appendResultLog(const common::LogLine& line, const QColor& colour) {
     logSpill_.appendResult(*reInfo_, line, colour);
 }
 

@@ -118,9 +118,10 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void ShowExtStatus(const QColor& colour, const QString& text);
     // One time-stamped line in RE_Info, green for success, else the failure colour; spills
     // RE_Info into the dated "Information.txt" file when it holds more than 20 lines.
-    void AddResultLine(const QString& text, bool success);
+    void AddResultLine(const QString& fileText, const QString& shownText, bool success);
+    void AddResultLine(const QString& text, bool success) { AddResultLine(text, text, success); }
     // A line already formatted by its writer (a module's own message) with the same spill.
-    void appendResultLog(const QString& line, const QColor& colour) override;
+    void appendResultLog(const common::LogLine& line, const QColor& colour) override;
     // Appends the view's text to the dated file with that suffix. True when written or
     // when there was nothing to write.
     bool SaveLog(widgets::LogView* view, QStringView suffix);

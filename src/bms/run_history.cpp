@@ -26,8 +26,11 @@ static_assert(protocol::length::kRunHistory == 5 + kRunHistorySize,
               "the 0x8E answer is the status byte and the history");
 
 constexpr std::string_view kExitReasons[] = {
-    "首次上电", "面板开关关",  "空闲",     "Cell 欠压", "Batt 欠压",
-    "放电短路", "进入Boot 区", "软件复位", "反接",
+    QOR_TRANSLATE_NOOP("records", "首次上电"),    QOR_TRANSLATE_NOOP("records", "面板开关关"),
+    QOR_TRANSLATE_NOOP("records", "空闲"),        QOR_TRANSLATE_NOOP("records", "Cell 欠压"),
+    QOR_TRANSLATE_NOOP("records", "Batt 欠压"),   QOR_TRANSLATE_NOOP("records", "放电短路"),
+    QOR_TRANSLATE_NOOP("records", "进入Boot 区"), QOR_TRANSLATE_NOOP("records", "软件复位"),
+    QOR_TRANSLATE_NOOP("records", "反接"),
 };
 constexpr std::int32_t kAbnormalExit = 255;
 
@@ -36,8 +39,8 @@ constexpr std::int32_t kAbnormalExit = 255;
 std::string_view ExitReasonText(std::int32_t reason) noexcept {
     if (reason >= 0 && reason < static_cast<std::int32_t>(std::size(kExitReasons)))
         return kExitReasons[reason];
-    if (reason == kAbnormalExit) return "异常";
-    return "多重退出/未定义";
+    if (reason == kAbnormalExit) return QOR_TRANSLATE_NOOP("records", "异常");
+    return QOR_TRANSLATE_NOOP("records", "多重退出/未定义");
 }
 
 std::span<const protocol::Field<RunHistory>> RunHistoryFields() noexcept {

@@ -27,7 +27,8 @@ protocol::Decoded<RunHistory> DecodeRunHistory(std::span<const std::uint8_t> byt
                                                std::size_t at = 0) noexcept;
 
 // Why the module last stopped running, as UTF-8 text: the whole 32-bit code is compared, so
-// only 0..8 and 255 have their own texts; every other code is "多重退出/未定义".
+// only 0..8 and 255 have their own texts; every other code is "多重退出/未定义". Each text is
+// a source text of context "records" (the views translate it; files keep it).
 std::string_view ExitReasonText(std::int32_t reason) noexcept;
 
 // The 0x8E answer: the four counters behind the status byte.

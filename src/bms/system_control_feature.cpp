@@ -14,6 +14,7 @@
 #include "protocol/tables.h"
 #include "serial_numbers/serial_number_controls.h"
 #include "widgets/auto_query_guard.h"
+#include "widgets/captions.h"
 
 namespace qor::bms {
 
@@ -117,7 +118,8 @@ void ShowRunHistory(SystemControlPage* page, const bms::RunHistory& history) {
     QTableWidget* grid = page->historyGrid();
     for (int r = 0; r < 4; ++r)
         grid->item(r, 1)->setText(QString::number(history[static_cast<std::size_t>(r)]));
-    grid->item(3, 2)->setText(QString::fromUtf8(bms::ExitReasonText(history[3])));
+    // The reason in the window's language (a source text of the records context).
+    widgets::SetItemText(grid, 3, 2, qor::TrText{"records", bms::ExitReasonText(history[3]).data()});
 }
 
 void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {

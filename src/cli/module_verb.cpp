@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/data_paths.h"
+#include "common/language.h"
 #include "protocol/clock_block.h"
 #include "records/record_store.h"
 #include "serial/comm_settings.h"
@@ -28,10 +29,16 @@ void AddLinkOptions(CLI::App& app, LinkOptions& o) {
     app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
     app.add_option("--trace", o.trace,
                    "write every frame sent and received, with its time, to this file");
+    app.add_option("--lang", o.lang,
+                   "language of the texts shown (default: [UI] lang of ParaSeting.ini, else zh); "
+                   "files and JSON keys are the same in both")
+        ->check(CLI::IsMember({"en", "zh"}));
 }
 
 LinkSettings ResolveLink(const LinkOptions& o) {
     if (!o.dataDir.empty()) common::SetDataDir(QString::fromStdString(o.dataDir));
+    common::ApplyLanguage(common::StartupLanguage(
+        common::LanguageFromCode(QString::fromStdString(o.lang)), common::ParaSetingIniPath()));
     const serial::CommSettings stored = serial::ReadCommSettings(common::ParaSetingIniPath());
     LinkSettings s;
     s.port = o.port.empty() ? stored.commset : QString::fromStdString(o.port);

@@ -37,12 +37,14 @@ struct LinkOptions {
     bool json = false;
     std::string dataDir;
     std::string trace;
+    std::string lang;  // "en" or "zh"; empty: [UI] lang of the data folder's ParaSeting.ini
 };
 
 void AddLinkOptions(CLI::App& app, LinkOptions& o);
 
 // The link the options ask for, the settings of ParaSeting.ini filling the gaps. Sets the
-// data folder of --data-dir.
+// data folder of --data-dir and the language of the run's texts (--lang, else the data
+// folder's [UI] lang, else Chinese); what the verbs write to files stays Chinese.
 LinkSettings ResolveLink(const LinkOptions& o);
 
 // Opens, logs in; on failure prints the reason and gives the exit status.

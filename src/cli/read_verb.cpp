@@ -21,6 +21,7 @@
 #include "cli/read_items.h"
 #include "cli/verb_parser.h"
 #include "common/csv_writer.h"
+#include "common/tr.h"
 #include "common/value_description.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"

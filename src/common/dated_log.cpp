@@ -25,6 +25,10 @@ QString ResultLogLine(const QDateTime& when, QStringView text) {
     return line;
 }
 
+LogLine ResultLogLine(const QDateTime& when, QStringView fileText, QStringView shownText) {
+    return {ResultLogLine(when, fileText), ResultLogLine(when, shownText)};
+}
+
 QString ExtLogLine(const QTime& when, QStringView text) {
     QString line = QStringLiteral("【") + LongTimeText(when) + QStringLiteral("】  ");
     line += text;

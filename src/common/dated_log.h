@@ -23,8 +23,21 @@ inline constexpr int kResultLogMaxLines = 20;
 QString ShortDateText(const QDate& date);  // "yyyy-MM-dd"
 QString LongTimeText(const QTime& time);   // "HH:mm:ss"
 
+// One line of a log view in its two forms: `file` with the Chinese source texts (what the
+// dated log files get, the same in either language) and `shown` in the window's language.
+// Each form is composed once, from its own texts; the view never translates a line.
+struct LogLine {
+    QString file;
+    QString shown;
+
+    // A line without translated texts (a module's own message, a number).
+    static LogLine Same(const QString& text) { return {text, text}; }
+};
+
 // "【" + date + " " + time + "】  " + text
 QString ResultLogLine(const QDateTime& when, QStringView text);
+// Both forms of that line with the same time stamp.
+LogLine ResultLogLine(const QDateTime& when, QStringView fileText, QStringView shownText);
 // "【" + time + "】  " + text
 QString ExtLogLine(const QTime& when, QStringView text);
 

@@ -24,4 +24,8 @@ QString Tr(const char* context, const QString& source) {
     return QCoreApplication::translate(context, source.toUtf8().constData());
 }
 
+std::string TrUtf8(const char* context, std::string_view source) {
+    return Tr(context, source).toStdString();
+}
+
 }  // namespace qor::common

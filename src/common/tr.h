@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <string_view>
 
 #include "protocol/tr_text.h"
@@ -16,5 +17,7 @@ QString Tr(TrText text, const QStringList& args = {});
 QString Tr(const char* context, std::string_view source);
 QString Tr(const char* context, const QString& source);
 QString Tr(const char* context, const char* source);
+// The translation as UTF-8: the Translate the cores' composing functions take.
+std::string TrUtf8(const char* context, std::string_view source);
 
 }  // namespace qor::common

@@ -6,6 +6,9 @@
 // and every file use.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace qor {
 
 // A source text with the translation context it is filed under.
@@ -13,6 +16,17 @@ struct TrText {
     const char* context;
     const char* source;
 };
+
+// How a text the tool composes (a record's mode and status names, an exit reason) reads to
+// a person: the translation of one marked source text, as UTF-8. A composing function given
+// nullptr keeps the Chinese source texts, which is what every file gets; the views and the
+// command line's human output pass the translator of their language.
+using Translate = std::string (*)(const char* context, std::string_view source);
+
+// `source` through `translate`, or the source itself when `translate` is nullptr.
+inline std::string Translated(Translate translate, const char* context, std::string_view source) {
+    return translate ? translate(context, source) : std::string(source);
+}
 
 }  // namespace qor
 

@@ -81,9 +81,10 @@ int HistoryLog::columnCount() const {
     return kHistoryColumns;
 }
 
-std::string HistoryLog::cell(std::size_t row, int column) const {
+std::string HistoryLog::cell(std::size_t row, int column, Translate translate) const {
     const HistoryEntry* e = at(row);
-    return e == nullptr ? std::string() : HistoryCellText(e->record, e->form, row, column);
+    return e == nullptr ? std::string()
+                        : HistoryCellText(e->record, e->form, row, column, translate);
 }
 
 std::span<const std::string_view> HistoryLog::captions() const {
@@ -103,9 +104,9 @@ int AutoRecordLog::columnCount() const {
     return kAutoColumns;
 }
 
-std::string AutoRecordLog::cell(std::size_t row, int column) const {
+std::string AutoRecordLog::cell(std::size_t row, int column, Translate translate) const {
     const AutoRecord* r = at(row);
-    return r == nullptr ? std::string() : AutoCellText(*r, row, column);
+    return r == nullptr ? std::string() : AutoCellText(*r, row, column, translate);
 }
 
 std::span<const std::string_view> AutoRecordLog::captions() const {

@@ -16,6 +16,7 @@
 #include "protocol/codes.h"
 #include "protocol/command_table.h"
 #include "protocol/frame.h"
+#include "protocol/tr_text.h"
 #include "records/record_batch.h"
 #include "records/record_layouts.h"
 
@@ -55,8 +56,9 @@ class RecordRows {
     virtual ~RecordRows() = default;
     virtual std::size_t rowCount() const = 0;  // data rows (the grid has one more)
     virtual int columnCount() const = 0;
-    // The cell of data row `row` (1-based); empty for a row no record has reached.
-    virtual std::string cell(std::size_t row, int column) const = 0;
+    // The cell of data row `row` (1-based); empty for a row no record has reached. The grid
+    // passes its language's translator; the CSV files none (their texts stay Chinese).
+    virtual std::string cell(std::size_t row, int column, Translate translate = nullptr) const = 0;
     virtual std::span<const std::string_view> captions() const = 0;   // grid row 0
     virtual std::span<const std::string_view> csvHeader() const = 0;  // CSV line 1
 };
@@ -122,7 +124,7 @@ class HistoryLog final : public RecordRows, public RecordLog<HistoryEntry> {
 
     std::size_t rowCount() const override { return RecordLog::rowCount(); }
     int columnCount() const override;
-    std::string cell(std::size_t row, int column) const override;
+    std::string cell(std::size_t row, int column, Translate translate = nullptr) const override;
     std::span<const std::string_view> captions() const override;
     std::span<const std::string_view> csvHeader() const override;
 };
@@ -133,7 +135,7 @@ class AutoRecordLog final : public RecordRows, public RecordLog<AutoRecord> {
 
     std::size_t rowCount() const override { return RecordLog::rowCount(); }
     int columnCount() const override;
-    std::string cell(std::size_t row, int column) const override;
+    std::string cell(std::size_t row, int column, Translate translate = nullptr) const override;
     std::span<const std::string_view> captions() const override;
     std::span<const std::string_view> csvHeader() const override;
 };

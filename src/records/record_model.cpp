@@ -27,7 +27,8 @@ int RecordGridModel::columnCount(const QModelIndex& parent) const {
 QString RecordGridModel::cellText(int row, int column) const {
     if (row < 0 || column < 0 || column >= rows_.columnCount()) return {};
     if (row == 0) return Utf8(rows_.captions()[static_cast<std::size_t>(column)]);
-    return Utf8(rows_.cell(static_cast<std::size_t>(row), column));
+    // Mode and status names in the window's language (the CSV files take the rows' own texts).
+    return Utf8(rows_.cell(static_cast<std::size_t>(row), column, common::TrUtf8));
 }
 
 QVariant RecordGridModel::data(const QModelIndex& index, int role) const {

@@ -69,15 +69,15 @@ std::string ScaledText(std::int64_t value) {
     return t;
 }
 
-std::string ModeText(std::uint32_t mode) {
+std::string ModeText(std::uint32_t mode, Translate translate) {
     // RecordModeIndex: modes 0, 1, 2 and 4 are rows 0..3 of StateNameTable.
     switch (mode) {
         case 0:
         case 1:
         case 2:
-            return std::string(telemetry::StateNameTable[mode].name);
+            return telemetry::NameText(telemetry::StateNameTable[mode].name, translate);
         case 4:
-            return std::string(telemetry::StateNameTable[3].name);
+            return telemetry::NameText(telemetry::StateNameTable[3].name, translate);
         default:
             return Plain(mode);
     }
@@ -85,19 +85,20 @@ std::string ModeText(std::uint32_t mode) {
 
 const std::array<NameRow, 30> CombinedNameTable = MakeCombined();
 
-std::string LongStatusText(std::uint32_t protection, std::uint32_t fault) {
-    if (protection == 0 && fault == 0) return "关机";
-    return BitNames(telemetry::ProtectionNameTable, protection) + " " +
-           BitNames(telemetry::FaultNameTable, fault);
+std::string LongStatusText(std::uint32_t protection, std::uint32_t fault, Translate translate) {
+    if (protection == 0 && fault == 0)
+        return Translated(translate, "records", QOR_TRANSLATE_NOOP("records", "关机"));
+    return BitNames(telemetry::ProtectionNameTable, protection, translate) + " " +
+           BitNames(telemetry::FaultNameTable, fault, translate);
 }
 
-std::string ShortStatusText(std::uint32_t word) {
-    return BitNames(CombinedNameTable, word);
+std::string ShortStatusText(std::uint32_t word, Translate translate) {
+    return BitNames(CombinedNameTable, word, translate);
 }
 
-std::string AutoStatusText(std::uint32_t protection, std::uint32_t fault) {
-    return BitNames(telemetry::ProtectionNameTable, protection) +
-           BitNames(telemetry::FaultNameTable, fault);
+std::string AutoStatusText(std::uint32_t protection, std::uint32_t fault, Translate translate) {
+    return BitNames(telemetry::ProtectionNameTable, protection, translate) +
+           BitNames(telemetry::FaultNameTable, fault, translate);
 }
 
 const std::array<std::string_view, kHistoryColumns> kHistoryCaptions{
@@ -186,7 +187,8 @@ const std::array<std::string_view, kAutoColumns> kAutoCsvHeader{
     "电压7",    "电  压8",      "电压9",     "电  压10",  "电  压11",  "电  压12",
     "电  压13", "电  压14",     "电  压15",  "电  压16"};
 
-std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_t row, int column) {
+std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_t row, int column,
+                            Translate translate) {
     switch (column) {
         case 0:
             return std::to_string(row);
@@ -195,7 +197,7 @@ std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_
         case 2:
             return StampText(r.end);
         case 3:
-            return ModeText(r.mode);
+            return ModeText(r.mode, translate);
         case 4:
             return ScaledText(r.current);
         case 5:
@@ -203,8 +205,8 @@ std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_
         case 6:
             return ScaledText(r.capacity);
         case 7:
-            return form == HistoryForm::Long ? LongStatusText(r.protection, r.fault)
-                                             : ShortStatusText(ShortStatusWord(r));
+            return form == HistoryForm::Long ? LongStatusText(r.protection, r.fault, translate)
+                                             : ShortStatusText(ShortStatusWord(r), translate);
         case 8:
             return Plain(r.temperature);
         default:
@@ -217,14 +219,14 @@ std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_
     return {};
 }
 
-std::string AutoCellText(const AutoRecord& r, std::size_t row, int column) {
+std::string AutoCellText(const AutoRecord& r, std::size_t row, int column, Translate translate) {
     switch (column) {
         case 0:
             return std::to_string(row);
         case 1:
             return StampText(r.stamp);
         case 2:
-            return ModeText(r.mode);
+            return ModeText(r.mode, translate);
         case 3:
             return Plain(r.current);
         case 4:
@@ -232,7 +234,7 @@ std::string AutoCellText(const AutoRecord& r, std::size_t row, int column) {
         case 5:
             return Plain(r.capacity);
         case 6:
-            return AutoStatusText(r.protection, r.fault);
+            return AutoStatusText(r.protection, r.fault, translate);
         case 7:
             return Plain(r.temperature);
         default:

@@ -1,6 +1,7 @@
 // The texts a record shows in its grid and CSV line: time stamps, scaled and plain values,
 // mode names and status texts built from the telemetry name tables (their trailing blanks
-// included), and the captions of the two record grids and their CSV files. UTF-8, no Qt.
+// included; translated only when a translator is passed), and the captions of the two record grids
+// and their CSV files. UTF-8, no Qt.
 #pragma once
 
 #include <array>
@@ -24,7 +25,7 @@ std::string ScaledText(std::int64_t value);
 
 // The name of a mode (0 idle, 1 charge, 2 discharge, 4 full) from StateNameTable; any other
 // value shows as its decimal number.
-std::string ModeText(std::uint32_t mode);
+std::string ModeText(std::uint32_t mode, Translate translate = nullptr);
 
 // The short form's status word: protection bits 0..18, then fault bits 0..9 at bits 19..28;
 // bit 29 has an empty row.
@@ -32,11 +33,13 @@ extern const std::array<telemetry::NameRow, 30> CombinedNameTable;
 
 // Long form: "关机" when both words are 0; otherwise the protection names, one blank, then
 // the fault names.
-std::string LongStatusText(std::uint32_t protection, std::uint32_t fault);
+std::string LongStatusText(std::uint32_t protection, std::uint32_t fault,
+                           Translate translate = nullptr);
 // Short form: the names of the set bits of the combined word (empty for 0).
-std::string ShortStatusText(std::uint32_t word);
+std::string ShortStatusText(std::uint32_t word, Translate translate = nullptr);
 // Auto-saved records: the protection names directly followed by the fault names.
-std::string AutoStatusText(std::uint32_t protection, std::uint32_t fault);
+std::string AutoStatusText(std::uint32_t protection, std::uint32_t fault,
+                           Translate translate = nullptr);
 
 // The short form's combined word of a record decoded from it.
 constexpr std::uint32_t ShortStatusWord(const HistoryRecord& r) noexcept {
@@ -57,8 +60,12 @@ extern const std::array<int, kAutoColumns> kAutoColumnWidths;
 extern const std::array<std::string_view, kHistoryColumns> kHistoryCsvHeader;
 extern const std::array<std::string_view, kAutoColumns> kAutoCsvHeader;
 
-// The cell of data row `row` (the record number, 1-based) in `column` of the grids.
-std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_t row, int column);
-std::string AutoCellText(const AutoRecord& r, std::size_t row, int column);
+// The cell of data row `row` (the record number, 1-based) in `column` of the grids. Without
+// `translate` (the CSV files) the mode and status texts are the Chinese ones; the grids pass
+// the translator of the window's language.
+std::string HistoryCellText(const HistoryRecord& r, HistoryForm form, std::size_t row, int column,
+                            Translate translate = nullptr);
+std::string AutoCellText(const AutoRecord& r, std::size_t row, int column,
+                         Translate translate = nullptr);
 
 }  // namespace qor::records

@@ -86,9 +86,14 @@ RecordPage::RecordPage(const QString& objectName, const QString& gridName, Recor
             grid_, c,
             widgets::HeaderWidthFor(grid_, model_->headerData(c, Qt::Horizontal).toString()));
 
+    // The captions and the mode and status texts of the cells follow the language.
     widgets::BindCaption(this, QStringLiteral("header"), [this] {
-        if (const int columns = model_->columnCount(); columns > 0)
-            emit model_->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        const int columns = model_->columnCount();
+        if (columns <= 0) return;
+        emit model_->headerDataChanged(Qt::Horizontal, 0, columns - 1);
+        if (const int rows = model_->rowCount(); rows > 0)
+            emit model_->dataChanged(model_->index(0, 0), model_->index(rows - 1, columns - 1),
+                                     {Qt::DisplayRole});
     });
 
     auto* layout = new QVBoxLayout(this);

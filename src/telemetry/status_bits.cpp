@@ -184,14 +184,64 @@ const std::array<NameRow, 4> StateNameTable{{
     {"STATUS_FULL", "满充"},
 }};
 
-std::string BitNames(std::span<const NameRow> table, std::uint32_t word) {
+// The names of the name tables as the translation tools find them: without the trailing
+// blanks, which stay outside the translation.
+[[maybe_unused]] constexpr const char* kMarkedNames[] = {
+    QOR_TRANSLATE_NOOP("status", "Pack过压保护"),
+    QOR_TRANSLATE_NOOP("status", "Batt过压保护"),
+    QOR_TRANSLATE_NOOP("status", "Cell过压保护"),
+    QOR_TRANSLATE_NOOP("status", "Pack欠压保护"),
+    QOR_TRANSLATE_NOOP("status", "Batt欠压保护"),
+    QOR_TRANSLATE_NOOP("status", "Cell欠压保护"),
+    QOR_TRANSLATE_NOOP("status", "充电过流保护"),
+    QOR_TRANSLATE_NOOP("status", "放电过流保护"),
+    QOR_TRANSLATE_NOOP("status", "充电高温保护"),
+    QOR_TRANSLATE_NOOP("status", "放电高温保护"),
+    QOR_TRANSLATE_NOOP("status", "充电低温保护"),
+    QOR_TRANSLATE_NOOP("status", "放电低温保护"),
+    QOR_TRANSLATE_NOOP("status", "容量过低保护"),
+    QOR_TRANSLATE_NOOP("status", "充电短路保护"),
+    QOR_TRANSLATE_NOOP("status", "短路保护"),
+    QOR_TRANSLATE_NOOP("status", "反接保护"),
+    QOR_TRANSLATE_NOOP("status", "低温充电过流保护"),
+    QOR_TRANSLATE_NOOP("status", "低温充电过压保护"),
+    QOR_TRANSLATE_NOOP("status", "并联短路保护"),
+    QOR_TRANSLATE_NOOP("status", "电压传感器故障"),
+    QOR_TRANSLATE_NOOP("status", "温度传感器故障"),
+    QOR_TRANSLATE_NOOP("status", "充电回路故障"),
+    QOR_TRANSLATE_NOOP("status", "放电回路故障"),
+    QOR_TRANSLATE_NOOP("status", "电芯损坏"),
+    QOR_TRANSLATE_NOOP("status", "加热器故障"),
+    QOR_TRANSLATE_NOOP("status", "寿命终止"),
+    QOR_TRANSLATE_NOOP("status", "面板开关关闭"),
+    QOR_TRANSLATE_NOOP("status", "限流充电回路故障"),
+    QOR_TRANSLATE_NOOP("status", "反接失效"),
+    QOR_TRANSLATE_NOOP("status", "IC采样通信失败"),
+    QOR_TRANSLATE_NOOP("status", "IC休眠失败"),
+    QOR_TRANSLATE_NOOP("status", "空闲"),
+    QOR_TRANSLATE_NOOP("status", "充电"),
+    QOR_TRANSLATE_NOOP("status", "放电"),
+    QOR_TRANSLATE_NOOP("status", "满充"),
+    QOR_TRANSLATE_NOOP("status", "未定义位"),
+};
+
+std::string NameText(std::string_view name, Translate translate) {
+    if (!translate) return std::string(name);
+    const std::size_t end = name.find_last_not_of(' ');
+    const std::string_view trimmed =
+        end == std::string_view::npos ? name.substr(0, 0) : name.substr(0, end + 1);
+    if (trimmed.empty()) return std::string(name);
+    return translate(kStatusNameContext, trimmed) + std::string(name.substr(trimmed.size()));
+}
+
+std::string BitNames(std::span<const NameRow> table, std::uint32_t word, Translate translate) {
     std::string text;
     for (unsigned bit = 0; bit < 32; ++bit) {
         if ((word & (std::uint32_t{1} << bit)) == 0) continue;
         if (bit < table.size()) {
-            text += table[bit].name;
+            text += NameText(table[bit].name, translate);
         } else {
-            text += "未定义位";
+            text += NameText("未定义位", translate);
             text += std::to_string(bit);
             text += "  ";
         }

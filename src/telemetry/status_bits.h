@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/tr_text.h"
+
 namespace qor::telemetry {
 
 // How a lamp follows its bit.
@@ -68,9 +70,17 @@ extern const std::array<NameRow, 21> ProtectionNameTable;  // Protection bits 0.
 extern const std::array<NameRow, 13> FaultNameTable;       // Fail bits 0..12
 extern const std::array<NameRow, 4> StateNameTable;        // BattState 0, 1, 2, 4
 
+// Context under which the names of the name tables are translated (without their trailing
+// blanks).
+inline constexpr const char* kStatusNameContext = "status";
+
 // The names of every set bit of `word` that has a row in `table`, concatenated in bit
 // order (each with its trailing blanks); a set bit without a row gives "未定义位" followed
-// by the bit number and two blanks.
-std::string BitNames(std::span<const NameRow> table, std::uint32_t word);
+// by the bit number and two blanks. With `translate` each name is translated without its
+// trailing blanks, which are kept after the translation.
+std::string BitNames(std::span<const NameRow> table, std::uint32_t word,
+                     Translate translate = nullptr);
+// One name of a table row (or "未定义位"): `translate`d without its trailing blanks.
+std::string NameText(std::string_view name, Translate translate);
 
 }  // namespace qor::telemetry

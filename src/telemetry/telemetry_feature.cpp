@@ -17,7 +17,7 @@ widgets::FeaturePages MakeTelemetryFeature(widgets::Host& host) {
     sinks.showStatus = [&host](bool success, const QString& text) {
         host.ShowStatus(success, text);
     };
-    sinks.addResultLine = [&host](const QString& line, const QColor& colour) {
+    sinks.addResultLine = [&host](const common::LogLine& line, const QColor& colour) {
         host.appendResultLog(line, colour);
     };
     // Both live as long as the telemetry page.

@@ -56,11 +56,16 @@ void TelemetryService::reportStore(bool& failing, const QString& error,
     failing = !error.isEmpty();
     const QString text = failing ? error : recoveredText;
     if (failing) qCWarning(lcTelemetry) << "record not stored:" << text;
-    // The status line speaks the window's language; the result log keeps the source text.
-    if (sinks_.showStatus) sinks_.showStatus(!failing, common::Tr("telemetry", text));
-    if (sinks_.addResultLine)
-        sinks_.addResultLine(QStringLiteral("【%1】  %2").arg(LogTimeStamp(), text),
+    // The status line and the result log speak the window's language; the log's files get
+    // the source text.
+    const QString shown = common::Tr("telemetry", text);
+    if (sinks_.showStatus) sinks_.showStatus(!failing, shown);
+    if (sinks_.addResultLine) {
+        const QString stamp = LogTimeStamp();
+        sinks_.addResultLine({QStringLiteral("【%1】  %2").arg(stamp, text),
+                              QStringLiteral("【%1】  %2").arg(stamp, shown)},
                              failing ? kResultFailureColour : kResultSuccessColour);
+    }
 }
 
 void TelemetryService::DirectTelemetry(const ModuleTelemetry& t) {
@@ -87,8 +92,10 @@ void TelemetryService::AppendModuleMessage(const std::string& bytes) {
     const QString text =
         common::FromGbk(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (sinks_.addResultLine)
-        sinks_.addResultLine(QStringLiteral("【%1】%2").arg(LogTimeStamp(), text),
-                             kResultSuccessColour);
+        // The module's own text: the same in either language.
+        sinks_.addResultLine(
+            common::LogLine::Same(QStringLiteral("【%1】%2").arg(LogTimeStamp(), text)),
+            kResultSuccessColour);
 }
 
 }  // namespace qor::telemetry

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/colours.h"
+#include "common/dated_log.h"
 #include "protocol/session.h"
 #include "store/outbox.h"
 #include "telemetry/module_telemetry.h"
@@ -34,7 +35,7 @@ class TelemetryService : public QObject {
         std::function<void(bool success, const QString& text)> showStatus;
         // Appends one finished line (its time stamp already in front) to the result log in
         // the given colour, as plain text.
-        std::function<void(const QString& line, const QColor& colour)> addResultLine;
+        std::function<void(const common::LogLine& line, const QColor& colour)> addResultLine;
     };
     // What the pages do with a record: `decoded` runs before it is stored (the telemetry
     // page's steps), `recorded` after (the auto-query column).

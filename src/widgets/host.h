@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "common/dated_log.h"
 #include "protocol/session.h"
 #include "widgets/prompts.h"
 
@@ -32,8 +33,8 @@ class Host {
     // The status line: success colour when `success`, failure colour otherwise.
     virtual void ShowStatus(bool success, const QString& text) = 0;
     // One finished line (time stamp already in front) at the end of the result log, as plain
-    // text, in that colour.
-    virtual void appendResultLog(const QString& line, const QColor& colour) = 0;
+    // text, in that colour: the view shows `line.shown`, the log files get `line.file`.
+    virtual void appendResultLog(const common::LogLine& line, const QColor& colour) = 0;
 
     // Folder of the settings, logs, records and database of this run.
     virtual QString dataDir() const = 0;

@@ -9,8 +9,20 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <utility>
 
 namespace qor::widgets {
+
+namespace {
+
+// The file form of a line whose view shows another text.
+class FileForm : public QTextBlockUserData {
+  public:
+    explicit FileForm(QString fileText) : text(std::move(fileText)) {}
+    QString text;
+};
+
+}  // namespace
 
 LogView::LogView(const QString& objectName, const QString& saveActionName, QWidget* parent)
     : QPlainTextEdit(parent) {
@@ -31,12 +43,18 @@ LogView::LogView(const QString& objectName, const QString& saveActionName, QWidg
 }
 
 void LogView::appendLine(const QString& text, const QColor& colour) {
+    appendLine(common::LogLine::Same(text), colour);
+}
+
+void LogView::appendLine(const common::LogLine& line, const QColor& colour) {
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     QTextCharFormat format;
     format.setForeground(colour);
     if (!isEmpty()) cursor.insertBlock(QTextBlockFormat(), format);
-    cursor.insertText(text, format);
+    cursor.insertText(line.shown, format);
+    // A shown line holds no line ends (a log line is one block), so the block is the line's.
+    if (line.file != line.shown) cursor.block().setUserData(new FileForm(line.file));
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
@@ -52,7 +70,8 @@ QString LogView::logText() const {
     if (isEmpty()) return {};
     QString text;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        text += block.text();
+        const auto* fileForm = dynamic_cast<const FileForm*>(block.userData());
+        text += fileForm ? fileForm->text : block.text();
         text += QLatin1Char('\n');
     }
     return text;

@@ -46,9 +46,10 @@ Bytes KbAnswer(const bms::KbBlock& block, bms::KbForm form) {
 
 // The telemetry service the calibration page samples through, reporting to the host.
 telemetry::TelemetryService::Sinks HostSinks(TestHost& host) {
-    return {
-        [&host](bool success, const QString& text) { host.ShowStatus(success, text); },
-        [&host](const QString& line, const QColor& colour) { host.appendResultLog(line, colour); }};
+    return {[&host](bool success, const QString& text) { host.ShowStatus(success, text); },
+            [&host](const common::LogLine& line, const QColor& colour) {
+                host.appendResultLog(line, colour);
+            }};
 }
 
 class CalibrationTest : public testing::Test {

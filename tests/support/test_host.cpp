@@ -30,9 +30,9 @@ TestHost::TestHost()
         const QString text =
             QString::fromUtf8(line.name.data(), static_cast<qsizetype>(line.name.size())) +
             QString::fromUtf8(line.text.data(), static_cast<qsizetype>(line.text.size()));
-        ShowStatus(line.success,
-                   common::Tr("protocol", line.name) + common::Tr("protocol", line.text));
-        appendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text),
+        const QString shown = common::Tr("protocol", line.name) + common::Tr("protocol", line.text);
+        ShowStatus(line.success, shown);
+        appendResultLog(common::ResultLogLine(QDateTime::currentDateTime(), text, shown),
                         line.success ? widgets::kLogGreen : widgets::kFailureColour);
     });
 }
@@ -92,8 +92,8 @@ void TestHost::ShowStatus(bool success, const QString& text) {
     statuses.push_back({success, text});
 }
 
-void TestHost::appendResultLog(const QString& line, const QColor& colour) {
-    resultLog.push_back({line, colour});
+void TestHost::appendResultLog(const common::LogLine& line, const QColor& colour) {
+    resultLog.push_back({line.shown, colour, line.file});
 }
 
 void TestHost::setEdition(qint32 edition) {

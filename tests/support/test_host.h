@@ -30,10 +30,12 @@ class TestHost final : public widgets::Host {
         bool success = false;
         QString text;
     };
-    // One line of the result log as the feature handed it over.
+    // One line of the result log as the feature handed it over: `line` as shown, `file` as
+    // its log file gets it.
     struct LogLine {
         QString line;
         QColor colour;
+        QString file;
     };
 
     // Makes a fresh data folder and sets it as the process's data folder until destruction
@@ -86,7 +88,7 @@ class TestHost final : public widgets::Host {
     protocol::ProtocolSession& session() override { return session_; }
     widgets::Prompts& prompts() override { return prompts_; }
     void ShowStatus(bool success, const QString& text) override;
-    void appendResultLog(const QString& line, const QColor& colour) override;
+    void appendResultLog(const common::LogLine& line, const QColor& colour) override;
     QString dataDir() const override { return dataDir_; }
     QString moduleSerial() const override { return moduleSerial_; }
     void setModuleSerial(const QString& serial) override { moduleSerial_ = serial; }

@@ -88,8 +88,8 @@ class TelemetryControllerTest : public testing::Test {
         sinks.showStatus = [this](bool ok, const QString& text) {
             statuses.emplace_back(ok, text);
         };
-        sinks.addResultLine = [this](const QString& line, const QColor& c) {
-            lines.emplace_back(line, c);
+        sinks.addResultLine = [this](const common::LogLine& line, const QColor& c) {
+            lines.emplace_back(line.file, c);
         };
         service = std::make_unique<TelemetryService>(session, dataDir, std::move(sinks));
         controller = std::make_unique<TelemetryController>(*service, *page, *autoPage, &window);

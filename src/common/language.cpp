@@ -1,17 +1,39 @@
-#include "app/language.h"
+#include "common/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 #include <memory>
 
 #include "common/ini_file.h"
 
-namespace qor::app {
+namespace qor::common {
 namespace {
 
 std::unique_ptr<QTranslator>& EnglishTranslator() {
     static std::unique_ptr<QTranslator> translator;
     return translator;
+}
+
+// Qt's own texts (file dialog, standard buttons) in the language: qtbase_zh_CN or qtbase_en
+// from Qt's translations folder.
+std::unique_ptr<QTranslator>& QtTranslator() {
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void ApplyQtTranslation(Language language) {
+    std::unique_ptr<QTranslator>& current = QtTranslator();
+    if (current) {
+        QCoreApplication::removeTranslator(current.get());
+        current.reset();
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString name = language == Language::English ? QStringLiteral("qtbase_en")
+                                                       : QStringLiteral("qtbase_zh_CN");
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    QCoreApplication::installTranslator(translator.get());
+    current = std::move(translator);
 }
 
 }  // namespace
@@ -76,6 +98,7 @@ Language StartupLanguage(std::optional<Language> argument, const QString& iniPat
 }
 
 bool ApplyLanguage(Language language) {
+    ApplyQtTranslation(language);
     std::unique_ptr<QTranslator>& current = EnglishTranslator();
     if (language == Language::Chinese) {
         if (current) {
@@ -96,4 +119,4 @@ Language CurrentLanguage() {
     return EnglishTranslator() ? Language::English : Language::Chinese;
 }
 
-}  // namespace qor::app
+}  // namespace qor::common
