@@ -17,7 +17,7 @@ namespace CLI {
 class App;
 }
 
-namespace qor::bms {
+namespace qor::protocol {
 struct ClockBlock;
 }
 

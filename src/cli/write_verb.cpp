@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -216,6 +217,10 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     // As the window: the one-character text "0" sends nothing.
     if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
     const QByteArray gbk = common::ToGbk(QString::fromStdString(v[0]));
+    // The module's field holds 19 bytes and a zero: a longer text is refused, not cut.
+    if (gbk.size() >= static_cast<qsizetype>(serial_numbers::kSerialFieldSize))
+        return Usage(err, "the serial number is " + std::to_string(gbk.size()) +
+                              " bytes in GBK; 19 at most");
     const std::string_view text(gbk.constData(), static_cast<std::size_t>(gbk.size()));
     const serial_numbers::SerialField field = serial_numbers::EncodeSerialField(text);
     const Outcome ack = link.request(protocol::code::kWriteSerial, field);
@@ -236,11 +241,44 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, std::ostrea
     return kExitOk;
 }
 
+// The range a value of the command line must lie in; the window keeps its own parsing.
+struct ValueRange {
+    const char* name;
+    qint64 min;
+    qint64 max;
+};
+constexpr qint64 kNoLimit = std::numeric_limits<qint32>::max();
+
+// Exit 2 with the value's name when one lies outside its range (unchecked when the range is
+// empty); nothing when all are inside.
+template <std::size_t N>
+std::optional<int> OutOfRange(const std::array<std::int32_t, N>& values,
+                              const std::array<ValueRange, N>& ranges, std::ostream& err) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const ValueRange& r = ranges[i];
+        if (r.min > r.max || (values[i] >= r.min && values[i] <= r.max)) continue;
+        const std::string range = r.max == kNoLimit
+                                      ? std::to_string(r.min) + " or more"
+                                      : std::to_string(r.min) + ".." + std::to_string(r.max);
+        return Usage(
+            err, std::string(r.name) + " must be " + range + ", not " + std::to_string(values[i]));
+    }
+    return std::nullopt;
+}
+
 int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, std::ostream& out,
                       std::ostream& err) {
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadLifeTexts(texts);
     if (const auto status = Refused(read, err)) return *status;
+    // SOC and retention are percentages; discharges and Ah only count up.
+    if (const auto status = OutOfRange(*bms::ReadIntegerTexts<4>(texts).value,
+                                       std::array<ValueRange, 4>{{{"SOC", 0, 100},
+                                                                  {"RETENTION", 0, 100},
+                                                                  {"DISCHARGES", 0, kNoLimit},
+                                                                  {"TOTAL-AH", 0, kNoLimit}}},
+                                       err))
+        return *status;
     const Outcome ack =
         link.request(protocol::code::kWriteLife, bms::EncodeLifeCounters(*read.value));
     if (!ack.ok()) return Fail(err, ack);
@@ -253,6 +291,14 @@ int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, st
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadIntegerTexts<4>(texts);
     if (const auto status = Refused(read, err)) return *status;
+    // Minutes and runs only count up; the last exit's reason is a code of any value.
+    if (const auto status = OutOfRange(*read.value,
+                                       std::array<ValueRange, 4>{{{"TOTAL-MINUTES", 0, kNoLimit},
+                                                                  {"RUN-MINUTES", 0, kNoLimit},
+                                                                  {"RUNS", 0, kNoLimit},
+                                                                  {"EXIT-REASON", 1, 0}}},
+                                       err))
+        return *status;
     const Outcome ack =
         link.request(protocol::code::kWriteRunHistory, bms::EncodeRunHistory(*read.value));
     if (!ack.ok()) return Fail(err, ack);
@@ -264,9 +310,8 @@ constexpr WriteItem kWriteItems[] = {
     {"serial", "TEXT (19 bytes at most)", 1, 1, &WriteSerial},
     {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge)", 4, 4, &WriteDelays},
     {"capacity", "AH (100..200)", 1, 1, &WriteCapacity},
-    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, &WriteLifeCounters},
-    {"history-counters", "the four run-history values of the window's grid", 4, 4,
-     &WriteHistoryCounters},
+    {"life-counters", "SOC% RETENTION% DISCHARGES TOTAL-AH", 4, 4, &WriteLifeCounters},
+    {"history-counters", "TOTAL-MINUTES RUN-MINUTES RUNS EXIT-REASON", 4, 4, &WriteHistoryCounters},
     {"clock", "now|\"YYYY-MM-DD HH:MM:SS\"", 1, 1, &WriteClock},
     {"kb", "FILE.kb", 1, 1, &WriteKb},
     {"switch", "charge|discharge on|off", 2, 2, &WriteSwitch},
