@@ -107,14 +107,18 @@ class CalibrationController : public QObject {
                                                       QStringLiteral("kb"));
         if (path.isEmpty()) return;
         const KbForm f = form();
-        const bool written =
+        const common::FileWriteResult written =
             common::ReplaceFileContents(path, EncodeKbFile(KbBlockToSave(page_.kbCells(f)), f));
-        if (f == KbForm::Long) {
-            host_.ShowStatus(written, written ? common::Tr(QOR_TEXT("bms", "保存KB参数成功!"))
-                                              : common::Tr(QOR_TEXT("bms", "保存KB参数出错!")));
+        if (written.ok) {
+            host_.ShowStatus(true, f == KbForm::Long
+                                       ? common::Tr(QOR_TEXT("bms", "保存KB参数成功!"))
+                                       : QStringLiteral("Succeed to save KB!"));
         } else {
-            host_.ShowStatus(written, written ? QStringLiteral("Succeed to save KB!")
-                                              : QStringLiteral("Fail to save KB!"));
+            // The failure text, then the system's reason ("No space left on device").
+            host_.ShowStatus(false,
+                             (f == KbForm::Long ? common::Tr(QOR_TEXT("bms", "保存KB参数出错!"))
+                                                : QStringLiteral("Fail to save KB!")) +
+                                 u' ' + written.error);
         }
     }
 

@@ -36,9 +36,11 @@ void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
                                  .arg(texts[read.firstBadNumber - 1]));
         return;
     }
-    const bool written = common::ReplaceFileContents(path, EncodeBmsFile(*read.values));
-    host.ShowStatus(written, written ? common::Tr(QOR_TEXT("bms", "保存BMS参数成功!"))
-                                     : common::Tr(QOR_TEXT("bms", "保存BMS参数出错!")));
+    const common::FileWriteResult written =
+        common::ReplaceFileContents(path, EncodeBmsFile(*read.values));
+    host.ShowStatus(written.ok, written.ok ? common::Tr(QOR_TEXT("bms", "保存BMS参数成功!"))
+                                           : common::Tr(QOR_TEXT("bms", "保存BMS参数出错!")) +
+                                                 u' ' + written.error);
 }
 
 // TB_Load on this page: 48 values into SG_TBMS, or nothing changes.

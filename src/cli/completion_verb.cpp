@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/module_link.h"
 #include "cli/verb_parser.h"
 #include "cli/verb_table.h"
+#include "common/whole_file.h"
 
 namespace qor::cli {
 
@@ -125,12 +127,12 @@ int RunCompletion(int argc, char** argv, std::istream&, std::ostream& out, std::
         out << script;
         return 0;
     }
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << script;
-    stream.close();
-    if (!stream) {
-        err << "qorbms completion: cannot write " << file << "\n";
-        return 2;
+    const common::FileWriteResult written = common::ReplaceFileContents(
+        QString::fromStdString(file), QByteArrayView(script.data(), qsizetype(script.size())));
+    if (!written.ok) {
+        err << "qorbms completion: cannot write " << file << ": " << written.error.toStdString()
+            << "\n";
+        return kExitLocalWrite;
     }
     return 0;
 }

@@ -96,12 +96,14 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
 void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::string>& hex) {
     app.description(
         "Runs bytes through the tool's receive path (scanner, validator, result line, dispatch)\n"
-        "and prints every frame found with its result and decoded fields. The fields are the\n"
-        "wire's raw values (delays in counts of 100 ms, capacity in mAh, the clock's seven\n"
-        "numbers); `read` shows the values as the window does.");
+        "and prints every frame found with its result and decoded fields, and every span of\n"
+        "bytes that formed no frame (skipped offset= size= reason=no marker|bad length|\n"
+        "bad checksum). The fields are the wire's raw values (delays in counts of 100 ms,\n"
+        "capacity in mAh, the clock's seven numbers); `read` shows the values as the window does.");
     app.add_option("hex", hex,
                    "the received bytes in hexadecimal, spaces optional (default: standard input)");
-    app.add_flag("--json", options.json, "one JSON object per frame");
+    app.add_flag("--json", options.json,
+                 "one JSON object per frame, and {\"skipped\": {...}} per span that is no frame");
     const auto byteOption = [&app](const char* name, const char* help, auto store) {
         app.add_option_function<std::string>(
                name,
@@ -197,6 +199,66 @@ void PrintText(std::ostream& out, const FoundFrame& f) {
     out << '\n';
 }
 
+// A span of input that formed no frame: why it was skipped.
+struct SkippedSpan {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::string_view reason;
+};
+
+void PrintSkipped(std::ostream& out, const SkippedSpan& s, bool json) {
+    if (json) {
+        out << "{\"skipped\":{\"offset\":" << s.offset << ",\"size\":" << s.size << ",\"reason\":";
+        JsonString(out, s.reason);
+        out << "}}\n";
+    } else {
+        out << "skipped offset=" << s.offset << " size=" << s.size << " reason=" << s.reason
+            << '\n';
+    }
+}
+
+// Collects what the scanner passes over in one burst: the bytes between frames, cut at each
+// refused frame candidate so every span carries its own reason.
+class SkipReport {
+  public:
+    SkipReport(std::ostream& out, bool json) : out_(out), json_(json) {}
+
+    void startBurst(std::size_t base) {
+        base_ = base;
+        covered_ = 0;
+        refused_.clear();
+    }
+    void refused(std::size_t start, bool badLength) {
+        refused_.push_back({start, badLength ? "bad length" : "bad checksum"});
+    }
+    // A frame at [start, start + size) of the burst: the gap before it is reported first.
+    void frame(std::size_t start, std::size_t size) {
+        reportUpTo(start);
+        covered_ = start + size;
+    }
+    void endBurst(std::size_t size) { reportUpTo(size); }
+
+  private:
+    void reportUpTo(std::size_t end) {
+        std::size_t from = covered_;
+        std::string_view reason = "no marker";
+        for (const auto& [start, why] : refused_) {
+            if (start < from || start >= end) continue;
+            if (start > from) PrintSkipped(out_, {base_ + from, start - from, reason}, json_);
+            from = start;
+            reason = why;
+        }
+        if (end > from) PrintSkipped(out_, {base_ + from, end - from, reason}, json_);
+        covered_ = end;
+    }
+
+    std::ostream& out_;
+    bool json_;
+    std::size_t base_ = 0;
+    std::size_t covered_ = 0;  // the burst's bytes up to here are reported or a frame
+    std::vector<std::pair<std::size_t, std::string_view>> refused_;
+};
+
 }  // namespace
 
 void DescribeDecode(CLI::App& app) {
@@ -239,8 +301,13 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
                                                 : protocol::code::RequestOf(code);
         };
     }
+    SkipReport skipped(out, options.json);
+    observer.refused = [&skipped](std::size_t start, bool badLength) {
+        skipped.refused(start, badLength);
+    };
     observer.checked = [&](std::size_t start, std::uint8_t result) {
         const protocol::Frame frame = session.rxFrame();
+        skipped.frame(start, frame.size);
         FoundFrame f;
         f.offset = base + start;
         f.size = frame.size;
@@ -265,7 +332,9 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
     // cut is lost, as it would be on the line.
     for (base = 0; base < bytes.size(); base += protocol::kRxChunkSize) {
         const std::size_t n = std::min(protocol::kRxChunkSize, bytes.size() - base);
+        skipped.startBurst(base);
         session.ReceiveData(bytes.data() + base, n);
+        skipped.endBurst(n);
     }
     out.flush();
     return 0;

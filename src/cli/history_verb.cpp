@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/module_verb.h"
 #include "cli/record_transfer.h"
 #include "cli/verb_parser.h"
@@ -69,6 +70,9 @@ int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ost
     if (exit) return *exit;
     if (const auto status = Connect(link, err)) return *status;
     QList<QVariantList> tableRows;
+    // Ctrl+C or SIGTERM ends the transfer after the frame being written; the partial file
+    // keeps what arrived and the exit status is 128 + the signal.
+    const InterruptSignals interrupts;
     const TransferResult r = RecordsToCsv(link, a.autoSaved, a.last, QString::fromStdString(a.file),
                                           err, forwarder ? &tableRows : nullptr);
     if (!r.complete) return Fail(err, r.outcome);
@@ -79,7 +83,12 @@ int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ost
             a.autoSaved ? records::AutoRecordTable() : records::HistoryRecordTable());
         writer.enableOutbox({link.settings().port, {}});
         const QString error = writer.insertRows(tableRows);
-        if (!error.isEmpty()) err << "qorbms: Data.db: " << error.toStdString() << "\n";
+        if (!error.isEmpty()) {
+            // The CSV file holds the records; the module keeps them too.
+            err << "qorbms: Data.db: " << error.toStdString() << "\n";
+            if (a.erase) err << "qorbms history: nothing erased\n";
+            return kExitLocalWrite;
+        }
         forwarder->start();
         if (!forwarder->flush(10000))
             err << "qorbms: database: " << forwarder->state().pending

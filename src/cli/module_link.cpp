@@ -81,7 +81,7 @@ Outcome ModuleLink::open() {
             const std::string reason = traceFile_->errorString().toStdString();
             traceFile_.reset();
             comm_->StopComm();
-            return {kExitUsage,
+            return {kExitLocalWrite,
                     "cannot write the trace " + settings_.tracePath.toStdString() + ": " + reason,
                     {},
                     0};

@@ -154,27 +154,37 @@ std::string KbFileAfterRead(const bms::KbBlock& block, bms::KbForm form) {
     return bms::EncodeKbFile(bms::KbBlockToSave(cells), form);
 }
 
-// The file -o asks for, in the window's format; an error text, or empty when written.
-std::string WriteReadFile(const ReadItem& item, const Outcome& answer, const std::string& path,
-                          ModuleLink& link) {
+// The file -o asks for, in the window's format: kExitOk when written, otherwise the exit
+// code and a message.
+Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::string& path,
+                      ModuleLink& link) {
     const protocol::Frame frame = answer.view();
     std::string bytes;
     if (item.request == protocol::code::kReadParameters) {
         const auto decoded = bms::DecodeParameterReadResponse(frame);
-        if (!decoded.complete()) return "the answer does not hold 48 parameters";
+        if (!decoded.complete())
+            return {kExitRefused, "the answer does not hold 48 parameters", {}, 0};
         bytes = bms::EncodeBmsFile(decoded.value);
     } else if (item.request == protocol::code::kReadKb) {
         const bms::KbForm form =
             link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
         const auto decoded = bms::DecodeKbBlock(std::span(frame.bytes.data(), frame.size), form,
                                                 protocol::kAnswerPayloadOffset);
-        if (!decoded.complete()) return "the answer does not hold a calibration block";
+        if (!decoded.complete())
+            return {kExitRefused, "the answer does not hold a calibration block", {}, 0};
         bytes = KbFileAfterRead(decoded.value, form);
     } else {
-        return std::string("-o is for params (.bms) and kb (.kb), not ") + item.name;
+        return {kExitUsage,
+                std::string("-o is for params (.bms) and kb (.kb), not ") + item.name,
+                {},
+                0};
     }
-    if (!common::ReplaceFileContents(QString::fromStdString(path), bytes))
-        return "cannot write " + path;
+    // "-" is standard output; a device or FIFO is written into, a regular file replaced.
+    const common::FileWriteResult written =
+        common::ReplaceFileContents(QString::fromStdString(path), bytes);
+    if (!written.ok)
+        return {
+            kExitLocalWrite, "cannot write " + path + ": " + written.error.toStdString(), {}, 0};
     return {};
 }
 
@@ -245,11 +255,13 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     const ItemRead r = ReadOne(link, item);
     if (!r.answer.ok()) return Fail(err, r.answer);
     if (!a.file.empty()) {
-        const std::string problem = WriteReadFile(item, r.answer, a.file, link);
-        if (!problem.empty()) {
-            err << "qorbms: " << problem << "\n";
-            return problem.starts_with("-o") ? kExitUsage : kExitRefused;
+        const Outcome written = WriteReadFile(item, r.answer, a.file, link);
+        if (!written.ok()) {
+            err << "qorbms: " << written.message << "\n";
+            return written.exit;
         }
+        // The file went to standard output: no text after its bytes.
+        if (a.file == "-") return kExitOk;
     }
     if (a.csv) {
         out << CsvOf(item.request, r.answer);

@@ -1,16 +1,23 @@
 #include "cli/record_transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string>
 
+#include "cli/interrupt.h"
 #include "common/csv_writer.h"
 #include "common/text_codec.h"
+#include "common/whole_file.h"
 #include "protocol/codes.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
@@ -19,11 +26,58 @@
 namespace qor::cli {
 namespace {
 
-// The partial file's name: "x.csv" -> "x.partial.csv".
+// True for standard output ("-") and anything that is there but not a regular file.
+bool IsSpecialTarget(const QString& file) {
+    struct stat st {};
+    return file == QLatin1String("-") ||
+           (::stat(QFile::encodeName(file).constData(), &st) == 0 && !S_ISREG(st.st_mode));
+}
+
+// The partial file's name: "x.csv" -> "x.partial.csv"; for a device, FIFO or standard output
+// a file in the temporary folder.
 QString PartialName(const QString& file) {
+    if (IsSpecialTarget(file))
+        return QDir::tempPath() + QStringLiteral("/qorbms-%1.partial.csv").arg(::getpid());
     return file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
                ? file.left(file.size() - 4) + QStringLiteral(".partial.csv")
                : file + QStringLiteral(".partial");
+}
+
+// A failed write into the partial file, with the system's reason.
+Outcome WriteFailure(const QFile& file) {
+    return {
+        kExitLocalWrite,
+        "cannot write " + file.fileName().toStdString() + ": " + file.errorString().toStdString(),
+        {},
+        0};
+}
+
+// The complete partial file becomes `target`: synced, then renamed over a regular (or missing)
+// file in one step, or copied into a device, FIFO or standard output ("-"), which are never
+// replaced. An error text, or empty.
+std::string Deliver(const QString& partial, const QString& target) {
+    const QByteArray name = QFile::encodeName(partial);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return "cannot sync " + partial.toStdString() + ": " + reason;
+    }
+    ::close(fd);
+    const QByteArray targetName = QFile::encodeName(target);
+    if (!IsSpecialTarget(target)) {
+        if (::rename(name.constData(), targetName.constData()) != 0)
+            return "cannot rename " + partial.toStdString() + " to " + target.toStdString() + ": " +
+                   std::strerror(errno);
+        return {};
+    }
+    const auto bytes = common::ReadWholeFile(partial);
+    if (!bytes) return "cannot read " + partial.toStdString();
+    const common::FileWriteResult written = common::ReplaceFileContents(target, *bytes);
+    if (!written.ok)
+        return "cannot write " + target.toStdString() + ": " + written.error.toStdString();
+    QFile::remove(partial);
+    return {};
 }
 
 // A record transfer into a CSV file as the records arrive: the header, then each row as soon
@@ -66,7 +120,7 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
     TransferResult r;
     CsvTransfer<Log> csv(file);
     if (!csv.start(log)) {
-        r.outcome = {kExitUsage, "cannot write " + file.fileName().toStdString(), {}, 0};
+        r.outcome = WriteFailure(file);
         return r;
     }
     const bool progress = ::isatty(STDERR_FILENO) != 0;
@@ -75,16 +129,25 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
     Outcome frame = payload.empty() ? link.command(request) : link.request(request, payload);
     for (;;) {
         if (!frame.ok()) {
-            r.outcome = frame;
+            const int signal = InterruptSignals::received();
+            r.outcome =
+                signal == 0
+                    ? frame
+                    : Outcome{InterruptedExit(signal), "stopped by " + SignalName(signal), {}, 0};
             break;
         }
         const records::BatchApplied applied = decode(log, frame.view());
         r.total = log.rowCount();
         if (!csv.flush(log, applied.complete)) {
-            r.outcome = {kExitUsage, "cannot write " + file.fileName().toStdString(), {}, 0};
+            r.outcome = WriteFailure(file);
             break;
         }
         r.records += applied.rowsWritten;
+        if (const int signal = InterruptSignals::received(); signal != 0 && !applied.complete) {
+            // The rows that are in stay in the partial file.
+            r.outcome = {InterruptedExit(signal), "stopped by " + SignalName(signal), {}, 0};
+            break;
+        }
         const std::size_t filled = r.records;
         if (progress) {
             const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
@@ -113,7 +176,7 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         TransferResult r;
         r.outcome = {
-            kExitUsage,
+            kExitLocalWrite,
             "cannot write " + partial.toStdString() + ": " + file.errorString().toStdString(),
             {},
             0};
@@ -154,13 +217,9 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
         if (r.outcome.exit == kExitOk) r.outcome.exit = kExitRefused;
         return r;
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    if (const std::string problem = Deliver(partial, target); !problem.empty()) {
         r.complete = false;
-        r.outcome = {kExitUsage,
-                     "cannot rename " + partial.toStdString() + " to " + target.toStdString(),
-                     {},
-                     0};
+        r.outcome = {kExitLocalWrite, problem, {}, 0};
     }
     return r;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/module_link.h"
 #include "cli/verb_parser.h"
 #include "common/data_paths.h"
 #include "common/password.h"
@@ -102,7 +103,7 @@ int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, s
     if (!common::MaintenancePassword::set(path, QString::fromUtf8(first.c_str()), &error)) {
         err << "qorbms set-password: cannot write " << path.toStdString() << ": "
             << error.toStdString() << "\n";
-        return 1;
+        return kExitLocalWrite;
     }
     out << "The maintenance password is changed (" << path.toStdString() << ").\n";
     return 0;

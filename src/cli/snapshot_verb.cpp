@@ -37,9 +37,14 @@ void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
 
 constexpr int kSnapshotFormat = 2;
 
-bool WriteText(const QString& path, const QByteArray& bytes) {
-    return common::ReplaceFileContents(
-        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+// Writes one file of the snapshot; false after telling why on `err`.
+bool WriteText(const QString& path, const QByteArray& bytes, std::ostream& err) {
+    const common::FileWriteResult written = common::ReplaceFileContents(path, bytes);
+    if (!written.ok) {
+        err << "qorbms snapshot: cannot write " << path.toStdString() << ": "
+            << written.error.toStdString() << "\n";
+    }
+    return written.ok;
 }
 
 }  // namespace
@@ -57,7 +62,7 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     const QString dir = QString::fromStdString(a.dir);
     if (!QDir().mkpath(dir)) {
         err << "qorbms snapshot: cannot make the folder " << a.dir << "\n";
-        return kExitUsage;
+        return kExitLocalWrite;
     }
     QElapsedTimer taken;
     taken.start();
@@ -120,23 +125,20 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
                     lostReason = QString::fromStdString(r.outcome.message);
                     status = kExitPortError;
                 }
+                if (r.outcome.exit == kExitLocalWrite && status == kExitOk)
+                    status = kExitLocalWrite;
             }
         }
         if (lostReason.isEmpty()) link.logout();
         QByteArray trace;
         for (const std::string& line : link.trace())
             trace += QByteArray::fromStdString(line) + '\n';
-        if (!WriteText(dir + QStringLiteral("/trace.txt"), trace)) {
-            err << "qorbms snapshot: cannot write " << a.dir << "/trace.txt\n";
-            return kExitUsage;
-        }
+        if (!WriteText(dir + QStringLiteral("/trace.txt"), trace, err)) return kExitLocalWrite;
     }
     snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
     const QString file = dir + QStringLiteral("/snapshot.json");
-    if (!WriteText(file, snapshot.indented())) {
-        err << "qorbms snapshot: cannot write " << file.toStdString() << "\n";
-        return kExitUsage;
-    }
+    if (!WriteText(file, snapshot.indented(), err))
+        return kExitLocalWrite;
     out << file.toStdString() << "\n";
     return status;
 }

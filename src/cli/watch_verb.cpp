@@ -2,7 +2,7 @@
 // answer; with --record also the window's NoModule.csv and Data.db, and a shared database.
 #include <CLI/CLI.hpp>
 #include <QDateTime>
-#include <QThread>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/interrupt.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/data_paths.h"
@@ -36,7 +37,9 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
     app.description(
         "Queries telemetry periodically and prints one JSON line (or CSV row) per answer.");
     app.add_option("--every", a.every, "seconds between queries")->check(CLI::Range(0.05, 86400.0));
-    app.add_option("--count", a.count, "stop after N answers (default: until interrupted)")
+    app.add_option("--count", a.count,
+                   "stop after N answers (default: until interrupted; SIGTERM is a normal end, "
+                   "exit 0)")
         ->check(CLI::Range(0, 1000000000));
     app.add_flag("--record", a.record,
                  "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
@@ -107,10 +110,15 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     };
     // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
     if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
+    // A signal ends the run between two answers: the line being written is finished first.
+    const InterruptSignals interrupts;
+    int answers = 0;
     for (int n = 0; count == 0 || n < count; ++n) {
-        if (n > 0) QThread::msleep(static_cast<unsigned long>(every * 1000));
+        if (n > 0 && !InterruptSignals::sleep(static_cast<int>(every * 1000))) break;
+        if (InterruptSignals::received() != 0) break;
         const Outcome answer = link.command(protocol::code::kTelemetry);
         if (!answer.ok()) {
+            if (InterruptSignals::received() != 0) break;
             err << "qorbms: " << answer.message << "\n";
             flushForwarder();
             return answer.exit;
@@ -129,8 +137,23 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
             PrintJson(out, json);
         }
         out.flush();
+        ++answers;
     }
+    recorder.reset();  // NoModule.csv and Data.db closed
     flushForwarder();
+    if (const int signal = InterruptSignals::received(); signal != 0) {
+        err << "qorbms watch: stopped by " << SignalName(signal) << " after " << answers
+            << (answers == 1 ? " answer" : " answers");
+        if (record) {
+            err << "; "
+                << (storeFailed ? "not every answer could be kept in " : "every answer is in ")
+                << telemetry::TelemetryCsvPath(common::DataDir()).toStdString() << " and Data.db";
+        }
+        err << "\n";
+        if (storeFailed) return kExitLocalWrite;
+        // A requested stop is the normal end of a service; Ctrl+C is an interruption.
+        return signal == SIGTERM ? kExitOk : InterruptedExit(signal);
+    }
     return storeFailed ? kExitLocalWrite : kExitOk;
 }
 

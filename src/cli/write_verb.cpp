@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -275,6 +276,10 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Repor
     // As the window: the one-character text "0" sends nothing.
     if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
     const QByteArray gbk = common::ToGbk(QString::fromStdString(v[0]));
+    // The module's field holds 19 bytes and a zero: a longer text is refused, not cut.
+    if (gbk.size() >= static_cast<qsizetype>(serial_numbers::kSerialFieldSize))
+        return Usage(err, "the serial number is " + std::to_string(gbk.size()) +
+                              " bytes in GBK; 19 at most");
     const std::string_view text(gbk.constData(), static_cast<std::size_t>(gbk.size()));
     const serial_numbers::SerialField field = serial_numbers::EncodeSerialField(text);
     const Outcome ack = link.request(protocol::code::kWriteSerial, field);
@@ -296,11 +301,44 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Repor
                        ReadBackOf(link, protocol::code::kReadSerial, back));
 }
 
+// The range a value of the command line must lie in; the window keeps its own parsing.
+struct ValueRange {
+    const char* name;
+    qint64 min;
+    qint64 max;
+};
+constexpr qint64 kNoLimit = std::numeric_limits<qint32>::max();
+
+// Exit 2 with the value's name when one lies outside its range (unchecked when the range is
+// empty); nothing when all are inside.
+template <std::size_t N>
+std::optional<int> OutOfRange(const std::array<std::int32_t, N>& values,
+                              const std::array<ValueRange, N>& ranges, std::ostream& err) {
+    for (std::size_t i = 0; i < N; ++i) {
+        const ValueRange& r = ranges[i];
+        if (r.min > r.max || (values[i] >= r.min && values[i] <= r.max)) continue;
+        const std::string range = r.max == kNoLimit
+                                      ? std::to_string(r.min) + " or more"
+                                      : std::to_string(r.min) + ".." + std::to_string(r.max);
+        return Usage(
+            err, std::string(r.name) + " must be " + range + ", not " + std::to_string(values[i]));
+    }
+    return std::nullopt;
+}
+
 int WriteLifeCounters(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                       std::ostream& err) {
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadLifeTexts(texts);
     if (const auto status = Refused(read, err)) return *status;
+    // SOC and retention are percentages; discharges and Ah only count up.
+    if (const auto status = OutOfRange(*bms::ReadIntegerTexts<4>(texts).value,
+                                       std::array<ValueRange, 4>{{{"SOC", 0, 100},
+                                                                  {"RETENTION", 0, 100},
+                                                                  {"DISCHARGES", 0, kNoLimit},
+                                                                  {"TOTAL-AH", 0, kNoLimit}}},
+                                       err))
+        return *status;
     const Outcome ack =
         link.request(protocol::code::kWriteLife, bms::EncodeLifeCounters(*read.value));
     if (!ack.ok()) return Fail(err, ack);
@@ -315,6 +353,14 @@ int WriteHistoryCounters(ModuleLink& link, const std::vector<std::string>& v, co
     const std::array<QString, 4> texts = Texts<4>(v);
     const auto read = bms::ReadIntegerTexts<4>(texts);
     if (const auto status = Refused(read, err)) return *status;
+    // Minutes and runs only count up; the last exit's reason is a code of any value.
+    if (const auto status = OutOfRange(*read.value,
+                                       std::array<ValueRange, 4>{{{"RUNNING-MINUTES", 0, kNoLimit},
+                                                                  {"RUN-MINUTES", 0, kNoLimit},
+                                                                  {"RUNS", 0, kNoLimit},
+                                                                  {"EXIT-REASON", 1, 0}}},
+                                       err))
+        return *status;
     const Outcome ack =
         link.request(protocol::code::kWriteRunHistory, bms::EncodeRunHistory(*read.value));
     if (!ack.ok()) return Fail(err, ack);
@@ -326,7 +372,7 @@ constexpr WriteItem kWriteItems[] = {
     {"delays", "C1 C2 D1 D2 (ms: 1C, 2C charge, 1C, 2C discharge; \"300ms\" or \"300\")", 4, 4,
      "【mS】", &WriteDelays},
     {"capacity", "AH (100..200; \"150Ah\" or \"150\")", 1, 1, "【AH】", &WriteCapacity},
-    {"life-counters", "SOC RETENTION DISCHARGES TOTAL-AH", 4, 4, "", &WriteLifeCounters},
+    {"life-counters", "SOC% RETENTION% DISCHARGES TOTAL-AH", 4, 4, "", &WriteLifeCounters},
     {"history-counters",
      "RUNNING-MINUTES RUN-MINUTES RUNS EXIT-REASON (the codes of read "
      "exit-history)",

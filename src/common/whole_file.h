@@ -1,16 +1,66 @@
-// Files written or read in one go (.kb and .bms sets): a write replaces the file only when
-// every byte reached the disk, so a failed save never leaves half a file behind.
+// The one writer for files the tool replaces (.kb and .bms sets, snapshot files, trend
+// exports, record CSVs): a regular file is written beside under a temporary name, every write
+// and the final sync checked, and renamed over the old one only after all of that succeeded,
+// so a failed save leaves the old file whole. Anything that is not a regular file (a device
+// such as /dev/full, a FIFO, /dev/stdout) is written into directly and never replaced; the
+// path "-" is standard output.
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
-#include <string_view>
 
 namespace qor::common {
 
-// True when the file now holds exactly `bytes`; on failure an existing file is unchanged.
-bool ReplaceFileContents(const QString& path, std::string_view bytes);
+// The outcome of a write: `error` holds the system's reason when it failed.
+struct FileWriteResult {
+    bool ok = false;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+// A file written piece by piece and then committed. Nothing is visible at `path` before
+// commit() succeeds (for a regular file); the destructor discards an uncommitted write.
+class FileReplacer {
+  public:
+    explicit FileReplacer(QString path);
+    ~FileReplacer();
+    FileReplacer(const FileReplacer&) = delete;
+    FileReplacer& operator=(const FileReplacer&) = delete;
+
+    // Opens the temporary file beside a regular (or missing) file, or the special file
+    // itself; false with errorString() when that fails.
+    bool open();
+    // Writes all of `bytes` (retrying short writes); after the first failure every further
+    // write is refused and commit() fails.
+    bool write(QByteArrayView bytes);
+    // Syncs and closes, then renames the temporary file over `path`; false with errorString()
+    // when any step failed, in which case `path` is as it was.
+    bool commit();
+    // Gives up: removes the temporary file.
+    void discard();
+
+    // True when `path` is written into directly (not a regular file, or standard output).
+    bool writesDirectly() const { return direct_; }
+    const QString& errorString() const { return error_; }
+
+  private:
+    bool fail(int systemError, const char* step);
+
+    QString path_;
+    QByteArray target_;  // the file replaced (a symbolic link's target)
+    QByteArray temp_;    // the temporary file's name, empty when none exists
+    int fd_ = -1;
+    bool ownsFd_ = false;  // false for standard output
+    bool direct_ = false;
+    bool failed_ = false;
+    QString error_;
+};
+
+// Writes `bytes` as the whole content of `path` through FileReplacer.
+FileWriteResult ReplaceFileContents(const QString& path, QByteArrayView bytes);
+
 // The whole file, or nullopt when it cannot be opened or read.
 std::optional<QByteArray> ReadWholeFile(const QString& path);
 

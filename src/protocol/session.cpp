@@ -111,8 +111,17 @@ std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t
         if (hit == nullptr) break;
         pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - data);
         std::size_t size = 0;
-        if (data[pos + 1] != kMarkerLow ||
-            !CheckFrameCandidate(data, n, pos - kMarkerOffset, size)) {
+        if (data[pos + 1] != kMarkerLow) {
+            ++pos;
+            continue;
+        }
+        if (!CheckFrameCandidate(data, n, pos - kMarkerOffset, size)) {
+            if (scanObserver_.refused) {
+                const std::size_t start = pos - kMarkerOffset;
+                const bool badLength =
+                    n - start < 3 || std::size_t{LengthField(data + start)} + 4 > n - start;
+                scanObserver_.refused(start, badLength);
+            }
             ++pos;
             continue;
         }

@@ -77,9 +77,12 @@ class ProtocolSession {
     // copied into RxFrame, before validation (it may set LastCommandCode for that frame);
     // `checked` runs with its result, before the result line and the dispatch. `start` is
     // the frame's offset in the scanned data.
+    // `refused` runs for a marker whose candidate is no frame: its length field claims more
+    // bytes than remain (badLength false: the checksum does not match).
     struct ScanObserver {
         std::function<void(std::size_t start)> found;
         std::function<void(std::size_t start, std::uint8_t result)> checked;
+        std::function<void(std::size_t start, bool badLength)> refused;
     };
     void setScanObserver(ScanObserver o) { scanObserver_ = std::move(o); }
 

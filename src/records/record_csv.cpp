@@ -1,9 +1,9 @@
 #include "records/record_csv.h"
 
-#include <QFile>
 #include <QStringEncoder>
 
 #include "common/text_codec.h"
+#include "common/whole_file.h"
 
 namespace qor::records {
 
@@ -33,34 +33,33 @@ QByteArray RecordCsvLine(const RecordRows& rows, std::size_t row) {
     return common::ToGbk(line);
 }
 
-CsvSaveResult SaveRecordCsv(const QString& path, const RecordRows& rows) {
-    {
-        QString header;
-        for (const std::string_view field : rows.csvHeader()) {
-            header += QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
-            header += u',';
-        }
-        header += QLatin1String(common::kCrLf);
-        const QByteArray bytes = common::ToGbk(header);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size())
-            return CsvSaveResult::CreateFailed;
+CsvSaveResult SaveRecordCsv(const QString& path, const RecordRows& rows, QString* error) {
+    common::FileReplacer file(path);
+    const auto failed = [&](CsvSaveResult result) {
+        if (error) *error = file.errorString();
+        file.discard();
+        return result;
+    };
+    if (!file.open()) return failed(CsvSaveResult::CreateFailed);
+    QString header;
+    for (const std::string_view field : rows.csvHeader()) {
+        header += QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+        header += u',';
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return CsvSaveResult::OpenFailed;
+    header += QLatin1String(common::kCrLf);
+    if (!file.write(common::ToGbk(header))) return failed(CsvSaveResult::OpenFailed);
     QStringEncoder encoder("GBK");
     QString block;
     const std::size_t count = rows.rowCount();
     for (std::size_t row = 1; row <= count; ++row) {
         AppendFields(block, rows, row);
         if (row % kLinesPerBlock == 0 || row == count) {
-            const QByteArray bytes = encoder.encode(block);
-            if (file.write(bytes) != bytes.size()) return CsvSaveResult::OpenFailed;
+            if (!file.write(QByteArray(encoder.encode(block))))
+                return failed(CsvSaveResult::OpenFailed);
             block.clear();
         }
     }
-    return file.flush() ? CsvSaveResult::Written : CsvSaveResult::OpenFailed;
+    return file.commit() ? CsvSaveResult::Written : failed(CsvSaveResult::OpenFailed);
 }
 
 QString HistoryCsvName(const QDateTime& now) {

@@ -12,13 +12,14 @@ namespace qor::records {
 
 enum class CsvSaveResult {
     Written,
-    CreateFailed,  // the file could not be created (or its header not written)
-    OpenFailed,    // it could not be opened again to append the rows
+    CreateFailed,  // the file could not be created
+    OpenFailed,    // its lines could not be written whole (a full disk): the old file stays
 };
 
-// Creates `path` (an existing file is replaced) with the header line, closes it, then opens
-// it again to append the data lines.
-CsvSaveResult SaveRecordCsv(const QString& path, const RecordRows& rows);
+// Writes `path` anew: the header line, then the data lines. An existing file is replaced only
+// after every line reached the disk. `error`, when given, receives the system's reason of a
+// failure.
+CsvSaveResult SaveRecordCsv(const QString& path, const RecordRows& rows, QString* error = nullptr);
 
 // The data line of row `row` as GBK bytes.
 QByteArray RecordCsvLine(const RecordRows& rows, std::size_t row);

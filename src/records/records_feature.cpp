@@ -95,14 +95,16 @@ void Save(Host& host, const RecordRows& rows, const CsvFile& csv, const QString&
         host.prompts().saveFile(csv.title, common::DataPath(csv.folder) + QLatin1Char('/') + name,
                                 csv.filter, QStringLiteral("csv"));
     if (path.isEmpty()) return;
-    switch (SaveRecordCsv(path, rows)) {
+    // The failure text, then the system's reason.
+    QString reason;
+    switch (SaveRecordCsv(path, rows, &reason)) {
         case CsvSaveResult::Written:
             break;
         case CsvSaveResult::CreateFailed:
-            host.prompts().message(common::Tr(kCreateFailed));
+            host.prompts().message(common::Tr(kCreateFailed) + u' ' + reason);
             break;
         case CsvSaveResult::OpenFailed:
-            host.prompts().message(csv.openFailed);
+            host.prompts().message(csv.openFailed + u' ' + reason);
             break;
     }
 }

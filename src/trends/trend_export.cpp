@@ -21,9 +21,8 @@ QByteArray TrendCsv(std::span<const Sample> samples) {
     return out;
 }
 
-bool WriteTrendCsv(const QString& path, std::span<const Sample> samples) {
-    const QByteArray bytes = TrendCsv(samples);
-    return common::ReplaceFileContents(path, std::string_view(bytes.constData(), bytes.size()));
+common::FileWriteResult WriteTrendCsv(const QString& path, std::span<const Sample> samples) {
+    return common::ReplaceFileContents(path, QByteArrayView(TrendCsv(samples)));
 }
 
 std::span<const Sample> SamplesBetween(std::span<const Sample> samples, qint64 fromMs,

@@ -1,5 +1,6 @@
 #include "trends/trend_page.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
@@ -538,25 +539,31 @@ void TrendPage::showLive() {
     scheduleRedraw(true);
 }
 
-bool TrendPage::exportPng(const QString& path) {
+common::FileWriteResult TrendPage::exportPng(const QString& path) {
     flushRedraw();
-    return chartArea_->grab().save(path, "PNG");
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    if (!chartArea_->grab().save(&png, "PNG")) return {false, QStringLiteral("PNG")};
+    return common::ReplaceFileContents(path, QByteArrayView(png.data()));
 }
 
-bool TrendPage::exportSvg(const QString& path) {
+common::FileWriteResult TrendPage::exportSvg(const QString& path) {
     flushRedraw();
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    generator.setFileName(path);
+    generator.setOutputDevice(&svg);
     generator.setSize(chartArea_->size());
     generator.setViewBox(QRect(QPoint(0, 0), chartArea_->size()));
     generator.setTitle(kCaption.trimmed());
     QPainter painter;
-    if (!painter.begin(&generator)) return false;
+    if (!painter.begin(&generator)) return {false, QStringLiteral("SVG")};
     chartArea_->render(&painter);
-    return painter.end() && QFileInfo(path).size() > 0;
+    if (!painter.end()) return {false, QStringLiteral("SVG")};
+    return common::ReplaceFileContents(path, QByteArrayView(svg.data()));
 }
 
-bool TrendPage::exportCsv(const QString& path) {
+common::FileWriteResult TrendPage::exportCsv(const QString& path) {
     return WriteTrendCsv(path, SamplesBetween(samples(), range_.from(), range_.to()));
 }
 
@@ -566,10 +573,11 @@ void TrendPage::exportImage(bool svg) {
                              : prompts_.saveFile(tr("导出PNG"), recordDir_, tr("PNG 图片 (*.png)"),
                                                  QStringLiteral("png"));
     if (path.isEmpty()) return;
-    const bool ok = svg ? exportSvg(path) : exportPng(path);
+    const common::FileWriteResult written = svg ? exportSvg(path) : exportPng(path);
     const QString name = QFileInfo(path).fileName();
-    setStatus(ok, [ok, name] {
-        return ok ? tr("曲线图已保存到 %1").arg(name) : tr("无法写入 %1").arg(name);
+    setStatus(written.ok, [written, name] {
+        return written.ok ? tr("曲线图已保存到 %1").arg(name)
+                          : tr("无法写入 %1").arg(name) + u' ' + written.error;
     });
 }
 
@@ -578,11 +586,11 @@ void TrendPage::exportVisibleCsv() {
         prompts_.saveFile(tr("导出CSV"), recordDir_, tr("CSV 文件 (*.csv)"), QStringLiteral("csv"));
     if (path.isEmpty()) return;
     const auto count = qsizetype(SamplesBetween(samples(), range_.from(), range_.to()).size());
-    const bool ok = exportCsv(path);
+    const common::FileWriteResult written = exportCsv(path);
     const QString name = QFileInfo(path).fileName();
-    setStatus(ok, [ok, name, count] {
-        return ok ? tr("已把 %1 条记录保存到 %2").arg(count).arg(name)
-                  : tr("无法写入 %1").arg(name);
+    setStatus(written.ok, [written, name, count] {
+        return written.ok ? tr("已把 %1 条记录保存到 %2").arg(count).arg(name)
+                          : tr("无法写入 %1").arg(name) + u' ' + written.error;
     });
 }
 

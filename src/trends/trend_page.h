@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "common/whole_file.h"
 #include "trends/trend_range.h"
 #include "trends/trend_replay.h"
 #include "trends/trend_series.h"
@@ -77,9 +78,10 @@ class TrendPage : public QWidget {
     void showLive();                           // B_TrendLive
     void showAll();                            // B_TrendAll
     bool openRecordFile(const QString& path);  // false when nothing could be read
-    bool exportPng(const QString& path);
-    bool exportSvg(const QString& path);
-    bool exportCsv(const QString& path);
+    // Each export goes through the one file writer: a failed write keeps an older file.
+    common::FileWriteResult exportPng(const QString& path);
+    common::FileWriteResult exportSvg(const QString& path);
+    common::FileWriteResult exportCsv(const QString& path);
 
   signals:
     // A line for the window's status line.

@@ -450,11 +450,11 @@ TEST_F(CalibrationFilesTest, aSaveThatCannotBeWrittenSaysSoInItsLayout) {
     ASSERT_TRUE(QDir().mkpath(folderInTheWay));
     prompts.fileAnswers.push_back(folderInTheWay);
     host.saveFiles(page);
-    EXPECT_EQ(host.statusText().trimmed(), "保存KB参数出错!");
+    EXPECT_EQ(host.statusText().trimmed(), "保存KB参数出错! Is a directory");
     receive(KbAnswer(SampleBlock(), bms::KbForm::Short));
     prompts.fileAnswers.push_back(folderInTheWay);
     host.saveFiles(page);
-    EXPECT_EQ(host.statusText().trimmed(), "Fail to save KB!");
+    EXPECT_EQ(host.statusText().trimmed(), "Fail to save KB! Is a directory");
     EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::SaveFile), (QStringList{"Save", "Save"}));
 }
 

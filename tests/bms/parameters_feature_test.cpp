@@ -3,6 +3,10 @@
 // stopped by a cell that is no integer.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
@@ -125,7 +129,25 @@ TEST_F(ParametersTest, aCellThatIsNoIntegerStopsTheSaveBeforeTheFileIsOpened) {
     host.control<QTableWidget>("SG_TBMS")->item(3, 4)->setText("7");
     prompts.fileAnswers.push_back(FreshQDir("bms-folder"));
     host.saveFiles(host.page("TS_TBMS"));
-    EXPECT_EQ(host.statusText().trimmed(), "保存BMS参数出错!");
+    EXPECT_EQ(host.statusText().trimmed(), "保存BMS参数出错! Is a directory");
+
+    // A disk that fills during the save (a 40-byte file size limit, SIGXFSZ ignored): the
+    // failure text with the system's reason, and the old file stays whole.
+    const QString old = FreshQDir("bms-full") + "/old.bms";
+    WriteBytes(old, "the good set\r\n");
+    prompts.fileAnswers.push_back(old);
+    {
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        const rlimit lowered{40, previous.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+        host.saveFiles(host.page("TS_TBMS"));
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    EXPECT_EQ(host.statusText().trimmed(), "保存BMS参数出错! File too large");
+    EXPECT_EQ(ReadBytes(old), "the good set\r\n");
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ std::string Hex(const Bytes& bytes) {
 // Everything of a line up to its decoded fields.
 std::string Head(const std::string& line) {
     const auto at = line.find(" dispatched=");
+    if (at == std::string::npos) return line;  // a skipped span
     const auto end = line.find(' ', at + 1);
     return end == std::string::npos ? line : line.substr(0, end);
 }
@@ -147,9 +148,12 @@ TEST(DecodeCommandTest, oneLinePerFrameFoundWithItsResult) {
         {"garbage around and between two frames",
          {},
          Join({kGarbage, Ack(0, 0x8A), kGarbage, Telemetry(0), kGarbage}),
-         {"offset=5 size=9 address=0 code=0x8A result=0 text=成功！ name=打开充电管 dispatched=yes",
+         {"skipped offset=0 size=5 reason=no marker",
+          "offset=5 size=9 address=0 code=0x8A result=0 text=成功！ name=打开充电管 dispatched=yes",
+          "skipped offset=14 size=5 reason=no marker",
           "offset=19 size=105 address=0 code=0x83 result=0 text=成功！ name=查询SBS数据 "
-          "dispatched=yes"}},
+          "dispatched=yes",
+          "skipped offset=124 size=5 reason=no marker"}},
         {"not logged in: only some responses pass",
          {"--logged-out"},
          Join({Version(0), Telemetry(0)}),
@@ -181,7 +185,10 @@ TEST(DecodeCommandTest, oneLinePerFrameFoundWithItsResult) {
          {},
          Message(0, {'h', 'i'}),
          {"offset=0 size=11 address=0 code=0x94 result=0 text=成功！ name= dispatched=yes"}},
-        {"no frame: nothing printed", {}, kGarbage, {}},
+        {"no frame: the bytes are reported as skipped",
+         {},
+         kGarbage,
+         {"skipped offset=0 size=5 reason=no marker"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.options;
@@ -322,8 +329,53 @@ TEST(DecodeCommandTest, longInputIsCutIntoBurstsOf3000Bytes) {
     for (const std::string& line : run.lines()) heads.push_back(Head(line));
     EXPECT_EQ(heads, (std::vector<std::string>{"offset=0 size=105 address=0 code=0x83 result=0 "
                                                "text=成功！ name=查询SBS数据 dispatched=yes",
+                                               "skipped offset=105 size=2845 reason=no marker",
+                                               "skipped offset=2950 size=50 reason=bad length",
+                                               "skipped offset=3000 size=100 reason=no marker",
                                                "offset=3100 size=105 address=0 code=0x83 result=0 "
                                                "text=成功！ name=查询SBS数据 dispatched=yes"}));
+}
+
+// Bytes that form no frame are reported span by span with the reason; the exit status
+// stays 0.
+TEST(DecodeCommandTest, everySkippedSpanIsReportedWithItsReason) {
+    Bytes badChecksum = Ack(0, 0x8A);
+    badChecksum.back() ^= 0xFF;
+    Bytes cut = Telemetry(0);
+    cut.resize(50);
+    const struct {
+        const char* what;
+        Bytes input;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a wrong checksum", badChecksum, {"skipped offset=0 size=9 reason=bad checksum"}},
+        {"a length that runs past the end", cut, {"skipped offset=0 size=50 reason=bad length"}},
+        {"noise, a bad frame, then a good one",
+         Join({Bytes{1, 2, 3}, badChecksum, Ack(0, 0x8A)}),
+         {"skipped offset=0 size=3 reason=no marker", "skipped offset=3 size=9 reason=bad checksum",
+          "offset=12 size=9 address=0 code=0x8A result=0 text=成功！ name=打开充电管 "
+          "dispatched=yes"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DecodeRun run = Decode({Hex(c.input)});
+        EXPECT_EQ(run.status, 0);
+        std::vector<std::string> heads;
+        for (const std::string& line : run.lines()) heads.push_back(Head(line));
+        EXPECT_EQ(heads, c.lines);
+    }
+
+    // With --json each span is its own object.
+    const DecodeRun json = Decode({"--json", Hex(Join({Bytes{1, 2, 3}, badChecksum}))});
+    ASSERT_EQ(json.lines().size(), 2u) << json.out;
+    const QJsonObject first =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.lines()[0])).object();
+    const QJsonObject second =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.lines()[1])).object();
+    EXPECT_EQ(first.value("skipped").toObject(),
+              (QJsonObject{{"offset", 0}, {"size", 3}, {"reason", "no marker"}}));
+    EXPECT_EQ(second.value("skipped").toObject(),
+              (QJsonObject{{"offset", 3}, {"size", 9}, {"reason", "bad checksum"}}));
 }
 
 TEST(DecodeCommandTest, jsonLinesCarryTheKeysAndTypedValues) {

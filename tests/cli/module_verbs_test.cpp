@@ -2,13 +2,26 @@
 // pseudo-terminal: what they print, the files they write and the exit codes scripts rely on.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -573,6 +586,192 @@ TEST_F(ModuleVerbsTest, writeJsonShowsTheValueWrittenAndReadBack) {
     EXPECT_TRUE(written.value("readBack").toObject().contains("ChargeK"));
     // A weekday outside 1..7 is refused before anything is sent.
     EXPECT_EQ(run({"write", "clock", "2029-05-06 07:08:09", "8"}).exit, 2);
+
+// A limit on the size of every file this process writes (RLIMIT_FSIZE, SIGXFSZ ignored):
+// write() fails with EFBIG as on a full disk. The serial line is no file and keeps working.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit lowered{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+// Every verb exits 5 when a local file cannot be written, and an existing file stays whole.
+TEST_F(ModuleVerbsTest, aFileThatCannotBeWrittenExitsFiveAndKeepsTheOldFile) {
+    module->withState([](sim::ModuleState& s) { s.historyCount = 30; });
+    const QString old = dataDir + "/old.bms";
+    const QString oldKb = dataDir + "/old.kb";
+    const QByteArray kept = "the good set\r\n";
+    WriteBytes(old, kept);
+    WriteBytes(oldKb, kept);
+    const QString folder = dataDir + "/taken.bms";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool fullDisk;  // run under a 120-byte file size limit (the port lock still fits)
+    } cases[] = {
+        {"a folder where the file should be",
+         {"read", "params", "-o", folder.toStdString()},
+         false},
+        {"a missing folder", {"read", "params", "-o", "/nonexistent/x.bms"}, false},
+        {"params on a full disk", {"read", "params", "-o", old.toStdString()}, true},
+        {"kb on a full disk", {"read", "kb", "-o", oldKb.toStdString()}, true},
+        {"snapshot on a full disk", {"snapshot", "-o", (dataDir + "/ticket").toStdString()}, true},
+        {"history into a missing folder", {"history", "-o", "/nonexistent/h.csv"}, false},
+        {"history on a full disk", {"history", "-o", (dataDir + "/h.csv").toStdString()}, true},
+        {"a trace that cannot be written",
+         {"read", "telemetry", "--trace", "/nonexistent/trace.txt"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerbRun r;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fullDisk) limit.emplace(120);
+            r = run(c.args);
+        }
+        EXPECT_EQ(r.exit, 5) << r.err;
+        EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadBytes(old), kept);
+    EXPECT_EQ(ReadBytes(oldKb), kept);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFile::exists(dataDir + "/h.csv"));
+}
+
+// watch --record: a recording that fails exits 5 however the store fails.
+TEST_F(ModuleVerbsTest, aRecordingThatFailsExitsFive) {
+    const auto sql = [](const QString& db, const QString& statement) {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "fixture");
+            c.setDatabaseName(db);
+            ASSERT_TRUE(c.open());
+            QSqlQuery q(c);
+            ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase("fixture");
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& dataAccess)> prepare;
+        bool fullDisk;
+    } cases[] = {
+        {"Data.db is not a database",
+         [](const QString& d) { WriteBytes(d + "/Data.db", QByteArray(4096, 'x')); }, false},
+        {"NoModule has other columns",
+         [&](const QString& d) { sql(d + "/Data.db", "CREATE TABLE NoModule (x INTEGER)"); },
+         false},
+        {"NoModule is a view",
+         [&](const QString& d) { sql(d + "/Data.db", "CREATE VIEW NoModule AS SELECT 1 AS x"); },
+         false},
+        {"a full disk", [](const QString&) {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dataDir = FreshQDir("record");
+        ASSERT_TRUE(QDir().mkpath(dataDir + "/DataAccess"));
+        c.prepare(dataDir + "/DataAccess");
+        VerbRun r;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fullDisk) limit.emplace(300);
+            r = run({"watch", "--count", "2", "--every", "0.05", "--record"});
+        }
+        EXPECT_EQ(r.exit, 5) << r.err;
+        EXPECT_NE(r.err.find("qorbms: "), std::string::npos) << "the reason is told";
+    }
+}
+
+// -o into something that is not a regular file writes into it and leaves it what it is; "-"
+// is standard output.
+TEST_F(ModuleVerbsTest, readOutputIntoSpecialFilesNeverReplacesThem) {
+    const QByteArray expected =
+        QByteArray::fromStdString(bms::EncodeBmsFile(bms::ParameterValues{}));
+    module->withState([](sim::ModuleState& s) { s.parameters = bms::ParameterValues{}; });
+
+    const VerbRun full = run({"read", "params", "-o", "/dev/full"});
+    EXPECT_EQ(full.exit, 5) << full.err;
+    EXPECT_NE(full.err.find("No space"), std::string::npos) << full.err;
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+
+    const QString fifo = dataDir + "/pipe";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    std::thread reader([&] { received = ReadBytes(fifo); });
+    const VerbRun piped = run({"read", "params", "-o", fifo.toStdString()});
+    reader.join();
+    EXPECT_EQ(piped.exit, 0) << piped.err;
+    EXPECT_EQ(received, expected);
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Standard output sent to a file for the run, as a shell's "> out" does.
+    for (const char* name : {"-", "/dev/stdout"}) {
+        SCOPED_TRACE(name);
+        const QString out = FreshQDir("stdout") + "/out.bms";
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int fd =
+            ::open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+        const VerbRun r = run({"read", "params", "-o", name});
+        std::fflush(stdout);
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(ReadBytes(out), expected);
+        EXPECT_FALSE(QFile::exists("-"));
+    }
+}
+
+// Values the module would store cut or wrapped are refused: exit 2, nothing sent.
+TEST_F(ModuleVerbsTest, valuesOutsideTheirRangeAreRefusedNotCut) {
+    const sim::ModuleState before = module->stateSnapshot();
+    const struct {
+        std::vector<std::string> args;
+        const char* named;  // the value the message names
+    } cases[] = {
+        {{"write", "serial", "ABCDEFGHIJKLMNOPQRST"}, "19 at most"},  // 20 bytes
+        {{"write", "serial", "电池模块编号一二三四"}, "20 bytes"},    // 10 characters, 20 bytes
+        {{"write", "history-counters", "-1", "0", "0", "0"}, "RUNNING-MINUTES"},
+        {{"write", "history-counters", "0", "-5", "0", "0"}, "RUN-MINUTES"},
+        {{"write", "history-counters", "0", "0", "0xFFFFFFFF", "0"}, "RUNS"},
+        {{"write", "life-counters", "101", "100", "0", "0"}, "SOC"},
+        {{"write", "life-counters", "50", "-1", "0", "0"}, "RETENTION"},
+        {{"write", "life-counters", "50", "100", "-3", "0"}, "DISCHARGES"},
+        {{"write", "life-counters", "50", "100", "3", "-7"}, "TOTAL-AH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const VerbRun r = run(c.args);
+        EXPECT_EQ(r.exit, 2) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+    const sim::ModuleState after = module->stateSnapshot();
+    EXPECT_EQ(after.serialNumber, before.serialNumber);
+    EXPECT_EQ(after.runHistory, before.runHistory);
+
+    // The edges themselves are written.
+    EXPECT_EQ(run({"write", "serial", "ABCDEFGHIJKLMNOPQRS"}).exit, 0);
+    EXPECT_EQ(run({"write", "history-counters", "0", "0", "0", "-1"}).exit, 0);
+    EXPECT_EQ(run({"write", "life-counters", "0", "100", "0", "0"}).exit, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include "support/test_dirs.h"
+#include "support/test_files.h"
 
 namespace qor::test {
 namespace {
@@ -161,6 +162,80 @@ TEST(QorbmsProcess, terminationSignalsRunTheNormalShutDown) {
         EXPECT_TRUE(ini.readAll().contains("[SequenceNum]"));
         EXPECT_FALSE(QDir(dir + "/Info").entryList(QDir::Files).isEmpty())
             << "the external log with its two closing lines";
+    }
+}
+
+// Ctrl+C or SIGTERM on a long verb: the line being written is finished, the files are closed,
+// what was kept is told. watch takes SIGTERM as its normal end (0); every other interruption
+// exits 128 + the signal's number.
+TEST(QorbmsProcess, signalsEndLongVerbsWithWholeFilesAndAWord) {
+    const struct {
+        const char* verb;
+        int signal;
+        int exit;
+    } cases[] = {
+        {"watch", SIGTERM, 0},
+        {"watch", SIGINT, 128 + SIGINT},
+        {"history", SIGINT, 128 + SIGINT},
+        {"history", SIGTERM, 128 + SIGTERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.verb) + " " + std::to_string(c.signal));
+        const QString dir = QString::fromStdString(FreshDir("interrupted").string());
+        QProcess module;
+        module.start(kExe, {"simulate", "--baud", "0", "--history", "3000"});
+        QString device;
+        for (int i = 0; i < 100 && !device.startsWith("/dev/"); ++i) {
+            module.waitForReadyRead(100);
+            device += QString::fromLocal8Bit(module.readAllStandardOutput());
+        }
+        device = device.trimmed();
+        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
+
+        const bool watch = QLatin1String(c.verb) == QLatin1String("watch");
+        const QString csv = dir + "/history.csv";
+        const QString partial = dir + "/history.partial.csv";
+        const QString recorded = dir + "/DataAccess/NoModule.csv";
+        QStringList args = watch ? QStringList{"watch", "--record", "--csv", "--every", "0.1"}
+                                 : QStringList{"history", "-o", csv};
+        args << "--port" << device << "--baud"
+             << "9600"
+             << "--data-dir" << dir;
+        QProcess verb;
+        verb.setWorkingDirectory(dir);
+        verb.start(kExe, args);
+        // Wait until some lines are written.
+        QByteArray out;
+        const auto enoughWritten = [&] {
+            out += verb.readAllStandardOutput();
+            return watch ? out.count("\r\n") >= 4 : ReadBytes(partial).count("\r\n") >= 10;
+        };
+        for (int i = 0; i < 200 && !enoughWritten(); ++i) verb.waitForReadyRead(50);
+        ASSERT_TRUE(enoughWritten()) << verb.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(verb.processId()), c.signal);
+        ASSERT_TRUE(verb.waitForFinished(10000));
+        out += verb.readAllStandardOutput();
+        const QString err = QString::fromLocal8Bit(verb.readAllStandardError());
+        EXPECT_EQ(verb.exitStatus(), QProcess::NormalExit) << "died of the signal";
+        EXPECT_EQ(verb.exitCode(), c.exit) << err.toStdString();
+        EXPECT_TRUE(err.contains("stopped by SIG")) << err.toStdString();
+        if (watch) {
+            // Whole lines only, each answer printed is recorded, and the message says where.
+            EXPECT_TRUE(out.endsWith("\r\n"));
+            const QByteArray file = ReadBytes(recorded);
+            EXPECT_TRUE(file.endsWith("\r\n"));
+            EXPECT_EQ(file.count("\r\n"), out.count("\r\n")) << "header and lines alike";
+            EXPECT_TRUE(err.contains("NoModule.csv")) << err.toStdString();
+        } else {
+            // The partial file keeps what arrived, in whole lines; nothing claims completeness.
+            EXPECT_FALSE(QFile::exists(csv));
+            const QByteArray file = ReadBytes(partial);
+            EXPECT_TRUE(file.endsWith("\r\n"));
+            EXPECT_GT(file.count("\r\n"), 1);
+            EXPECT_TRUE(err.contains("history.partial.csv")) << err.toStdString();
+        }
+        module.terminate();
+        module.waitForFinished(5000);
     }
 }
 

@@ -415,7 +415,8 @@ TEST_F(RecordsPagesTest, saveFailuresShowTheirBoxes) {
         prompts.fileAnswers = {path};
         click(c.button);
         EXPECT_EQ(prompts.texts(Kind::SaveFile), QStringList{c.caption});
-        EXPECT_EQ(prompts.texts(Kind::Message), QStringList{"创建历史警告记录文件出错！"});
+        EXPECT_EQ(prompts.texts(Kind::Message),
+                  QStringList{"创建历史警告记录文件出错！ Is a directory"});
     }
 }
 

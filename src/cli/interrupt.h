@@ -1,0 +1,32 @@
+// Ctrl+C, SIGTERM and SIGHUP during a long verb (watch, history): the handler only notes the
+// signal and wakes a waiting verb through a pipe; the verb finishes the line it is writing,
+// closes its files, says what was kept and returns. A second signal ends the process at once.
+#pragma once
+
+#include <string>
+
+namespace qor::cli {
+
+class InterruptSignals {
+  public:
+    // Installs the handlers; the destructor puts the previous ones back.
+    InterruptSignals();
+    ~InterruptSignals();
+    InterruptSignals(const InterruptSignals&) = delete;
+    InterruptSignals& operator=(const InterruptSignals&) = delete;
+
+    // The first signal that came, or 0.
+    static int received();
+    // Waits `ms` milliseconds or until a signal comes; false when a signal came.
+    static bool sleep(int ms);
+};
+
+// "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
+std::string SignalName(int signal);
+
+// The exit status of a verb ended by `signal`: 128 + its number, as a shell reports it.
+inline int InterruptedExit(int signal) {
+    return 128 + signal;
+}
+
+}  // namespace qor::cli
