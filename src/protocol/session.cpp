@@ -119,7 +119,7 @@ std::uint8_t ProtocolSession::FrameScanner(const std::uint8_t* data, std::size_t
             if (scanObserver_.refused) {
                 const std::size_t start = pos - kMarkerOffset;
                 const bool badLength =
-                    n - start < 3 || std::size_t{LengthField(data + start)} + 4 > n - start;
+                    n - start < 3 || std::size_t{FrameLengthField(data + start)} + 4 > n - start;
                 scanObserver_.refused(start, badLength);
             }
             ++pos;
