@@ -43,7 +43,7 @@ std::string Usage() {
            "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n"
            "\n"
            "verbs:\n" +
-           qor::cli::VerbsHelp();
+           qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
 }
 
 bool HasDisplay() {

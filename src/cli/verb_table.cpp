@@ -82,18 +82,19 @@ std::string VerbsHelp() {
         const std::string h = head(v);
         help += "  " + h + std::string(width - h.size() + 2, ' ') + v.summary + "\n";
     }
-    help +=
-        "\n"
-        "exit codes of the verbs:\n"
-        "  0        done (watch also after SIGTERM, its normal stop)\n"
-        "  1        the module refused or answered with an error\n"
-        "  2        bad usage or input (nothing was sent)\n"
-        "  3        no answer within the time-out\n"
-        "  4        the port could not be opened, or went away\n"
-        "  5        a local file or database could not be written (or a local resource could\n"
-        "           not be used); an existing file stays as it was\n"
-        "  128+N    interrupted by signal N (130 Ctrl+C, 143 SIGTERM); what was kept is told\n";
     return help;
+}
+
+std::string ExitCodesHelp() {
+    return "exit codes of the verbs:\n"
+           "  0        done (watch also after SIGTERM, its normal stop)\n"
+           "  1        the module refused or answered with an error\n"
+           "  2        bad usage or input (nothing was sent)\n"
+           "  3        no answer within the time-out\n"
+           "  4        the port could not be opened, or went away\n"
+           "  5        a local file or database could not be written (or a local resource could\n"
+           "           not be used); an existing file stays as it was\n"
+           "  128+N    interrupted by signal N (130 Ctrl+C, 143 SIGTERM); what was kept is told\n";
 }
 
 }  // namespace qor::cli

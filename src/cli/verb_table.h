@@ -43,6 +43,8 @@ int RunVerb(const Verb& verb, int argc, char** argv, std::istream& in, std::ostr
 
 // One line per verb for `qorbms --help`: its name, arguments and summary.
 std::string VerbsHelp();
+// The table of the verbs' exit codes, for `qorbms --help` below the verbs.
+std::string ExitCodesHelp();
 
 // A bash completion script for `qorbms`: the verbs, each verb's options, and the choices of
 // options and positionals that take one of a fixed set of words.

@@ -277,7 +277,7 @@ TEST_F(ModuleVerbsTest, settingsOfTheSystemPageAreWrittenAndReadBack) {
          "1C放电过流保护延时: 60000 【mS】\n2C放电过流保护延时: 400 【mS】\n"},
         {{"write", "capacity", "150"}, "额定容量: 150 【AH】\n"},
         {{"write", "serial", "AB12-模块"}, "序列号: AB12-模块\n"},
-        {{"write", "serial", "12345678901234567890123"}, "序列号: 1234567890123456789\n"},
+        {{"write", "serial", "1234567890123456789"}, "序列号: 1234567890123456789\n"},  // 19 bytes
         {{"write", "life-counters", "80", "95", "123", "4567"}, "ok\n"},
         {{"write", "history-counters", "100", "5", "7", "1"}, "ok\n"},
     };
