@@ -28,7 +28,8 @@ void LogSpill::saveAndClear(widgets::LogView& view, QStringView suffix) {
     if (save(view, suffix)) view.clear();
 }
 
-void LogSpill::appendResult(widgets::LogView& view, const common::LogLine& line, const QColor& colour) {
+void LogSpill::appendResult(widgets::LogView& view, const common::LogLine& line,
+                            const QColor& colour) {
     view.appendLine(line, colour);
     if (view.lineCount() > common::kResultLogMaxLines && save(view, common::kResultSpillSuffix))
         view.clear();

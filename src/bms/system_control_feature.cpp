@@ -119,7 +119,8 @@ void ShowRunHistory(SystemControlPage* page, const bms::RunHistory& history) {
     for (int r = 0; r < 4; ++r)
         grid->item(r, 1)->setText(QString::number(history[static_cast<std::size_t>(r)]));
     // The reason in the window's language (a source text of the records context).
-    widgets::SetItemText(grid, 3, 2, qor::TrText{"records", bms::ExitReasonText(history[3]).data()});
+    widgets::SetItemText(grid, 3, 2,
+                         qor::TrText{"records", bms::ExitReasonText(history[3]).data()});
 }
 
 void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {

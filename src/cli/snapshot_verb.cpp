@@ -137,8 +137,7 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     }
     snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
     const QString file = dir + QStringLiteral("/snapshot.json");
-    if (!WriteText(file, snapshot.indented(), err))
-        return kExitLocalWrite;
+    if (!WriteText(file, snapshot.indented(), err)) return kExitLocalWrite;
     out << file.toStdString() << "\n";
     return status;
 }

@@ -7,13 +7,13 @@
 #include <QTranslator>
 #include <string>
 
+#include "bms/run_history.h"
 #include "common/language.h"
 #include "common/tr.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
 #include "records/record_model.h"
 #include "records/record_texts.h"
-#include "records/run_history.h"
 #include "support/test_dirs.h"
 #include "support/test_files.h"
 #include "telemetry/status_bits.h"
@@ -50,7 +50,7 @@ TEST_F(SpokenLanguageTest, everyStatusNameModeAndExitReasonHasItsEnglish) {
         texts.emplace_back("undefined bit",
                            telemetry::BitNames(telemetry::FaultNameTable, word, common::TrUtf8));
     for (const std::int32_t reason : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 255, -1})
-        texts.emplace_back("exit", common::TrUtf8("records", records::ExitReasonText(reason)));
+        texts.emplace_back("exit", common::TrUtf8("records", bms::ExitReasonText(reason)));
     texts.emplace_back("off", records::LongStatusText(0, 0, common::TrUtf8));
     for (const auto& [what, text] : texts) {
         const std::string shown = telemetry::NameText(text, common::TrUtf8);

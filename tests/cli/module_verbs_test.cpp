@@ -586,6 +586,7 @@ TEST_F(ModuleVerbsTest, writeJsonShowsTheValueWrittenAndReadBack) {
     EXPECT_TRUE(written.value("readBack").toObject().contains("ChargeK"));
     // A weekday outside 1..7 is refused before anything is sent.
     EXPECT_EQ(run({"write", "clock", "2029-05-06 07:08:09", "8"}).exit, 2);
+}
 
 // A limit on the size of every file this process writes (RLIMIT_FSIZE, SIGXFSZ ignored):
 // write() fails with EFBIG as on a full disk. The serial line is no file and keeps working.
