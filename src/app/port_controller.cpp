@@ -22,7 +22,9 @@ PortController::PortController(protocol::ProtocolSession& session, widgets::Prom
       session_(session),
       prompts_(prompts),
       demoPort_(std::move(demoPort)),
-      comm_(new serial::SerialComm(this)) {
+      comm_(new serial::SerialComm(this)),
+      portSource_(&serial::SystemPorts),
+      linkFolder_(QString::fromLatin1(serial::kStableLinkFolder)) {
     session_.setWriter([this](std::span<const std::uint8_t> bytes) {
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
@@ -32,11 +34,36 @@ PortController::PortController(protocol::ProtocolSession& session, widgets::Prom
 
 PortController::~PortController() = default;
 
+void PortController::setPortSource(PortSource ports, QString linkFolder) {
+    portSource_ = std::move(ports);
+    linkFolder_ = std::move(linkFolder);
+}
+
+QList<serial::PresentPort> PortController::presentPorts() const {
+    return portSource_ ? portSource_() : QList<serial::PresentPort>{};
+}
+
 void PortController::loadSettings() {
     session_.portClosedKeepingLogin();
     const serial::CommSettings settings = serial::ReadCommSettings(common::ParaSetingIniPath());
-    comm_->setCommName(demoPort_.isEmpty() ? settings.commset : demoPort_);
+    defaultPort_.clear();
+    if (!demoPort_.isEmpty()) {
+        comm_->setCommName(demoPort_);
+    } else if (settings.portRemembered) {
+        comm_->setCommName(settings.commset);
+    } else {
+        defaultPort_ = serial::PortToOpen(settings, presentPorts(), linkFolder_);
+        comm_->setCommName(defaultPort_);
+    }
     comm_->setBaudRate(settings.baudrate);
+}
+
+void PortController::retakeDefaultPort() {
+    // An adapter plugged in after start-up is found; a device set on the component since
+    // (a test, the command line) is left alone.
+    if (defaultPort_.isEmpty() || comm_->commName() != defaultPort_) return;
+    defaultPort_ = serial::PortToOpen(serial::CommSettings{}, presentPorts(), linkFolder_);
+    comm_->setCommName(defaultPort_);
 }
 
 serial::TCommForm* PortController::makeDialog(QWidget* parent) {
@@ -58,8 +85,12 @@ void PortController::toggle() {
 }
 
 void PortController::open() {
+    retakeDefaultPort();
     QString error;
     if (!comm_->StartComm(&error)) {
+        if (demoPort_.isEmpty() && presentPorts().isEmpty())
+            error += QStringLiteral(" (no serial port found on this computer)");
+        emit status(false, error);
         prompts_.error(error);
         return;
     }
@@ -69,9 +100,10 @@ void PortController::open() {
 }
 
 void PortController::showDialog() {
+    retakeDefaultPort();
     QStringList extra;
     if (!demoPort_.isEmpty()) extra << demoPort_;
-    dialog_->setPorts(serial::AvailablePortNames(extra), comm_->commName());
+    dialog_->setPorts(serial::PortChoices(presentPorts(), linkFolder_, extra), comm_->commName());
     dialog_->open();
 }
 
@@ -85,6 +117,7 @@ void PortController::applyDialog() {
     const QString portName = dialog_->portText();
     comm_->setBaudRate(serial::BaudFromText(baudText, serial::BaudText::Typed));
     comm_->setCommName(portName);
+    defaultPort_.clear();
     // The demo's pretend module exists only for this run: its device is never remembered.
     QString error;
     if (!demoPort_.isEmpty() && portName == demoPort_) {

@@ -3,6 +3,7 @@
 // away. The window shows what it reports on the tool bar and the status line.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -15,6 +16,7 @@ class ProtocolSession;
 namespace qor::serial {
 class SerialComm;
 class TCommForm;
+struct PresentPort;
 }  // namespace qor::serial
 
 namespace qor::widgets {
@@ -39,8 +41,15 @@ class PortController : public QObject {
     // The port dialog; nullptr until makeDialog().
     serial::TCommForm* dialog() const { return dialog_; }
 
+    // Where the serial ports present come from (the system's and /dev/serial/by-id unless
+    // set): tests give a fixed list and a folder of links.
+    using PortSource = std::function<QList<serial::PresentPort>()>;
+    void setPortSource(PortSource ports, QString linkFolder);
+
     // Start-up: the port stays closed (a login is kept as it was); the device and baud rate
-    // come from ParaSeting.ini, the device from the demo instead when it runs.
+    // come from ParaSeting.ini, the device from the demo instead when it runs. With no port
+    // remembered, the first port present is taken (serial::PortToOpen) and taken again from
+    // the ports present at each open and dialog, until a port is set or chosen.
     void loadSettings();
     // The port dialog below `parent`, showing the current baud rate; accepting it applies it.
     serial::TCommForm* makeDialog(QWidget* parent);
@@ -48,12 +57,15 @@ class PortController : public QObject {
     // TB_COMSwitch: closes an open port (ending the login), otherwise opens it.
     void toggle();
     // StartComm with the current device and baud rate; a failure shows the serial layer's text
-    // in the error box and leaves everything closed.
+    // (which names the device) in the error box and on the status line in the failure colour,
+    // saying also when no serial port is present at all, and leaves everything closed.
     void open();
-    // M_SetCOM: the dialog with the ports there are (the demo's device first).
+    // M_SetCOM: the dialog with the ports there are (the demo's device first), each with its
+    // stable links and what the system tells about it.
     void showDialog();
     // The dialog's TeEffectButton1: closes an open port (keeping the login), takes the device
-    // and baud rate, remembers them in ParaSeting.ini and opens the port.
+    // and baud rate, remembers them in ParaSeting.ini (the path of the chosen entry, a device
+    // or a stable link) and opens the port.
     void applyDialog();
     // Shut-down: the port closes, the login is kept as it was.
     void closeForShutdown();
@@ -76,11 +88,19 @@ class PortController : public QObject {
     void settingsFailure(const QString& path, const QString& reason);
 
   private:
+    QList<serial::PresentPort> presentPorts() const;
+    // With no port remembered and the device still the one taken for it: the one to take now.
+    void retakeDefaultPort();
+
     protocol::ProtocolSession& session_;
     widgets::Prompts& prompts_;
     QString demoPort_;
     serial::SerialComm* comm_ = nullptr;
     serial::TCommForm* dialog_ = nullptr;
+    PortSource portSource_;
+    QString linkFolder_;
+    // The device taken because none is remembered; empty once one is (settings, demo, dialog).
+    QString defaultPort_;
     std::vector<std::function<void()>> lostHooks_;
 };
 

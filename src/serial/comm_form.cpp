@@ -2,10 +2,14 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 
-#include "serial/port_list.h"
 #include "widgets/captions.h"
 
 namespace qor::serial {
@@ -43,6 +47,22 @@ TCommForm::TCommForm(QWidget* parent)
     widgets::SetWindowTitle(this, QOR_TEXT("serial", "串口设置"));
 
     comPort_ = MakeCombo(this, "TECB_ComPort", {}, -1, true, true);
+    // Column 0 holds the path, which the box shows and portText() returns; the list shows
+    // what the system tells about each port beside it.
+    portModel_ = new QStandardItemModel(0, 2, comPort_);
+    comPort_->setModel(portModel_);
+    auto* portView = new QTreeView(comPort_);
+    portView->setHeaderHidden(true);
+    portView->setRootIsDecorated(false);
+    portView->setItemsExpandable(false);
+    portView->setAllColumnsShowFocus(true);
+    portView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    portView->setTextElideMode(Qt::ElideNone);
+    portView->header()->setStretchLastSection(false);
+    portView->header()->setSectionResizeMode(QHeaderView::Fixed);
+    comPort_->setView(portView);
+    portHeader_ = portView->header();
+    comPort_->setModelColumn(0);
     baudRate_ = MakeCombo(this, "TECB_BaudRate", StandardBaudTexts(), 2, true, true);
     dataBits_ = MakeCombo(
         this, "TECB_DataBits",
@@ -83,19 +103,40 @@ TCommForm::TCommForm(QWidget* parent)
     grid->addWidget(effectButton_, row, 0, 1, 2, Qt::AlignHCenter);
 }
 
-void TCommForm::setPorts(const QStringList& ports, const QString& current) {
-    comPort_->clear();
-    QStringList listed = ports;
+void TCommForm::setPorts(const QList<PortChoice>& ports, const QString& current) {
+    portModel_->removeRows(0, portModel_->rowCount());
+    QList<PortChoice> listed = ports;
     // The remembered port (a pseudo-terminal, a by-id link, a typed path) stays the choice:
     // showing another one would change the setting without the user choosing it.
-    if (!current.isEmpty() && !listed.contains(current)) listed.prepend(current);
-    comPort_->addItems(listed);
-    if (!current.isEmpty())
-        comPort_->setCurrentIndex(static_cast<int>(listed.indexOf(current)));
-    else if (!listed.isEmpty())
-        comPort_->setCurrentIndex(static_cast<int>(listed.size()) - 1);
-    else
-        comPort_->setEditText(current);
+    const auto at = std::find_if(listed.cbegin(), listed.cend(),
+                                 [&current](const PortChoice& c) { return c.path == current; });
+    qsizetype shown = at - listed.cbegin();
+    if (!current.isEmpty() && at == listed.cend()) {
+        listed.prepend({current, {}});
+        shown = 0;
+    } else if (current.isEmpty()) {
+        shown = listed.size() - 1;
+    }
+    for (const PortChoice& choice : listed) {
+        auto* path = new QStandardItem(choice.path);
+        auto* detail = new QStandardItem(choice.detail);
+        path->setToolTip(choice.detail);
+        detail->setToolTip(choice.detail);
+        portModel_->appendRow({path, detail});
+    }
+    comPort_->setCurrentIndex(static_cast<int>(shown));
+    if (listed.isEmpty()) comPort_->setEditText(current);
+    // The list opens wide enough for path and detail, with a gap between them; the box keeps
+    // its width.
+    QAbstractItemView* view = comPort_->view();
+    const int gap = view->fontMetrics().averageCharWidth() * 3;
+    const int pathWidth = view->sizeHintForColumn(0) + gap;
+    const int detailWidth = view->sizeHintForColumn(1);
+    portHeader_->resizeSection(0, pathWidth);
+    portHeader_->resizeSection(1, detailWidth);
+    // Room for a scroll bar too: a long list gets one.
+    view->setMinimumWidth(pathWidth + detailWidth + view->frameWidth() * 2 +
+                          view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view));
 }
 
 void TCommForm::setCurrentBaud(int baud) {

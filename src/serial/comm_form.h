@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "serial/port_list.h"
+
 class QComboBox;
+class QHeaderView;
+class QStandardItemModel;
 class QLabel;
 class QPushButton;
 
@@ -18,20 +22,24 @@ class TCommForm : public QDialog {
   public:
     explicit TCommForm(QWidget* parent = nullptr);
 
-    // Fills TECB_ComPort with ports and shows current, which is listed first when the list
-    // lacks it; without a current port, the last one listed (the box is editable, so any
-    // device path can be typed).
-    void setPorts(const QStringList& ports, const QString& current = QString());
+    // Fills TECB_ComPort with the ports' paths, each with its detail in a second column of the
+    // list, and shows current, which is listed first when the list lacks it; without a current
+    // port, the last one listed (the box is editable, so any device path can be typed). The
+    // box's text is always a path, never the detail.
+    void setPorts(const QList<PortChoice>& ports, const QString& current = QString());
 
     // Shows the baud rate in TECB_BaudRate (also a rate that is not in the list).
     void setCurrentBaud(int baud);
 
     // The texts as shown (and possibly typed); use BaudFromText(baudText(), BaudText::Typed).
+    // portText() is the chosen entry's path (a device or a stable link), or the typed text.
     QString portText() const;
     QString baudText() const;
 
   private:
     QComboBox* comPort_;
+    QStandardItemModel* portModel_;
+    QHeaderView* portHeader_;  // the list's columns: path, detail
     QComboBox* baudRate_;
     QComboBox* dataBits_;
     QComboBox* parity_;

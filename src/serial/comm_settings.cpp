@@ -9,6 +9,8 @@ CommSettings ReadCommSettings(const QString& iniPath) {
     ini.load();
     CommSettings settings;
     settings.commset = ini.readString(kCommSection, kCommPortKey, settings.commset);
+    settings.portRemembered =
+        ini.hasKey(kCommSection, kCommPortKey) && !settings.commset.trimmed().isEmpty();
     settings.baudrate =
         serial::BaudFromText(ini.readString(kCommSection, kCommBaudKey), serial::BaudText::Stored);
     return settings;

@@ -18,10 +18,14 @@ inline constexpr qint32 kDefaultBaudRate = serial::kDefaultBaud;
 struct CommSettings {
     QString commset = QStringLiteral("COM1");
     qint32 baudrate = kDefaultBaudRate;
+    // False when the file remembers no port (no file, no key, an empty value): commset then
+    // holds its default, and the port to open is chosen among those present (PortToOpen).
+    bool portRemembered = false;
 };
 
 // Defaults for a missing or unreadable file or missing keys; the baud text is read by the
-// rule serial::BaudText::Stored (a text that is not a number gives 9600).
+// rule serial::BaudText::Stored (a text that is not a number gives 9600). An empty commset is
+// read as it is, and counts as no port remembered.
 CommSettings ReadCommSettings(const QString& iniPath);
 
 // Writes both keys; the baud text is stored exactly as given ("abc" stays "abc"). False with

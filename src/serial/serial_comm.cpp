@@ -32,20 +32,18 @@ bool HungUp(int fd) {
     return fd >= 0 && ::poll(&probe, 1, 0) > 0 && (probe.revents & (POLLHUP | POLLERR)) != 0;
 }
 
-// The errno of looking up the device QSerialPort would open for `name` (a bare name means
-// /dev/<name>), or 0 when it is there.
-int DeviceError(const QString& name) {
-    const bool path = name.startsWith(u'/') || name.startsWith(QLatin1String("./")) ||
-                      name.startsWith(QLatin1String("../"));
-    const QByteArray device = (path ? name : QStringLiteral("/dev/") + name).toLocal8Bit();
-    struct stat info {};
-    return ::stat(device.constData(), &info) == 0 ? 0 : errno;
-}
-
+// The device QSerialPort opens for `name`: a bare name means /dev/<name>.
 QString DevicePath(const QString& name) {
     const bool path = name.startsWith(u'/') || name.startsWith(QLatin1String("./")) ||
                       name.startsWith(QLatin1String("../"));
     return path ? name : QStringLiteral("/dev/") + name;
+}
+
+// The errno of looking up the device QSerialPort would open for `name`, or 0 when it is there.
+int DeviceError(const QString& name) {
+    const QByteArray device = DevicePath(name).toLocal8Bit();
+    struct stat info {};
+    return ::stat(device.constData(), &info) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -105,27 +103,24 @@ bool SerialComm::isOpen() const {
 }
 
 bool SerialComm::StartComm(QString* errorText) {
-    if (port_->isOpen()) {
-        if (errorText) *errorText = QStringLiteral("This serial port already opened");
-        return false;
-    }
-    if (commName_.trimmed().isEmpty()) {
-        // QSerialPort would turn an empty name into "/dev/" and report "Is a directory".
-        const QString text = QStringLiteral("Error opening serial port: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+    const auto fail = [this, errorText](const QString& text) {
         qCWarning(lcSerial).noquote() << text;
         if (errorText) *errorText = text;
         return false;
+    };
+    if (port_->isOpen())
+        return fail(QStringLiteral("This serial port already opened: %1").arg(openDevice_));
+    const QString device = DevicePath(commName_);
+    if (commName_.trimmed().isEmpty()) {
+        // QSerialPort would turn an empty name into "/dev/" and report "Is a directory".
+        return fail(QStringLiteral("Error opening serial port: no port given"));
     }
     // The device is looked at first: QSerialPort reports a name it cannot use (too long, a
     // folder on the way that is a file) as a lock-file permission error, which names the
     // wrong cause.
     if (const int missing = DeviceError(commName_); missing != 0) {
-        const QString text = QStringLiteral("Error opening serial port: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(missing)));
-        qCWarning(lcSerial).noquote() << text;
-        if (errorText) *errorText = text;
-        return false;
+        return fail(QStringLiteral("Error opening serial port: %1: %2")
+                        .arg(device, QString::fromLocal8Bit(std::strerror(missing))));
     }
     port_->setPortName(commName_);
     port_->setBaudRate(baudRate_);
@@ -140,19 +135,18 @@ bool SerialComm::StartComm(QString* errorText) {
         const QString reason = port_->errorString();
         const bool notATerminal = port_->error() == QSerialPort::UnsupportedOperationError &&
                                   reason == QString::fromLocal8Bit(std::strerror(ENOTTY));
-        QString text = QStringLiteral("%1: %2").arg(
-            notATerminal ? QStringLiteral("File handle is not a comm handle")
-                         : QStringLiteral("Error opening serial port"),
-            reason);
+        QString text = QStringLiteral("%1: %2: %3")
+                           .arg(notATerminal ? QStringLiteral("File handle is not a comm handle")
+                                             : QStringLiteral("Error opening serial port"),
+                                device, reason);
         if (port_->error() == QSerialPort::PermissionError) {
-            if (const QString hint = PermissionHint(DevicePath(commName_)); !hint.isEmpty())
+            if (const QString hint = PermissionHint(device); !hint.isEmpty())
                 text += QStringLiteral(" (") + hint + QLatin1Char(')');
         }
-        qCWarning(lcSerial).noquote() << commName_ << text;
-        if (errorText) *errorText = text;
         port_->clearError();
-        return false;
+        return fail(text);
     }
+    openDevice_ = device;
     burst_.clear();
     lossPending_ = false;
     lossReason_.clear();

@@ -43,8 +43,12 @@ class SerialComm : public QObject {
 
     // Opens the port: 8 data bits, no parity, 1 stop bit, no output flow control, input-side
     // XOFF (0x13 / 0x11) only, DTR and RTS on. Received 0x11 and 0x13 bytes pass unchanged.
-    // On failure returns false and, when errorText is given, stores
-    // "This serial port already opened" or "Error opening serial port: <system reason>".
+    // On failure returns false and, when errorText is given, stores what failed, the device
+    // (a bare name as /dev/<name>) and the system's reason:
+    // "Error opening serial port: /dev/ttyUSB0: No such file or directory",
+    // "File handle is not a comm handle: /dev/null: Inappropriate ioctl for device",
+    // "This serial port already opened: /dev/ttyUSB0",
+    // "Error opening serial port: no port given" (an empty name).
     bool StartComm(QString* errorText = nullptr);
 
     // Closes the port and drops a partly collected burst; no receiveData after it returns.
@@ -85,6 +89,7 @@ class SerialComm : public QObject {
     QByteArray burst_;
     std::function<bool(const QByteArray&)> burstComplete_;
     QString commName_;
+    QString openDevice_;  // the device of the open port (commName_ may have changed since)
     int baudRate_ = 9600;
     bool configuring_ = false;
     bool lossPending_ = false;

@@ -258,17 +258,21 @@ TEST_F(MainWindowTest, loginIsRefusedWhileThePortIsClosed) {
     EXPECT_EQ(w.findChild<QToolButton*>("TB_LOG")->text(), "注册");
 }
 
-TEST_F(MainWindowTest, portThatCannotOpenShowsTheSerialErrorAndStaysClosed) {
+TEST_F(MainWindowTest, portThatCannotOpenShowsTheSerialErrorNamingThePortAndStaysClosed) {
     app::TMainForm& w = start();
-    w.comm().setCommName(dataDir + "/no-such-tty");
+    const QString device = dataDir + "/no-such-tty";
+    w.comm().setCommName(device);
     QTest::mouseClick(w.findChild<QToolButton*>("TB_COMSwitch"), Qt::LeftButton);
     const QStringList errors = prompts.texts(Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith("Error opening serial port")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith("Error opening serial port: " + device +
+                                     ": No such file or directory"))
+        << errors[0].toStdString();
+    EXPECT_EQ(statusText(), "    " + errors[0]);
+    EXPECT_EQ(statusColour(), widgets::kFailureColour);
     EXPECT_FALSE(w.session().state.PortOpen);
     EXPECT_FALSE(w.comm().isOpen());
     EXPECT_EQ(w.findChild<QToolButton*>("TB_COMSwitch")->text(), "打开串口");
-    EXPECT_TRUE(w.statusLine()->isHidden());
 }
 
 // The dialog stores what it shows before it opens, so a failed open keeps the new settings;

@@ -12,6 +12,7 @@
 #include "common/ini_file.h"
 #include "common/text_codec.h"
 #include "serial/comm_settings.h"
+#include "serial/port_list.h"
 #include "serial/serial_comm.h"
 #include "support/test_files.h"
 #include "widgets/log_view.h"
@@ -98,8 +99,14 @@ TEST_F(StartupTest, portSettingsComeFromTheDataFolder) {
         const char* port;
         int baud;
     };
+    // Without a remembered port, the one chosen among this machine's ports (which the port
+    // controller's tests decide over fake ports).
+    const QString present = serial::PortToOpen({}, serial::SystemPorts(),
+                                               QString::fromLatin1(serial::kStableLinkFolder));
+    const QByteArray presentUtf8 = present.toUtf8();
     const Case cases[] = {
-        {"", "", "COM1", 9600},
+        {"", "", presentUtf8.constData(), 9600},
+        {"[CommSeting]\r\nbaudrate=19200\r\n", "", presentUtf8.constData(), 19200},
         {"[CommSeting]\r\ncommset=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\r\n"
          "baudrate=115200\r\n",
          "", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", 115200},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -17,6 +18,12 @@ QStringList Items(const QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     return items;
+}
+
+QList<PortChoice> Plain(const QStringList& paths) {
+    QList<PortChoice> choices;
+    for (const QString& path : paths) choices.append({path, {}});
+    return choices;
 }
 
 TEST(TCommForm, combosHaveTheirItemsShownTextAndState) {
@@ -77,7 +84,7 @@ TEST(TCommForm, captionsLabelsAndFixedSize) {
 
 TEST(TCommForm, effectButtonAcceptsWithTheShownTexts) {
     TCommForm form;
-    form.setPorts({"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyS0");
+    form.setPorts(Plain({"/dev/ttyS0", "/dev/ttyUSB0"}), "/dev/ttyS0");
     form.setCurrentBaud(115200);
     QSignalSpy accepted(&form, &QDialog::accepted);
     form.open();
@@ -111,15 +118,59 @@ TEST(TCommForm, rememberedPortIsAlwaysListedAndShown) {
     auto* box = form.findChild<QComboBox*>(QStringLiteral("TECB_ComPort"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
-        form.setPorts(c.ports, QString::fromLatin1(c.current));
+        form.setPorts(Plain(c.ports), QString::fromLatin1(c.current));
         EXPECT_EQ(Items(box), c.items);
         EXPECT_EQ(form.portText(), QString::fromLatin1(c.shown));
     }
 }
 
+// Each entry shows its path with the system's detail beside it in the list; the box itself and
+// what the dialog hands back are the chosen entry's path alone, a stable link when that entry
+// was chosen.
+TEST(TCommForm, entriesShowTheirDetailAndTheChoiceIsThePath) {
+    const QString link = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    const QList<PortChoice> ports{
+        {"/dev/pts/3", ""},
+        {"/dev/ttyS0", ""},
+        {"/dev/ttyUSB0", "FT232R USB UART, FTDI, usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+        {link, "/dev/ttyUSB0, FT232R USB UART, FTDI"},
+    };
+    TCommForm form;
+    form.setPorts(ports, "/dev/ttyS0");
+    auto* box = form.findChild<QComboBox*>(QStringLiteral("TECB_ComPort"));
+    const QAbstractItemModel* model = box->model();
+    ASSERT_EQ(model->rowCount(), ports.size());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model->index(row, 0).data().toString(), ports[row].path);
+        EXPECT_EQ(model->index(row, 1).data().toString(), ports[row].detail);
+        EXPECT_EQ(box->itemText(row), ports[row].path);
+    }
+
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    box->showPopup();
+    const QAbstractItemView* view = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    const QRect detail = view->visualRect(model->index(2, 1));
+    EXPECT_GT(detail.left(), view->visualRect(model->index(2, 0)).left()) << "beside the path";
+    EXPECT_LE(detail.right(), view->viewport()->width()) << "the detail is not cut off";
+    box->hidePopup();
+
+    const struct {
+        int row;
+        QString chosen;
+    } choices[] = {{3, link}, {2, "/dev/ttyUSB0"}, {0, "/dev/pts/3"}};
+    for (const auto& c : choices) {
+        box->setCurrentIndex(c.row);
+        EXPECT_EQ(box->lineEdit()->text(), c.chosen);
+        EXPECT_EQ(form.portText(), c.chosen);
+    }
+}
+
 TEST(TCommForm, typedPortAndBaudAreReturnedAsTyped) {
     TCommForm form;
-    form.setPorts({"/dev/ttyS0"});
+    form.setPorts(Plain({"/dev/ttyS0"}));
     auto* port = form.findChild<QComboBox*>(QStringLiteral("TECB_ComPort"));
     auto* baud = form.findChild<QComboBox*>(QStringLiteral("TECB_BaudRate"));
     port->lineEdit()->clear();

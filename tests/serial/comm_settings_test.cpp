@@ -22,6 +22,30 @@ TEST_F(CommSettingsTest, missingFileGivesCom1And9600) {
     const CommSettings s = ReadCommSettings(path);
     EXPECT_EQ(s.commset, "COM1");
     EXPECT_EQ(s.baudrate, 9600);
+    EXPECT_FALSE(s.portRemembered);
+}
+
+// Only a port the file names counts as remembered; otherwise one present is taken.
+TEST_F(CommSettingsTest, aPortIsRememberedOnlyWhenTheFileNamesOne) {
+    const struct {
+        const char* ini;
+        const char* commset;
+        bool remembered;
+    } cases[] = {
+        {"[CommSeting]\r\nbaudrate=19200\r\n", "COM1", false},
+        {"[CommSeting]\r\ncommset=\r\n", "", false},
+        {"[CommSeting]\r\ncommset=  \r\n", "", false},
+        {"[SequenceNum]\r\ncommset=/dev/ttyUSB0\r\n", "COM1", false},
+        {"[CommSeting]\r\ncommset=COM1\r\n", "COM1", true},
+        {"[commseting]\nCOMMSET=/dev/ttyUSB0\n", "/dev/ttyUSB0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini);
+        WriteBytes(path, c.ini);
+        const CommSettings s = ReadCommSettings(path);
+        EXPECT_EQ(s.commset, QString::fromUtf8(c.commset));
+        EXPECT_EQ(s.portRemembered, c.remembered);
+    }
 }
 
 TEST_F(CommSettingsTest, baudTextIsStoredAsShownAndANonNumberReadsAs9600) {

@@ -264,38 +264,54 @@ TEST_F(PtyFixture, reopenAfterStopReceivesAgain) {
     EXPECT_EQ(allReceived(), QByteArray::fromHex("0a0b"));
 }
 
-TEST_F(PtyFixture, secondStartSaysAlreadyOpenedAndStaysOpen) {
+TEST_F(PtyFixture, secondStartSaysAlreadyOpenedNamesThePortAndStaysOpen) {
     open();
+    const QString device = comm_.commName();
+    comm_.setCommName(QStringLiteral("/dev/ttyUSB5"));
     QString error;
     EXPECT_FALSE(comm_.StartComm(&error));
-    EXPECT_EQ(error, QStringLiteral("This serial port already opened"));
+    EXPECT_EQ(error, QStringLiteral("This serial port already opened: ") + device);
     EXPECT_TRUE(comm_.isOpen());
 }
 
-TEST(SerialCommOpen, failuresNameTheCauseAndLeaveThePortClosed) {
+// Every failure names the device it tried (a bare name as the /dev path it stands for) and
+// the system's reason.
+TEST(SerialCommOpen, failuresNameThePortAndTheCauseAndLeaveThePortClosed) {
     const std::filesystem::path dir = test::FreshDir("open");
     const std::filesystem::path plain = dir / "not-a-terminal";
     std::ofstream(plain) << "x";
+    const std::filesystem::path deadLink = dir / "usb-FTDI_FT232R-if00-port0";
+    std::filesystem::create_symlink(dir / "ttyUSB9", deadLink);
+    const std::string tooLong = "/dev/" + std::string(5000, 'x');
     const struct {
         std::string device;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {"/dev/qor-no-such-serial-device", "Error opening serial port: No such file or directory"},
-        {"", "Error opening serial port: No such file or directory"},
-        {dir.string(), "Error opening serial port: Is a directory"},
-        {plain.string(), "File handle is not a comm handle: Inappropriate ioctl for device"},
-        {"/dev/null", "File handle is not a comm handle: Inappropriate ioctl for device"},
+        {"/dev/qor-no-such-serial-device",
+         "Error opening serial port: /dev/qor-no-such-serial-device: No such file or directory"},
+        {"qor-no-such-tty",
+         "Error opening serial port: /dev/qor-no-such-tty: No such file or directory"},
+        {"COM1", "Error opening serial port: /dev/COM1: No such file or directory"},
+        {deadLink.string(),
+         "Error opening serial port: " + deadLink.string() + ": No such file or directory"},
+        {"", "Error opening serial port: no port given"},
+        {dir.string(), "Error opening serial port: " + dir.string() + ": Is a directory"},
+        {plain.string(), "File handle is not a comm handle: " + plain.string() +
+                             ": Inappropriate ioctl for device"},
+        {"/dev/null",
+         "File handle is not a comm handle: /dev/null: Inappropriate ioctl for device"},
         // A name the system refuses is told with the system's reason, not as a lock failure.
-        {"/dev/" + std::string(5000, 'x'), "Error opening serial port: File name too long"},
-        {plain.string() + "/ttyUSB0", "Error opening serial port: Not a directory"},
+        {tooLong, "Error opening serial port: " + tooLong + ": File name too long"},
+        {plain.string() + "/ttyUSB0",
+         "Error opening serial port: " + plain.string() + "/ttyUSB0: Not a directory"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.device);
+        SCOPED_TRACE(c.device.substr(0, 80));
         SerialComm comm;
         comm.setCommName(QString::fromStdString(c.device));
         QString error;
         EXPECT_FALSE(comm.StartComm(&error));
-        EXPECT_EQ(error, QString::fromUtf8(c.text));
+        EXPECT_EQ(error, QString::fromStdString(c.text));
         EXPECT_FALSE(comm.isOpen());
         EXPECT_FALSE(comm.StartComm(nullptr)) << "a null error pointer is allowed";
     }
