@@ -69,10 +69,8 @@ Outcome ModuleLink::open() {
     });
     QString error;
     if (!comm_->StartComm(&error)) {
-        return {kExitPortError,
-                "cannot open " + settings_.port.toStdString() + ": " + error.toStdString(),
-                {},
-                0};
+        // The serial component's text names the port and the system's reason.
+        return {kExitPortError, "cannot open: " + error.toStdString(), {}, 0};
     }
     opened_.start();
     if (!settings_.tracePath.isEmpty()) {

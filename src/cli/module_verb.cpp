@@ -11,6 +11,7 @@
 #include "protocol/clock_block.h"
 #include "records/record_store.h"
 #include "serial/comm_settings.h"
+#include "serial/port_list.h"
 #include "store/database_url.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
@@ -41,7 +42,10 @@ LinkSettings ResolveLink(const LinkOptions& o) {
         common::LanguageFromCode(QString::fromStdString(o.lang)), common::ParaSetingIniPath()));
     const serial::CommSettings stored = serial::ReadCommSettings(common::ParaSetingIniPath());
     LinkSettings s;
-    s.port = o.port.empty() ? stored.commset : QString::fromStdString(o.port);
+    // Without --port and without a remembered port, the first port present, as the window does.
+    s.port = !o.port.empty() ? QString::fromStdString(o.port)
+                             : serial::PortToOpen(stored, serial::SystemPorts(),
+                                                  QString::fromLatin1(serial::kStableLinkFolder));
     // A path relative to the working folder (a link made by `qorbms simulate --link`); the
     // serial layer takes a bare name as a device under /dev.
     if (!s.port.startsWith(QLatin1Char('/')) && QFileInfo::exists(s.port))

@@ -34,10 +34,10 @@ int RunPorts(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         QJsonObject p;
         p.insert(QStringLiteral("device"), info.systemLocation());
-        const QStringList links =
-            serial::WithStableLinks({info.systemLocation()}, QStringLiteral("/dev/serial/by-id"));
+        const QStringList links = serial::StableLinks(
+            info.systemLocation(), QString::fromLatin1(serial::kStableLinkFolder));
         p.insert(QStringLiteral("stableLink"),
-                 links.size() > 1 ? QJsonValue(links.front()) : QJsonValue());
+                 links.isEmpty() ? QJsonValue() : QJsonValue(links.front()));
         p.insert(QStringLiteral("description"), info.description());
         if (info.hasVendorIdentifier())
             p.insert(QStringLiteral("vendorId"),
