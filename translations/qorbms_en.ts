@@ -1065,6 +1065,18 @@
         <source>星期</source>
         <translation>Weekday</translation>
     </message>
+    <message>
+        <source>KB备份：无（打开串口后未读取KB）</source>
+        <translation>K/B backup: none (no K/B read since the port opened)</translation>
+    </message>
+    <message>
+        <source>KB备份：%1</source>
+        <translation>K/B backup: %1</translation>
+    </message>
+    <message>
+        <source>KB备份失败，未写入KB：%1</source>
+        <translation>K/B backup failed, K/B not written: %1</translation>
+    </message>
 </context>
 <context>
     <name>editions</name>

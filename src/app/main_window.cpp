@@ -457,6 +457,10 @@ void TMainForm::addPortLostHook(std::function<void()> hook) {
     port_->addLostHook(std::move(hook));
 }
 
+void TMainForm::addPortOpenedHook(std::function<void()> hook) {
+    connect(port_.get(), &PortController::opened, this, std::move(hook));
+}
+
 void TMainForm::addCloseHook(std::function<void()> hook) {
     closeHooks_.push_back(std::move(hook));
 }

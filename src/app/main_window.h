@@ -93,6 +93,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void setMaintenanceView(bool on) override { maintenanceView_ = on; }
     QWidget* controlRoot() override { return this; }
     void addPortLostHook(std::function<void()> hook) override;
+    void addPortOpenedHook(std::function<void()> hook) override;
     // Called at shut-down right after the port is closed: recording files are closed here.
     void addCloseHook(std::function<void()> hook) override;
     // Start-up step 9, once the edition is known (edition 0 or 1 only): edition-dependent

@@ -5,13 +5,16 @@
 #include <QAction>
 #include <QPushButton>
 
+#include "bms/calibration_backup.h"
 #include "bms/calibration_files.h"
 #include "bms/calibration_page.h"
 #include "common/data_paths.h"
+#include "common/dated_log.h"
 #include "common/whole_file.h"
 #include "protocol/codes.h"
 #include "telemetry/telemetry_service.h"
 #include "widgets/auto_query_guard.h"
+#include "widgets/colours.h"
 
 namespace qor::bms {
 namespace {
@@ -41,7 +44,11 @@ class CalibrationController : public QObject {
     // The block in the form its L announces, the one KbFormatLong now holds.
     void showKbAnswer(const KbReading& reading) {
         page_.showReadBlock(reading.block, reading.form);
+        lastRead_ = reading;
     }
+
+    // Another module may hang on the port now: its block is unknown until read again.
+    void forgetReadBlock() { lastRead_.reset(); }
 
     // B_SampleV / B_SampleC: the flag, then the telemetry query; its answer runs the hook.
     void requestSample(bool voltage) {
@@ -93,13 +100,51 @@ class CalibrationController : public QObject {
         }
     }
 
-    // B_WriteKB: the block of the present form, each value by its fallback chain.
+    // B_WriteKB: the block of the present form, each value by its fallback chain. The block
+    // last read since the port opened is kept in the KB folder first; the result log names
+    // the file, or says that there is no backup. A backup that cannot be written stops the
+    // write.
     void writeKb() {
         if (widgets::RefuseWhileAutoQueryRuns(host_)) return;
+        if (!host_.session().RequireLogin()) return;
+        if (!backUpReadBlock()) return;
         const KbForm f = form();
         const std::vector<std::uint8_t> payload =
             EncodeKbBlock(KbBlockToWrite(page_.kbCells(f)), f);
         host_.session().sendRequest(protocol::code::kWriteKb, payload);
+    }
+
+    bool backUpReadBlock() {
+        static constexpr const char* kNoBackup =
+            QOR_TRANSLATE_NOOP("bms", "KB备份：无（打开串口后未读取KB）");
+        static constexpr const char* kBackup = QOR_TRANSLATE_NOOP("bms", "KB备份：%1");
+        static constexpr const char* kBackupFailed =
+            QOR_TRANSLATE_NOOP("bms", "KB备份失败，未写入KB：%1");
+        const QDateTime now = QDateTime::currentDateTime();
+        // The file gets the Chinese line, the view shows it in the window's language.
+        const auto log = [&](const char* text, const QString& arg, bool success) {
+            QString file = QString::fromUtf8(text);
+            QString shown = common::Tr("bms", text);
+            if (!arg.isEmpty()) {
+                file = file.arg(arg);
+                shown = shown.arg(arg);
+            }
+            host_.appendResultLog(common::ResultLogLine(now, file, shown),
+                                  success ? widgets::kLogGreen : widgets::kFailureColour);
+            return shown;
+        };
+        if (!lastRead_) {
+            log(kNoBackup, QString(), true);
+            return true;
+        }
+        const KbBackup backup =
+            SaveKbBackup(KbFolder(), host_.moduleSerial(), lastRead_->block, lastRead_->form, now);
+        if (!backup.ok()) {
+            host_.ShowStatus(false, log(kBackupFailed, backup.path + u' ' + backup.error, false));
+            return false;
+        }
+        log(kBackup, backup.path, true);
+        return true;
     }
 
     void saveKbFile() {
@@ -147,6 +192,7 @@ class CalibrationController : public QObject {
     widgets::Host& host_;
     CalibrationPage& page_;
     CalibrationState state_;
+    std::optional<KbReading> lastRead_;
 };
 
 }  // namespace
@@ -187,6 +233,7 @@ widgets::FeaturePages MakeCalibrationFeature(widgets::Host& host) {
     }
     host.setPageFiles(
         page, [c] { c->saveKbFile(); }, [c] { c->loadKbFile(); });
+    host.addPortOpenedHook([c] { c->forgetReadBlock(); });
     host.addEditionHook([page](qint32 edition) {
         page->prefillMeasuredCurrents(LoadCurrentDefaults(edition == widgets::kEditionStandard3U,
                                                           common::BmsAdjustIniPath()));

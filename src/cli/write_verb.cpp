@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bms/calibration_backup.h"
 #include "bms/calibration_files.h"
 #include "bms/kb_block.h"
 #include "bms/run_history.h"
@@ -19,6 +20,7 @@
 #include "cli/module_verb.h"
 #include "cli/read_items.h"
 #include "cli/verb_parser.h"
+#include "common/data_paths.h"
 #include "common/ordered_json.h"
 #include "common/text_codec.h"
 #include "common/value_description.h"
@@ -174,30 +176,55 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
 
 // A .kb file as the window sends it after loading it: the values of the module's layout, the
 // file's temperature K 1 for all eight inputs.
+// The serial number the module reports, as text; empty when it does not say.
+QString ModuleSerialText(ModuleLink& link) {
+    const Outcome answer = link.command(protocol::code::kReadSerial);
+    if (!answer.ok()) return {};
+    const auto decoded = serial_numbers::DecodeSerialAnswer(answer.view());
+    if (!decoded.complete()) return {};
+    return common::FromGbk(
+        QByteArray::fromStdString(serial_numbers::SerialFieldText(decoded.value)));
+}
+
 int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
             std::ostream& err) {
     const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
     if (!bytes) return Usage(err, "cannot read " + v[0]);
-    // The module's answer tells its layout.
+    const QString serial = ModuleSerialText(link);
+    // The module's answer tells its layout, and its block is kept before it is overwritten.
     const Outcome before = link.command(protocol::code::kReadKb);
     if (!before.ok()) return Fail(err, before);
-    const bms::KbForm form =
-        link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
+    const auto present = bms::DecodeKbAnswer(before.view());
+    if (!present.complete()) {
+        err << "qorbms write: the answer does not hold a calibration block\n";
+        return kExitRefused;
+    }
+    const bms::KbForm form = present.value.form;
     std::optional<bms::KbBlock> block = bms::ParseKbFile(
         std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), form);
     if (!block)
         return Usage(err, v[0] + " is not a " + (form == bms::KbForm::Long ? "long" : "short") +
                               " calibration file (the module's layout)");
+    const bms::KbBackup backup =
+        bms::SaveKbBackup(common::DataPath(QStringLiteral("KB")), serial, present.value.block, form,
+                          QDateTime::currentDateTime());
+    if (!backup.ok()) {
+        err << "qorbms write: cannot keep the module's calibration in " << backup.path.toStdString()
+            << ": " << backup.error.toStdString() << "; nothing written\n";
+        return kExitLocalWrite;
+    }
+    err << "qorbms write: the module's calibration before the write is kept in "
+        << backup.path.toStdString() << "\n";
     block->temperatureK.fill(block->temperatureK[0]);
     const std::vector<std::uint8_t> payload = bms::EncodeKbBlock(*block, form);
     const Outcome ack = link.request(protocol::code::kWriteKb, payload);
     if (!ack.ok()) return Fail(err, ack);
     const Outcome back = link.command(protocol::code::kReadKb);
     if (!back.ok()) return Fail(err, back);
-    const auto payloadStart = back.frame.begin() + protocol::kAnswerPayloadOffset;
-    const std::vector<std::uint8_t> read(
-        payloadStart, payloadStart + static_cast<std::ptrdiff_t>(bms::KbBlockSize(form)));
-    if (read != payload) return Differs(err, "calibration values", "the file", "other values");
+    const auto read = bms::DecodeKbAnswer(back.view());
+    if (!read.complete() || read.value.form != form ||
+        bms::EncodeKbBlock(read.value.block, form) != payload)
+        return Differs(err, "calibration values", "the file", "other values");
     // Keyed as `read kb`: the block the file gave and the block read back.
     std::vector<ShownValue> written;
     for (const protocol::Field<bms::KbBlock>& f : bms::KbFields(form))

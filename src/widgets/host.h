@@ -61,6 +61,8 @@ class Host {
     // The serial device went away and the port was closed: end what runs on its own (the
     // automatic query, the periodic ADC reading) as if its box were unticked.
     virtual void addPortLostHook(std::function<void()> hook) = 0;
+    // The port was opened (another module may hang on it now).
+    virtual void addPortOpenedHook(std::function<void()> hook) = 0;
     // Shut-down, right after the port was closed: close recording files.
     virtual void addCloseHook(std::function<void()> hook) = 0;
     // What "保存数据" (TB_Save) and "导入数据" (TB_Load) do while `page` is the page in front;

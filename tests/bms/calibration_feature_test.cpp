@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
 #include "bms/calibration_feature.h"
+#include "bms/calibration_files.h"
 #include "bms/kb_block.h"
 #include "common/data_paths.h"
 #include "support/frames.h"
@@ -299,6 +302,54 @@ TEST_F(CalibrationTest, writeSendsTheChainedValuesInTheFormOfTheLastAnswer) {
     shortExpected.charge = {10000, 0, 0, 0};
     shortExpected.discharge = {10000, 0, 0, 0};
     EXPECT_EQ(written[0], bms::BuildKbWriteRequest(0, shortExpected, bms::KbForm::Short));
+}
+
+// Before a write, the block last read since the port opened goes into the KB folder, named by
+// the module's serial number; without a read the result log says there is no backup, and the
+// write goes out either way. A backup that cannot be written stops the write.
+TEST_F(CalibrationTest, writeKeepsTheBlockLastReadSinceThePortOpened) {
+    const QString folder = common::DataPath("KB");
+    const auto backups = [&folder] {
+        return QDir(folder).entryList({"*.kb"}, QDir::Files, QDir::Name);
+    };
+    host.setModuleSerial("QOR-0042");
+
+    click("B_WriteKB");
+    ASSERT_EQ(written.size(), 1u) << "no block read: the write goes out without a backup";
+    EXPECT_TRUE(backups().isEmpty());
+    ASSERT_FALSE(host.resultLog.empty());
+    EXPECT_TRUE(host.resultLog.back().file.contains("无"))
+        << host.resultLog.back().file.toStdString();
+
+    const bms::KbBlock read = SampleBlock();
+    receive(KbAnswer(read, bms::KbForm::Long));
+    setCell("SG_VKB", 1, 4, "10020");
+    click("B_WriteKB");
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(backups().size(), 1);
+    const QString file = folder + "/" + backups().front();
+    EXPECT_TRUE(backups().front().startsWith("QOR-0042-")) << file.toStdString();
+    EXPECT_TRUE(host.resultLog.back().line.contains(file)) << "the result log names the file";
+    const auto kept = bms::ParseKbFile(ReadBytes(file).toStdString(), bms::KbForm::Long);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->voltageK, read.voltageK) << "the block as read, not as written";
+    EXPECT_EQ(kept->charge.sb, read.charge.sb);
+
+    // The port opened again: another module may hang on it, its block was not read.
+    host.firePortOpened();
+    click("B_WriteKB");
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(backups().size(), 1);
+
+    // A file where the folder belongs: the failure is told and nothing is written.
+    receive(KbAnswer(read, bms::KbForm::Long));
+    QDir(folder).removeRecursively();
+    WriteBytes(folder, "not a folder");
+    click("B_WriteKB");
+    EXPECT_EQ(written.size(), 3u);
+    EXPECT_FALSE(host.statusSuccess());
+    EXPECT_TRUE(host.statusText().contains(folder)) << host.statusText().toStdString();
+    QFile::remove(folder);
 }
 
 TEST_F(CalibrationTest, popupMenusActOnTheGridOfTheCurrentForm) {

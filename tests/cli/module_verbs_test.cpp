@@ -344,6 +344,44 @@ TEST_F(ModuleVerbsTest, aWriteTheModuleAcknowledgesButIgnoresExitsOne) {
     EXPECT_NE(module->stateSnapshot().kbBlock.voltageK[0], 12345);
 }
 
+// write kb keeps the module's block in the data folder's KB folder first, named by its serial
+// number, and says where; a backup that cannot be written stops the write with exit 5.
+TEST_F(ModuleVerbsTest, writeKbKeepsTheModulesCalibrationFirst) {
+    module->withState([](sim::ModuleState& s) {
+        s.serialNumber = {'Q', 'O', 'R', '/', '7', 0};
+        s.kbBlock.charge = {10120, -40, 10030, 6};
+    });
+    const sim::ModuleState before = module->stateSnapshot();
+    QByteArray line;
+    for (int i = 0; i < 29; ++i) line += "10000\t";
+    const QString file = dataDir + "/unit.kb";
+    WriteBytes(file, line + "\r\n");
+    const VerbRun r = run({"write", "kb", file.toStdString()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QStringList kept = QDir(dataDir + "/KB").entryList({"QOR7-*.kb"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << r.err;
+    EXPECT_NE(r.err.find(kept.front().toStdString()), std::string::npos) << r.err;
+    const auto backup = bms::ParseKbFile(ReadBytes(dataDir + "/KB/" + kept.front()).toStdString(),
+                                         bms::KbForm::Long);
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_EQ(backup->charge.k, before.kbBlock.charge.k);
+    EXPECT_EQ(backup->charge.sb, before.kbBlock.charge.sb);
+    EXPECT_EQ(backup->voltageK, before.kbBlock.voltageK);
+    EXPECT_EQ(module->stateSnapshot().kbBlock.charge.k, 10000) << "then the file was written";
+
+    // Written back, the backup restores the block.
+    ASSERT_EQ(run({"write", "kb", (dataDir + "/KB/" + kept.front()).toStdString()}).exit, 0);
+    EXPECT_EQ(module->stateSnapshot().kbBlock.charge, before.kbBlock.charge);
+
+    // No room for the backup: nothing is written.
+    QDir(dataDir + "/KB").removeRecursively();
+    WriteBytes(dataDir + "/KB", "a file where the folder belongs");
+    const VerbRun blocked = run({"write", "kb", file.toStdString()});
+    EXPECT_EQ(blocked.exit, 5) << blocked.err;
+    EXPECT_EQ(module->stateSnapshot().kbBlock.charge, before.kbBlock.charge);
+    QFile::remove(dataDir + "/KB");
+}
+
 TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
     const QString shortFile = dataDir + "/short.kb";
     WriteBytes(shortFile, "10000\t10000\r\n");

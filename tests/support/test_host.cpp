@@ -73,6 +73,10 @@ void TestHost::firePortLost() {
     for (const auto& hook : portLostHooks_) hook();
 }
 
+void TestHost::firePortOpened() {
+    for (const auto& hook : portOpenedHooks_) hook();
+}
+
 void TestHost::fireClose() {
     session_.portClosedKeepingLogin();
     for (const auto& hook : closeHooks_) hook();
@@ -103,6 +107,10 @@ void TestHost::setEdition(qint32 edition) {
 
 void TestHost::addPortLostHook(std::function<void()> hook) {
     portLostHooks_.push_back(std::move(hook));
+}
+
+void TestHost::addPortOpenedHook(std::function<void()> hook) {
+    portOpenedHooks_.push_back(std::move(hook));
 }
 
 void TestHost::addCloseHook(std::function<void()> hook) {

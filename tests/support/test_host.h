@@ -78,6 +78,8 @@ class TestHost final : public widgets::Host {
     void startUp();
     // The port went away: the session closes the port, then the port-lost hooks run.
     void firePortLost();
+    // The port was opened: the port-opened hooks run.
+    void firePortOpened();
     // Shut-down: the session closes the port keeping the login, then the close hooks run.
     void fireClose();
     // What "保存数据" and "导入数据" do while `page` is in front.
@@ -99,6 +101,7 @@ class TestHost final : public widgets::Host {
     void setMaintenanceView(bool on) override { maintenanceView_ = on; }
     QWidget* controlRoot() override { return root_.get(); }
     void addPortLostHook(std::function<void()> hook) override;
+    void addPortOpenedHook(std::function<void()> hook) override;
     void addCloseHook(std::function<void()> hook) override;
     void setPageFiles(QWidget* page, std::function<void()> save,
                       std::function<void()> load) override;
@@ -124,6 +127,7 @@ class TestHost final : public widgets::Host {
     std::unique_ptr<QWidget> root_;
     QStackedLayout* pages_ = nullptr;
     std::vector<std::function<void()>> portLostHooks_;
+    std::vector<std::function<void()>> portOpenedHooks_;
     std::vector<std::function<void()>> closeHooks_;
     std::vector<std::function<void(qint32)>> editionHooks_;
     std::vector<PageFiles> pageFiles_;
