@@ -1,6 +1,7 @@
 // The trend page with 100,000 samples x 27 series at 1400 x 900, offscreen: a full redraw
 // (the page painted into an image), a zoom (the reduction redone), a new sample while
-// following, the memory the page adds, and opening and drawing a 100,000-line NoModule.csv.
+// following (painted with the whole page, and as the frame of its own it gets on screen), the
+// memory the page adds, and opening and drawing a 100,000-line NoModule.csv.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -111,6 +113,44 @@ BENCHMARK(BM_TrendNewSample)
     ->Arg(16)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
+
+// Counts the paint events of the page's widgets and the pixels they cover.
+class PaintCounter final : public QObject {
+  public:
+    qint64 paints = 0;
+    qint64 pixels = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            ++paints;
+            pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// One new sample that gets a frame of its own, as on screen while following: the page's
+// redraw, then the window paints what changed through its backing store (only the chart
+// views, not the whole page). Counters: paint events and painted pixels per sample.
+void BM_TrendSampleFrame(benchmark::State& state) {
+    PageFixture f(kSamples);
+    PaintCounter counter;
+    for (QWidget* w : f.page->findChildren<QWidget*>()) w->installEventFilter(&counter);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    counter.paints = counter.pixels = 0;
+    int n = kSamples;
+    for (auto _ : state) {
+        f.model.appendSample(Record(n), 98, kStart + n * 1000LL);
+        ++n;
+        f.page->flushRedraw();
+        // The view's update request, then the paint it asks for.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    state.counters["paints"] = double(counter.paints) / double(state.iterations());
+    state.counters["pixels"] = double(counter.pixels) / double(state.iterations());
+}
+BENCHMARK(BM_TrendSampleFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // Resident memory the page adds to a store of 100,000 samples, with all of them in view.
 void BM_TrendMemory(benchmark::State& state) {

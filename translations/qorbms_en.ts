@@ -1375,6 +1375,10 @@
         <translation>Spread</translation>
     </message>
     <message>
+        <source>压差【mV】</source>
+        <translation>Spread [mV]</translation>
+    </message>
+    <message>
         <source>跟随最新</source>
         <translation>Follow newest</translation>
     </message>

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@
 #include <limits>
 
 #include "telemetry/auto_query_model.h"
+#include "trends/trend_axes.h"
+#include "trends/trend_chart_view.h"
 #include "trends/trend_export.h"
 #include "widgets/captions.h"
 #include "widgets/prompts.h"
@@ -36,74 +39,6 @@
 namespace qor::trends {
 
 namespace {
-
-// A chart view whose wheel zooms the time axis about the cursor.
-class TrendChartView final : public QChartView {
-  public:
-    TrendChartView(QChart* chart, std::function<void(double, qint64)> zoom,
-                   std::function<void(QDateTimeAxis*)> zoomed,
-                   std::function<void(QChart*, QPointF)> hover, QWidget* parent)
-        : QChartView(chart, parent),
-          zoom_(std::move(zoom)),
-          zoomed_(std::move(zoomed)),
-          hover_(std::move(hover)) {
-        setRubberBand(QChartView::HorizontalRubberBand);
-        setMouseTracking(true);
-    }
-
-  protected:
-    void wheelEvent(QWheelEvent* event) override {
-        const int steps = event->angleDelta().y();
-        if (steps == 0) return;
-        const QPointF value =
-            chart()->mapToValue(chart()->mapFromScene(mapToScene(event->position().toPoint())));
-        zoom_(std::pow(0.8, steps / 120.0), static_cast<qint64>(value.x()));
-        event->accept();
-    }
-
-    // The rubber band (and its right-click zoom-out) zoom the chart on release.
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        QChartView::mouseReleaseEvent(event);
-        const auto axes = chart()->axes(Qt::Horizontal);
-        if (!axes.isEmpty()) zoomed_(static_cast<QDateTimeAxis*>(axes.first()));
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override {
-        QChartView::mouseMoveEvent(event);
-        if (event->buttons() == Qt::NoButton)
-            hover_(chart(), chart()->mapFromScene(mapToScene(event->position().toPoint())));
-    }
-
-  private:
-    std::function<void(double, qint64)> zoom_;
-    std::function<void(QDateTimeAxis*)> zoomed_;
-    std::function<void(QChart*, QPointF)> hover_;
-};
-
-// Draws the reduced points of one chart's series over its plot area. A QLineSeries strokes a
-// hover outline of its whole line on every change, far too slow for 27 series of thousands
-// of points at every sample; the empty series stay for the legend, the colours and the axes.
-class SeriesLayer final : public QGraphicsItem {
-  public:
-    SeriesLayer(QChart* chart, std::function<void(QPainter*, const QRectF&)> draw)
-        : QGraphicsItem(chart), chart_(chart), draw_(std::move(draw)) {
-        setZValue(10);
-        setAcceptedMouseButtons(Qt::NoButton);
-        setAcceptHoverEvents(false);
-        QObject::connect(chart, &QChart::plotAreaChanged, chart,
-                         [this] { prepareGeometryChange(); });
-    }
-    QRectF boundingRect() const override { return chart_->plotArea(); }
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        const QRectF area = chart_->plotArea();
-        painter->setClipRect(area);
-        draw_(painter, area);
-    }
-
-  private:
-    QChart* chart_;
-    std::function<void(QPainter*, const QRectF&)> draw_;
-};
 
 // Distinct colours for the 16 cells; the spread is drawn black and thicker.
 QColor CellColour(int cell) {
@@ -161,21 +96,37 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
                                                         "CV_TrendTemperatures", "CV_TrendSoc"};
     for (int c = 0; c < kChartCount; ++c) {
         auto* chart = new QChart;
-        chart->setMargins(QMargins(4, 4, 4, 4));
         chart->setBackgroundRoundness(0);
-        chart->legend()->setAlignment(
-            c == int(TrendChart::Cells) || c == int(TrendChart::Temperatures) ? Qt::AlignRight
-                                                                              : Qt::AlignTop);
+        // The chart's own legend cannot wrap: the view lists the series itself.
+        chart->legend()->setVisible(false);
         auto* time = new QDateTimeAxis(chart);
         auto* value = new QValueAxis(chart);
         value->setLabelFormat(QStringLiteral("%.0f"));
+        // The time grid and its labels move at every sample: the view draws them with the
+        // lines (the axis, out of sight, keeps the range for the rubber band).
+        time->setLabelsVisible(false);
+        time->setGridLineVisible(false);
+        time->setLineVisible(false);  // with its tick marks
         chart->addAxis(time, Qt::AlignBottom);
         chart->addAxis(value, Qt::AlignLeft);
-        auto* view = new TrendChartView(
-            chart, [this](double factor, qint64 at) { zoomTime(factor, at); },
-            [this](QDateTimeAxis* axis) { onAxisRangeChanged(axis->min(), axis->max()); },
-            [this](QChart* hovered, QPointF at) { hover(hovered, at); }, chartArea_);
+        TrendChartView::Hooks hooks;
+        hooks.wheel = [this](double steps, double fraction) {
+            zoomTime(std::pow(0.8, steps / 120.0),
+                     range_.from() + qint64(std::clamp(fraction, 0.0, 1.0) *
+                                            double(range_.to() - range_.from())));
+        };
+        hooks.zoomed = [this](QDateTimeAxis* axis) {
+            onAxisRangeChanged(axis->min(), axis->max());
+        };
+        hooks.hover = [this](QChart* hovered, QPointF at) { hover(hovered, at); };
+        hooks.pressed = [this] { syncTimeAxes(); };
+        hooks.drawMoving = [this, c](QPainter& painter, const QRectF& plot) {
+            drawMoving(static_cast<TrendChart>(c), painter, plot);
+        };
+        hooks.toggled = [this](QLineSeries* series) { toggleSeries(series); };
+        auto* view = new TrendChartView(chart, std::move(hooks), chartArea_);
         view->setObjectName(QString::fromLatin1(kViewNames[c]));
+        view->setTimeLabelHeight(int(std::ceil(QFontMetricsF(time->labelsFont()).height())) + 4);
         charts_[static_cast<std::size_t>(c)] = chart;
         views_[static_cast<std::size_t>(c)] = view;
         timeAxes_[static_cast<std::size_t>(c)] = time;
@@ -185,10 +136,6 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
         connect(chart, &QChart::plotAreaChanged, this, [this] {
             if (pixelWidth() != builtWidth_) scheduleRedraw(true);
         });
-        layers_[static_cast<std::size_t>(c)] =
-            new SeriesLayer(chart, [this, c](QPainter* painter, const QRectF& area) {
-                drawSeries(static_cast<TrendChart>(c), *painter, area);
-            });
     }
     // The spread (tens of mV) has its own axis on the right of the cell voltages (thousands).
     spreadAxis_ = new QValueAxis(charts_[0]);
@@ -222,19 +169,15 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
         line->attachAxis(s == kSpreadSeries ? spreadAxis_ : valueAxes_[c]);
         series_[static_cast<std::size_t>(s)] = line;
     }
-    for (QChart* chart : charts_) {
-        for (QLegendMarker* marker : chart->legend()->markers()) {
-            connect(marker, &QLegendMarker::clicked, this, [this, marker] {
-                QAbstractSeries* series = marker->series();
-                series->setVisible(!series->isVisible());
-                // The marker stays, dimmed, so the series can be shown again.
-                marker->setVisible(true);
-                QColor label = marker->labelBrush().color();
-                label.setAlphaF(series->isVisible() ? 1.0 : 0.4);
-                marker->setLabelBrush(label);
-                fitValueAxes();
-                for (QGraphicsItem* layer : layers_) layer->update();
-            });
+    for (int c = 0; c < kChartCount; ++c) {
+        QList<QLineSeries*> listed;
+        for (int s = 0; s < kSeriesCount; ++s)
+            if (defs[static_cast<std::size_t>(s)].chart == static_cast<TrendChart>(c))
+                listed.append(series_[static_cast<std::size_t>(s)]);
+        views_[static_cast<std::size_t>(c)]->setLegendSeries(listed);
+        for (QLegendMarker* marker : charts_[static_cast<std::size_t>(c)]->legend()->markers()) {
+            connect(marker, &QLegendMarker::clicked, this,
+                    [this, marker] { toggleSeries(static_cast<QLineSeries*>(marker->series())); });
         }
     }
 
@@ -266,6 +209,8 @@ void TrendPage::retranslate() {
     for (int c = 0; c < kChartCount; ++c)
         charts_[static_cast<std::size_t>(c)]->setTitle(tr(kTitles[c]));
     series_[kSpreadSeries]->setName(tr("压差"));
+    spreadAxis_->setTitleText(tr("压差【mV】"));
+    for (TrendChartView* view : views_) view->layoutLegend();
     followBox_->setText(tr("跟随最新"));
     allButton_->setText(tr("全部显示"));
     liveButton_->setText(tr("实时数据"));
@@ -382,19 +327,21 @@ void TrendPage::redraw() {
         builtWidth_ = pixelWidth();
         range_.rebuild(samples(), builtWidth_);
     }
-    applyRange();
+    // While following, the axes' own range would redo their (hidden) labels at every sample;
+    // they get it when the mouse needs it.
+    if (!range_.following()) syncTimeAxes();
+    timeFormat_ = TimeAxisFormat(range_.to() - range_.from());
+    utcOffsetMs_ = qint64(QDateTime::fromMSecsSinceEpoch(range_.from()).offsetFromUtc()) * 1000;
     fitValueAxes();
-    for (QGraphicsItem* layer : layers_) layer->update();
+    for (TrendChartView* view : views_) view->viewport()->update();
     dirty_ = false;
 }
 
-void TrendPage::applyRange() {
-    const QString format = TimeAxisFormat(range_.to() - range_.from());
-    for (QDateTimeAxis* axis : timeAxes_) {
-        axis->setFormat(format);
-        axis->setRange(QDateTime::fromMSecsSinceEpoch(range_.from()),
-                       QDateTime::fromMSecsSinceEpoch(range_.to()));
-    }
+void TrendPage::syncTimeAxes() {
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(range_.from());
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(range_.to());
+    for (QDateTimeAxis* axis : timeAxes_)
+        if (axis->min() != from || axis->max() != to) axis->setRange(from, to);
 }
 
 QValueAxis* TrendPage::axisOf(int series) const {
@@ -410,18 +357,78 @@ void TrendPage::fitValueAxes() {
         const ValueRange values = range_.valueRange([this, axis](int series) {
             return axisOf(series) == axis && series_[static_cast<std::size_t>(series)]->isVisible();
         });
-        axis->setRange(values.low, values.high);
+        // Whole units (mV, mA, °C, %): the steps are never below 1.
+        const NiceScale scale = NiceTicks(values.low, values.high, kMaxValueIntervals, 1.0);
+        if (axis->min() == scale.low && axis->max() == scale.high &&
+            axis->tickCount() == scale.ticks)
+            continue;
+        axis->setRange(scale.low, scale.high);
+        axis->setTickCount(scale.ticks);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(scale.decimals));
+        for (std::size_t c = 0; c < charts_.size(); ++c)
+            if (charts_[c]->axes().contains(axis)) views_[c]->invalidateStatic();
     }
+}
+
+void TrendPage::toggleSeries(QLineSeries* series) {
+    series->setVisible(!series->isVisible());
+    for (QChart* chart : charts_) {
+        for (QLegendMarker* marker : chart->legend()->markers(series)) {
+            // The marker stays, dimmed, so the series can be shown again.
+            marker->setVisible(true);
+            QColor label = marker->labelBrush().color();
+            label.setAlphaF(series->isVisible() ? 1.0 : 0.4);
+            marker->setLabelBrush(label);
+        }
+    }
+    fitValueAxes();
+    for (TrendChartView* view : views_) view->invalidateStatic();
 }
 
 QList<QPointF> TrendPage::seriesPoints(int series) const {
     return range_.points(series);
 }
 
-void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& area) {
+QList<QRectF> TrendPage::legendEntries(TrendChart which) const {
+    return views_[static_cast<std::size_t>(which)]->legendEntries();
+}
+
+void TrendPage::drawMoving(TrendChart which, QPainter& painter, const QRectF& area) {
     const qint64 from = range_.from();
-    if (range_.to() <= from) return;
+    if (range_.to() <= from || area.width() <= 0) return;
     const double sx = area.width() / double(range_.to() - from);
+    const auto c = static_cast<std::size_t>(which);
+
+    // The time grid on round times, its labels below the plot.
+    painter.save();
+    const QFont font = timeAxes_[c]->labelsFont();
+    const QFontMetricsF metrics(font);
+    if (labelFormat_ != timeFormat_ || labelTexts_.size() > 512) {
+        labelTexts_.clear();
+        labelFormat_ = timeFormat_;
+    }
+    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00-00 00:00:00"));
+    const int most = std::max(2, int(area.width() / (labelWidth + 8)));
+    painter.setFont(font);
+    const QPen grid = valueAxes_[c]->gridLinePen();
+    const QPen text(timeAxes_[c]->labelsBrush().color());
+    for (const qint64 t : TimeTicks(from, range_.to(), most, utcOffsetMs_)) {
+        const double x = area.left() + double(t - from) * sx;
+        painter.setPen(grid);
+        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+        auto it = labelTexts_.find(t);
+        if (it == labelTexts_.end())
+            it = labelTexts_.insert(t, QDateTime::fromMSecsSinceEpoch(t).toString(timeFormat_));
+        const double w = metrics.horizontalAdvance(*it);
+        painter.setPen(text);
+        painter.drawText(QPointF(x - w / 2, area.bottom() + 3 + metrics.ascent()), *it);
+    }
+    painter.restore();
+
+    // The lines, broken where the samples pause.
+    painter.save();
+    painter.setClipRect(area);
+    const double gap = range_.lineBreakGap();
     const auto defs = TrendSeries();
     for (int i = 0; i < kSeriesCount; ++i) {
         const QLineSeries* line = series_[static_cast<std::size_t>(i)];
@@ -436,8 +443,14 @@ void TrendPage::drawSeries(TrendChart which, QPainter& painter, const QRectF& ar
             polyline_[k] = QPointF(area.left() + (points[k].x() - double(from)) * sx,
                                    area.bottom() - (points[k].y() - low) * sy);
         painter.setPen(line->pen());
-        painter.drawPolyline(polyline_);
+        for (const auto& [begin, end] : LineRuns(points, gap)) {
+            if (end - begin == 1)
+                painter.drawPoint(polyline_[begin]);
+            else
+                painter.drawPolyline(polyline_.constData() + begin, int(end - begin));
+        }
     }
+    painter.restore();
 }
 
 void TrendPage::hover(QChart* chart, QPointF at) {

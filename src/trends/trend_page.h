@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QPolygonF>
 #include <QString>
 #include <QWidget>
@@ -23,13 +24,13 @@ class QCheckBox;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
-class QGraphicsItem;
 class QPainter;
 class QLabel;
 class QLineSeries;
 class QPushButton;
 class QTimer;
 class QValueAxis;
+class QRectF;
 
 namespace qor::widgets {
 class Prompts;
@@ -37,12 +38,16 @@ class Prompts;
 
 namespace qor::trends {
 
+class TrendChartView;
+
 class TrendPage : public QWidget {
     Q_OBJECT
   public:
     static inline const QString kCaption = QStringLiteral("    曲线图显示   ");
     static constexpr qint64 kDefaultSpanMs = TrendRange::kDefaultSpanMs;
     static constexpr qint64 kShortestSpanMs = TrendRange::kShortestSpanMs;
+    // A value axis has at most this many steps between its ticks.
+    static constexpr int kMaxValueIntervals = 8;
 
     // `live` is the automatic-query store (may be null: replay only); `recordDir` is where
     // the open dialog starts.
@@ -67,6 +72,8 @@ class TrendPage : public QWidget {
     QLineSeries* lineSeries(int series) const { return series_[static_cast<std::size_t>(series)]; }
     QChart* chart(TrendChart which) const { return charts_[static_cast<std::size_t>(which)]; }
     QWidget* chartArea() const { return chartArea_; }
+    // The legend entries of a chart (its view's coordinates), in the order of its series.
+    QList<QRectF> legendEntries(TrendChart which) const;
     QString statusText() const;
     // The tooltip text for the sample of `series` nearest to `timeMs`; empty without samples.
     QString hoverText(int series, qint64 timeMs) const;
@@ -97,10 +104,13 @@ class TrendPage : public QWidget {
     void onAxisRangeChanged(const QDateTime& min, const QDateTime& max);
     void scheduleRedraw(bool full);
     void redraw();
-    void applyRange();
+    // Puts the range shown on the (hidden) time axes, for the rubber band.
+    void syncTimeAxes();
     void fitValueAxes();
+    void toggleSeries(QLineSeries* series);
     QValueAxis* axisOf(int series) const;
-    void drawSeries(TrendChart which, QPainter& painter, const QRectF& area);
+    // What moves at every sample: the time grid and its labels, the lines.
+    void drawMoving(TrendChart which, QPainter& painter, const QRectF& area);
     void hover(QChart* chart, QPointF at);
     void setStatus(bool success, std::function<QString()> text);
     double pixelWidth() const;
@@ -118,15 +128,18 @@ class TrendPage : public QWidget {
     TrendRange range_;
     std::array<QLineSeries*, kSeriesCount> series_{};
     std::array<QChart*, kChartCount> charts_{};
-    std::array<QChartView*, kChartCount> views_{};
+    std::array<TrendChartView*, kChartCount> views_{};
     std::array<QDateTimeAxis*, kChartCount> timeAxes_{};
     std::array<QValueAxis*, kChartCount> valueAxes_{};
-    QValueAxis* spreadAxis_ = nullptr;  // the spread's own scale on the cell chart
-    std::array<QGraphicsItem*, kChartCount> layers_{};
-    QPolygonF polyline_;     // drawing buffer
-    bool dirty_ = false;     // reducers changed since the charts were last drawn
-    double builtWidth_ = 0;  // pixelWidth() of the last rebuild
-    bool needFull_ = true;   // the reducers must be rebuilt from the samples
+    QValueAxis* spreadAxis_ = nullptr;   // the spread's own scale on the cell chart
+    QPolygonF polyline_;                 // drawing buffer
+    QString timeFormat_;                 // of the time labels, for the range shown
+    qint64 utcOffsetMs_ = 0;             // local time at the range's start
+    QString labelFormat_;                // the format of labelTexts_
+    QHash<qint64, QString> labelTexts_;  // time labels already made
+    bool dirty_ = false;                 // reducers changed since the charts were last drawn
+    double builtWidth_ = 0;              // pixelWidth() of the last rebuild
+    bool needFull_ = true;               // the reducers must be rebuilt from the samples
     QTimer* redrawTimer_ = nullptr;
 
     QWidget* chartArea_ = nullptr;

@@ -26,8 +26,14 @@ void TrendRange::showNewest(std::span<const Sample> samples, qint64 nowMs) {
     }
     const qint64 first = samples.front().timeMs();
     const qint64 newest = samples.back().timeMs();
-    from_ = std::max(first, newest - span_);
-    to_ = from_ + span_;
+    if (newest - first < span_) {
+        // Fewer samples than the span: their own extent rather than a mostly empty axis.
+        from_ = first;
+        to_ = std::max(newest, first + std::min(span_, kShortestSpanMs));
+        return;
+    }
+    from_ = newest - span_;
+    to_ = newest;
 }
 
 void TrendRange::update(std::span<const Sample> samples, qint64 nowMs) {
@@ -36,7 +42,10 @@ void TrendRange::update(std::span<const Sample> samples, qint64 nowMs) {
 
 void TrendRange::follow(std::span<const Sample> samples, qint64 nowMs) {
     following_ = true;
-    span_ = std::max<qint64>(kShortestSpanMs, to_ - from_);
+    // A range that shows every sample, shorter than the span, keeps the span.
+    const bool showsAll = !samples.empty() && from_ <= samples.front().timeMs() &&
+                          to_ >= samples.back().timeMs() && to_ - from_ < span_;
+    if (!showsAll) span_ = std::max<qint64>(kShortestSpanMs, to_ - from_);
     showNewest(samples, nowMs);
 }
 
@@ -54,7 +63,8 @@ void TrendRange::setRange(qint64 fromMs, qint64 toMs) {
 void TrendRange::zoom(double factor, qint64 atMs, std::span<const Sample> samples, qint64 nowMs) {
     const qint64 span = std::max<qint64>(kShortestSpanMs, qint64(double(to_ - from_) * factor));
     if (following_) {
-        span_ = span;
+        // Zooming out while the samples do not fill the span keeps the span.
+        span_ = factor > 1 ? std::max(span_, span) : span;
         showNewest(samples, nowMs);
         return;
     }
@@ -65,7 +75,8 @@ void TrendRange::zoom(double factor, qint64 atMs, std::span<const Sample> sample
 }
 
 ColumnGrid TrendRange::grid(double pixelWidth) const {
-    const double width = std::max(1.0, double(to_ - from_) / pixelWidth);
+    const double width =
+        std::max(1.0, double(following_ ? span_ : to_ - from_) / std::max(1.0, pixelWidth));
     return ColumnGrid{following_ ? 0.0 : double(from_), width};
 }
 
@@ -86,6 +97,7 @@ void TrendRange::rebuild(std::span<const Sample> samples, double pixelWidth) {
                columns.column(double(std::prev(first)->timeMs())) == column)
             --first;
     }
+    interval_ = SamplingInterval(std::span(first, last));
     for (int i = 0; i < kSeriesCount; ++i) {
         ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
         r.reset(columns);
@@ -101,6 +113,8 @@ bool TrendRange::appendNewest(std::span<const Sample> samples) {
     // The clock went back: the columns no longer grow at their end.
     if (!first.empty() && x < first.points().last().x()) return false;
     const qint64 oldFrom = from_;
+    constexpr std::size_t kRecent = 33;
+    interval_ = SamplingInterval(samples.last(std::min(kRecent, samples.size())));
     showNewest(samples, 0);  // not empty: the time now is not needed
     for (int i = 0; i < kSeriesCount; ++i) {
         ColumnReducer& r = reducers_[static_cast<std::size_t>(i)];
@@ -108,6 +122,11 @@ bool TrendRange::appendNewest(std::span<const Sample> samples) {
         if (from_ != oldFrom) r.dropBefore(double(from_));
     }
     return true;
+}
+
+double TrendRange::lineBreakGap() const {
+    if (interval_ <= 0) return std::numeric_limits<double>::infinity();
+    return std::max(3 * interval_, 2 * reducers_[0].grid().width);
 }
 
 ValueRange TrendRange::valueRange(const std::function<bool(int series)>& included) const {
@@ -135,6 +154,35 @@ std::size_t NearestSample(std::span<const Sample> samples, qint64 timeMs) {
         (it != samples.begin() && timeMs - std::prev(it)->timeMs() < it->timeMs() - timeMs))
         it = std::prev(it);
     return static_cast<std::size_t>(it - samples.begin());
+}
+
+double SamplingInterval(std::span<const Sample> samples) {
+    if (samples.size() < 2) return 0;
+    // At most this many spacings, evenly picked: the median of a long record stays cheap.
+    constexpr std::size_t kMost = 4096;
+    const std::size_t stride = std::max<std::size_t>(1, (samples.size() - 1) / kMost);
+    std::vector<qint64> spacings;
+    spacings.reserve(std::min(samples.size(), kMost + 1));
+    for (std::size_t i = 1; i < samples.size(); i += stride) {
+        const qint64 d = samples[i].timeMs() - samples[i - 1].timeMs();
+        if (d > 0) spacings.push_back(d);
+    }
+    if (spacings.empty()) return 0;
+    const auto middle = spacings.begin() + std::ptrdiff_t(spacings.size() / 2);
+    std::nth_element(spacings.begin(), middle, spacings.end());
+    return double(*middle);
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> LineRuns(const QList<QPointF>& points, double maxGap) {
+    std::vector<std::pair<qsizetype, qsizetype>> runs;
+    qsizetype begin = 0;
+    for (qsizetype i = 1; i <= points.size(); ++i) {
+        if (i == points.size() || points[i].x() - points[i - 1].x() > maxGap) {
+            runs.emplace_back(begin, i);
+            begin = i;
+        }
+    }
+    return runs;
 }
 
 QString TimeAxisFormat(qint64 spanMs) {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QTest>
 #include <QTimer>
@@ -14,9 +15,13 @@
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
+#include <QtCharts/QValueAxis>
+#include <string>
 
+#include "common/language.h"
 #include "support/scripted_prompts.h"
 #include "telemetry/auto_query_model.h"
+#include "trends/trend_chart_view.h"
 #include "trends/trend_page.h"
 #include "widgets/captions.h"
 
@@ -66,9 +71,9 @@ TEST_F(TrendPageTest, followsTheNewestSampleAndDrawsEachSeries) {
             EXPECT_EQ(points[n].y(), SeriesValue(model.samples()[std::size_t(n)], s)) << s;
         }
     }
-    // The curve starts at the left edge and the range is the default span.
+    // Fewer samples than the span: the axis covers the samples' own extent.
     EXPECT_EQ(page->rangeFrom(), kStart);
-    EXPECT_EQ(page->rangeTo() - page->rangeFrom(), TrendPage::kDefaultSpanMs);
+    EXPECT_EQ(page->rangeTo(), kStart + 4000);
 
     // Past the span, the range scrolls with the newest sample.
     add(5, kStart + TrendPage::kDefaultSpanMs + 5000);
@@ -94,14 +99,24 @@ TEST_F(TrendPageTest, samplesAddedWhileFollowingEqualAFullRebuild) {
 
     page->zoomTime(1.0, 0);  // same range, rebuilt from the samples
     page->flushRedraw();
+    // From the left edge on (before it, where nothing is drawn, the points added one by one
+    // may keep one more point of the column the edge lies in); both enter at or before it.
+    const auto fromEdge = [&](const QList<QPointF>& points) {
+        QList<QPointF> inside;
+        for (const QPointF& p : points)
+            if (p.x() >= double(page->rangeFrom())) inside.append(p);
+        return inside;
+    };
     for (int s = 0; s < kSeriesCount; ++s) {
         // Compared as a whole, reported at the first difference.
-        const QList<QPointF> full = page->seriesPoints(s);
-        const QList<QPointF>& grown = incremental[std::size_t(s)];
+        const QList<QPointF> full = fromEdge(page->seriesPoints(s));
+        const QList<QPointF> grown = fromEdge(incremental[std::size_t(s)]);
         const auto diff = std::mismatch(full.begin(), full.end(), grown.begin(), grown.end());
         EXPECT_TRUE(diff.first == full.end() && diff.second == grown.end())
             << "series " << s << " differs at point " << (diff.first - full.begin()) << " of "
             << full.size() << " / " << grown.size();
+        EXPECT_LE(page->seriesPoints(s).first().x(), double(page->rangeFrom())) << s;
+        EXPECT_LE(incremental[std::size_t(s)].first().x(), double(page->rangeFrom())) << s;
         EXPECT_LE(page->seriesPoints(s).size(), 2 * 1400 + 4);
     }
     const QList<QPointF> v5 = page->seriesPoints(4);
@@ -189,20 +204,78 @@ TEST_F(TrendPageTest, wheelAndRubberBandZoomTheTimeAxis) {
     EXPECT_EQ(axis->max().toMSecsSinceEpoch(), page->rangeTo());
 }
 
-TEST_F(TrendPageTest, legendMarkersToggleTheirSeries) {
+TEST_F(TrendPageTest, legendEntriesToggleTheirSeries) {
     add(0, kStart);
     page->flushRedraw();
+    // A click on the legend entry hides its series; the entry stays (dimmed) to show it again.
+    auto* view = page->findChild<QChartView*>("CV_TrendCells");
+    ASSERT_NE(view, nullptr);
+    const QList<QRectF> entries = page->legendEntries(TrendChart::Cells);
+    ASSERT_EQ(entries.size(), 17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entries[3].center().toPoint());
+    EXPECT_FALSE(page->lineSeries(3)->isVisible());
+    EXPECT_TRUE(page->lineSeries(4)->isVisible());
+    EXPECT_EQ(page->legendEntries(TrendChart::Cells).size(), 17);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entries[3].center().toPoint());
+    EXPECT_TRUE(page->lineSeries(3)->isVisible());
+    EXPECT_TRUE(page->following()) << "a click on the legend is no rubber band";
+
+    // The chart's markers (kept for every series) toggle the same way.
     QChart* cells = page->chart(TrendChart::Cells);
-    const QList<QLegendMarker*> markers = cells->legend()->markers(page->lineSeries(3));
+    const QList<QLegendMarker*> markers = cells->legend()->markers(page->lineSeries(kSpreadSeries));
     ASSERT_EQ(markers.size(), 1);
     emit markers[0]->clicked();
-    EXPECT_FALSE(page->lineSeries(3)->isVisible());
-    EXPECT_TRUE(markers[0]->isVisible()) << "the marker stays to show it again";
-    EXPECT_TRUE(page->lineSeries(4)->isVisible());
+    EXPECT_FALSE(page->lineSeries(kSpreadSeries)->isVisible());
     emit markers[0]->clicked();
-    EXPECT_TRUE(page->lineSeries(3)->isVisible());
+    EXPECT_TRUE(page->lineSeries(kSpreadSeries)->isVisible());
     EXPECT_EQ(cells->legend()->markers().size(), 17);
-    EXPECT_EQ(page->chart(TrendChart::Temperatures)->legend()->markers().size(), 8);
+    EXPECT_EQ(page->legendEntries(TrendChart::Temperatures).size(), 8);
+    EXPECT_EQ(page->legendEntries(TrendChart::Current).size(), 1);
+    EXPECT_EQ(page->legendEntries(TrendChart::Soc).size(), 1);
+}
+
+// In a 1024 x 740 window the page gets about 1000 x 600; narrower still, in either language,
+// every legend entry lies whole inside its chart and below the plot, none over another.
+TEST_F(TrendPageTest, theLegendsHoldEveryEntryInBothLanguages) {
+    add(0, kStart);
+    for (const bool english : {false, true}) {
+        ASSERT_TRUE(
+            common::ApplyLanguage(english ? common::Language::English : common::Language::Chinese));
+        for (const QSize size : {QSize(1000, 600), QSize(640, 480)}) {
+            page->resize(size);
+            QCoreApplication::processEvents();
+            page->flushRedraw();
+            for (const TrendChart which : {TrendChart::Cells, TrendChart::Current,
+                                           TrendChart::Temperatures, TrendChart::Soc}) {
+                const auto* view =
+                    qobject_cast<const QChartView*>(page->chart(which)->scene()->views().first());
+                const QRectF bounds = QRectF(view->viewport()->rect());
+                const QRectF plot = view->mapFromScene(page->chart(which)->mapRectToScene(
+                                                           page->chart(which)->plotArea()))
+                                        .boundingRect();
+                const QList<QRectF> entries = page->legendEntries(which);
+                const auto name = [&](qsizetype i) {
+                    return std::to_string(int(which)) + " entry " + std::to_string(i) +
+                           (english ? " en " : " zh ") + std::to_string(size.width());
+                };
+                for (qsizetype i = 0; i < entries.size(); ++i) {
+                    EXPECT_TRUE(bounds.contains(entries[i])) << name(i);
+                    EXPECT_GE(entries[i].top(), plot.bottom()) << name(i);
+                    for (qsizetype j = 0; j < i; ++j)
+                        EXPECT_FALSE(entries[i].intersects(entries[j])) << name(i);
+                }
+            }
+        }
+        // The spread's entry and axis title are in the language chosen.
+        EXPECT_EQ(page->lineSeries(kSpreadSeries)->name(), english ? "Spread" : "压差");
+        const QList<QAbstractAxis*> right =
+            page->chart(TrendChart::Cells)->axes(Qt::Vertical, page->lineSeries(kSpreadSeries));
+        ASSERT_EQ(right.size(), 1);
+        EXPECT_EQ(right[0]->alignment(), Qt::AlignRight);
+        EXPECT_EQ(right[0]->titleText(), english ? "Spread [mV]" : "压差【mV】");
+        EXPECT_TRUE(right[0]->isTitleVisible());
+    }
+    ASSERT_TRUE(common::ApplyLanguage(common::Language::Chinese));
 }
 
 TEST_F(TrendPageTest, hoverNamesTheNearestSampleWithItsTimeAndValue) {
@@ -255,6 +328,63 @@ TEST_F(TrendPageTest, nothingRunsWhileIdle) {
     EXPECT_EQ(page->seriesPoints(0).size(), 3);
     QTest::qWait(100);
     EXPECT_EQ(activeTimers(), 0) << "no wake-ups once drawn";
+}
+
+// The axes, grid and legend are drawn once into a picture; a new sample inside the value
+// range redraws only what moves, while a resize, a new value range or a language change
+// draws the picture anew.
+TEST_F(TrendPageTest, aNewSampleKeepsThePictureOfWhatDoesNotMove) {
+    auto* view = page->findChild<TrendChartView*>("CV_TrendCells");
+    ASSERT_NE(view, nullptr);
+    const auto settle = [&] {
+        page->flushRedraw();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        view->repaint();
+    };
+    for (int n = 0; n < 20; ++n) add(n, kStart + n * 1000);
+    settle();
+    const int drawn = view->staticDraws();
+    for (int n = 20; n < 40; ++n) {
+        add(n, kStart + n * 1000);  // the same values over again: the same value axes
+        settle();
+    }
+    EXPECT_EQ(view->staticDraws(), drawn);
+
+    telemetry::ModuleTelemetry high = Record(40);
+    high.V[0] = 3600;
+    model.appendSample(high, 0, kStart + 40'000);
+    settle();
+    EXPECT_GT(view->staticDraws(), drawn) << "a new value range";
+    const int ranged = view->staticDraws();
+    page->resize(1200, 800);
+    settle();
+    EXPECT_GT(view->staticDraws(), ranged) << "a resize";
+    const int resized = view->staticDraws();
+    widgets::RetranslateCaptions();
+    settle();
+    EXPECT_GT(view->staticDraws(), resized) << "a language change";
+}
+
+TEST_F(TrendPageTest, valueAxesTickOnRoundNumbers) {
+    const auto labels = [&](TrendChart which) {
+        const auto* axis =
+            qobject_cast<const QValueAxis*>(page->chart(which)->axes(Qt::Vertical).first());
+        QStringList ticks;
+        for (int i = 0; i < axis->tickCount(); ++i)
+            ticks << QString::asprintf(
+                axis->labelFormat().toLatin1().constData(),
+                axis->min() + i * (axis->max() - axis->min()) / (axis->tickCount() - 1));
+        return ticks.join(", ").toStdString();
+    };
+    EXPECT_EQ(labels(TrendChart::Current), "-1, 0, 1, 2") << "an empty chart";
+    telemetry::ModuleTelemetry t = Record(0);
+    t.I = -18000;
+    model.appendSample(t, 0, kStart);
+    t.I = -2000;
+    model.appendSample(t, 0, kStart + 1000);
+    page->flushRedraw();
+    EXPECT_EQ(labels(TrendChart::Current), "-20000, -15000, -10000, -5000, 0");
+    EXPECT_EQ(labels(TrendChart::Soc), "49, 50, 51") << "a flat series";
 }
 
 TEST_F(TrendPageTest, aLanguageChangeAppliesTheCaptionsAgain) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace qor::trends {
@@ -46,7 +47,15 @@ TEST(TrendRange, followsFixesAndZoomsTheRange) {
     const auto none = [](TrendRange&, std::span<const Sample>) {};
     const RangeCase cases[] = {
         {"no samples: the span up to now", {}, none, kNow - kSpan, kNow, true},
-        {"few samples: the curve grows from the left edge", Every(1000, 5), none, kStart,
+        {"fewer samples than the span: their own extent", Every(1000, 5), none, kStart,
+         kStart + 4000, true},
+        {"a single sample: the shortest span from it", Every(1000, 1), none, kStart,
+         kStart + kShortest, true},
+        {"samples closer than the shortest span: the shortest span from the first", Every(100, 5),
+         none, kStart, kStart + kShortest, true},
+        {"samples just short of the span: their extent", Every(1000, 600), none, kStart,
+         kStart + 599'000, true},
+        {"samples filling the span exactly: the span", Every(1000, 601), none, kStart,
          kStart + kSpan, true},
         {"past the span: the newest sample at the right edge",
          {At(kStart), At(kStart + kSpan + 5000)},
@@ -112,7 +121,25 @@ TEST(TrendRange, followsFixesAndZoomsTheRange) {
              const std::vector<Sample> more = Every(60'000, 30);
              r.update(more, kNow);
          },
-         kStart, kStart + kSpan, false},
+         kStart, kStart + 4000, false},
+        {"following again over a range of every sample keeps the span", Every(1000, 5),
+         [](TrendRange& r, std::span<const Sample> s) {
+             r.unfollow();
+             r.follow(s, kNow);
+             const std::vector<Sample> more = Every(1000, 700);
+             r.update(more, kNow);
+         },
+         kStart + 699'000 - kSpan, kStart + 699'000, true},
+        {"zooming out while the samples do not fill the span keeps the span", Every(1000, 20),
+         [](TrendRange& r, std::span<const Sample> s) {
+             r.zoom(1.25, kStart, s, kNow);
+             const std::vector<Sample> more = Every(1000, 700);
+             r.update(more, kNow);
+         },
+         kStart + 699'000 - kSpan, kStart + 699'000, true},
+        {"zooming in while the samples do not fill the span shortens it", Every(1000, 21),
+         [](TrendRange& r, std::span<const Sample> s) { r.zoom(0.5, kStart, s, kNow); },
+         kStart + 10'000, kStart + 20'000, true},
         {"showing the newest moves a fixed range by the span, without following", Every(60'000, 30),
          [](TrendRange& r, std::span<const Sample> s) {
              r.setRange(kStart, kStart + 10'000);
@@ -263,6 +290,87 @@ TEST(TrendRange, nearestSampleAndTheTimeAxisFormat) {
     EXPECT_EQ(TimeAxisFormat(kShortest), "HH:mm:ss");
     EXPECT_EQ(TimeAxisFormat(kTwoDays), "HH:mm:ss");
     EXPECT_EQ(TimeAxisFormat(kTwoDays + 1), "MM-dd HH:mm");
+}
+
+// The usual spacing of the samples and the runs of points drawn as one line: a pause of more
+// than three intervals breaks the line.
+TEST(TrendRange, linesBreakWhereTheSamplesPause) {
+    const auto times = [](std::initializer_list<qint64> offsets) {
+        std::vector<Sample> samples;
+        for (const qint64 t : offsets) samples.push_back(At(kStart + t));
+        return samples;
+    };
+    const struct {
+        const char* name;
+        std::vector<Sample> samples;
+        double interval;
+    } intervals[] = {
+        {"none", {}, 0},
+        {"one sample", times({0}), 0},
+        {"even", times({0, 1000, 2000, 3000}), 1000},
+        {"a pause does not move the median", times({0, 1000, 2000, 60'000, 61'000, 62'000}), 1000},
+        {"samples at the same time are no spacing", times({0, 0, 0, 500, 1000, 1500}), 500},
+        {"all at one time", times({0, 0, 0}), 0},
+        {"jitter", times({0, 990, 2010, 3000, 4005, 5000}), 995},
+    };
+    for (const auto& c : intervals) EXPECT_EQ(SamplingInterval(c.samples), c.interval) << c.name;
+    // A long record: evenly picked spacings still find the usual one.
+    EXPECT_EQ(SamplingInterval(Every(250, 100'000)), 250);
+
+    using Runs = std::vector<std::pair<qsizetype, qsizetype>>;
+    const auto points = [](std::initializer_list<double> xs) {
+        QList<QPointF> p;
+        for (const double x : xs) p.append(QPointF(x, 1));
+        return p;
+    };
+    const struct {
+        const char* name;
+        QList<QPointF> points;
+        double maxGap;
+        Runs runs;
+    } cases[] = {
+        {"no points", {}, 3000, {}},
+        {"one point", points({0}), 3000, {{0, 1}}},
+        {"no pause", points({0, 1000, 2000, 3000}), 3000, {{0, 4}}},
+        {"exactly three intervals still joins", points({0, 1000, 4000, 5000}), 3000, {{0, 4}}},
+        {"a pause", points({0, 1000, 2000, 60'000, 61'000}), 3000, {{0, 3}, {3, 5}}},
+        {"a lone sample between pauses",
+         points({0, 1000, 30'000, 90'000, 91'000}),
+         3000,
+         {{0, 2}, {2, 3}, {3, 5}}},
+        {"no interval known: never broken",
+         points({0, 1e9}),
+         std::numeric_limits<double>::infinity(),
+         {{0, 2}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LineRuns(c.points, c.maxGap), c.runs) << c.name;
+}
+
+TEST(TrendRange, theBreakGapIsThreeIntervalsAndNoLessThanTwoColumns) {
+    std::vector<Sample> samples = Every(1000, 100);
+    for (int n = 0; n < 100; ++n) samples.push_back(At(kStart + 400'000 + n * 1000, n));
+    TrendRange range;
+    range.setRange(kStart, kStart + 500'000);
+    range.rebuild(samples, 1000);  // columns of 500 ms
+    EXPECT_EQ(range.samplingInterval(), 1000);
+    EXPECT_EQ(range.lineBreakGap(), 3000);
+    // The pause of 301 s splits every series into two runs.
+    EXPECT_EQ(LineRuns(range.points(0), range.lineBreakGap()).size(), 2u);
+    range.rebuild(samples, 50);  // columns of 10 s: neighbouring points up to 20 s apart
+    EXPECT_EQ(range.lineBreakGap(), 20'000);
+    EXPECT_EQ(LineRuns(range.points(0), range.lineBreakGap()).size(), 2u);
+
+    TrendRange empty;
+    empty.rebuild({}, 1000);
+    EXPECT_EQ(empty.lineBreakGap(), std::numeric_limits<double>::infinity());
+    // While following, the interval follows the newest samples.
+    TrendRange following;
+    following.update({}, kStart);
+    following.rebuild({}, 1000);
+    const std::vector<Sample> live = Every(200, 50);
+    for (std::size_t n = 1; n <= live.size(); ++n)
+        ASSERT_TRUE(following.appendNewest(std::span(live).first(n)));
+    EXPECT_EQ(following.samplingInterval(), 200);
 }
 
 }  // namespace
