@@ -52,14 +52,22 @@ bool IsInstalledLocation(const QString& executableDir, const QString& installBin
     return canonical(executableDir) == canonical(installBinDir);
 }
 
-bool InstalledRun() {
+QStringList InstallBinFolders() {
+    QStringList folders{QStringLiteral("/usr/bin")};
 #ifdef QORBMS_INSTALL_BINDIR
-    if (!QCoreApplication::instance()) return false;
-    return IsInstalledLocation(QCoreApplication::applicationDirPath(),
-                               QStringLiteral(QORBMS_INSTALL_BINDIR));
-#else
-    return false;
+    if (const QString configured = QStringLiteral(QORBMS_INSTALL_BINDIR);
+        !folders.contains(configured))
+        folders.append(configured);
 #endif
+    return folders;
+}
+
+bool InstalledRun() {
+    if (!QCoreApplication::instance()) return false;
+    const QString here = QCoreApplication::applicationDirPath();
+    for (const QString& folder : InstallBinFolders())
+        if (IsInstalledLocation(here, folder)) return true;
+    return false;
 }
 
 QString DataDir() {

@@ -19,7 +19,11 @@ std::optional<QString> DataDirFromArguments(const QStringList& arguments);
 // prefix's bin folder. Decided by the place, not by whether the folder is writable (root can
 // write /usr/bin).
 bool IsInstalledLocation(const QString& executableDir, const QString& installBinDir);
-// IsInstalledLocation for this process and the prefix it was built for.
+// The folders an installed qorbms runs from: /usr/bin, where the package puts it whatever
+// build tree it was made from, and the bin folder of the prefix the build was configured for
+// (e.g. /usr/local/bin after `cmake --install`).
+QStringList InstallBinFolders();
+// IsInstalledLocation for this process and any of InstallBinFolders().
 bool InstalledRun();
 
 // An empty dir returns to the default.

@@ -92,6 +92,8 @@ TEST(InstalledLocationTest, onlyTheInstallBinFolderCounts) {
     for (const auto& c : cases)
         EXPECT_EQ(IsInstalledLocation(c.executableDir, c.installBin), c.installed)
             << c.executableDir.toStdString() << " vs " << c.installBin.toStdString();
+    // The package installs into /usr/bin whatever prefix its build tree was configured for.
+    EXPECT_TRUE(InstallBinFolders().contains("/usr/bin"));
     // The test executable lives in the build tree.
     EXPECT_FALSE(InstalledRun());
 }
