@@ -222,20 +222,12 @@
         <translation>Port voltage</translation>
     </message>
     <message>
-        <source>第【%1】个电压</source>
-        <translation>Voltage %1</translation>
-    </message>
-    <message>
         <source>充电电流</source>
         <translation>Charge</translation>
     </message>
     <message>
         <source>放电电流</source>
         <translation>Discharge</translation>
-    </message>
-    <message>
-        <source>第【%1】个温度</source>
-        <translation>Temperature %1</translation>
     </message>
     <message>
         <source>打开数据记录文件出错！</source>
@@ -316,10 +308,6 @@
     <message>
         <source>PACK  电  压</source>
         <translation>PACK voltage</translation>
-    </message>
-    <message>
-        <source>第【%1】节电芯</source>
-        <translation>Cell %1</translation>
     </message>
     <message>
         <source>查询 KB</source>
@@ -1076,6 +1064,182 @@
     <message>
         <source>KB备份失败，未写入KB：%1</source>
         <translation>K/B backup failed, K/B not written: %1</translation>
+    </message>
+    <message>
+        <source>第【1】个电压</source>
+        <translation>Voltage 1</translation>
+    </message>
+    <message>
+        <source>第【2】个电压</source>
+        <translation>Voltage 2</translation>
+    </message>
+    <message>
+        <source>第【3】个电压</source>
+        <translation>Voltage 3</translation>
+    </message>
+    <message>
+        <source>第【4】个电压</source>
+        <translation>Voltage 4</translation>
+    </message>
+    <message>
+        <source>第【5】个电压</source>
+        <translation>Voltage 5</translation>
+    </message>
+    <message>
+        <source>第【6】个电压</source>
+        <translation>Voltage 6</translation>
+    </message>
+    <message>
+        <source>第【7】个电压</source>
+        <translation>Voltage 7</translation>
+    </message>
+    <message>
+        <source>第【8】个电压</source>
+        <translation>Voltage 8</translation>
+    </message>
+    <message>
+        <source>第【9】个电压</source>
+        <translation>Voltage 9</translation>
+    </message>
+    <message>
+        <source>第【10】个电压</source>
+        <translation>Voltage 10</translation>
+    </message>
+    <message>
+        <source>第【11】个电压</source>
+        <translation>Voltage 11</translation>
+    </message>
+    <message>
+        <source>第【12】个电压</source>
+        <translation>Voltage 12</translation>
+    </message>
+    <message>
+        <source>第【13】个电压</source>
+        <translation>Voltage 13</translation>
+    </message>
+    <message>
+        <source>第【14】个电压</source>
+        <translation>Voltage 14</translation>
+    </message>
+    <message>
+        <source>第【15】个电压</source>
+        <translation>Voltage 15</translation>
+    </message>
+    <message>
+        <source>第【16】个电压</source>
+        <translation>Voltage 16</translation>
+    </message>
+    <message>
+        <source>第【1】个温度</source>
+        <translation>Temperature 1</translation>
+    </message>
+    <message>
+        <source>第【2】个温度</source>
+        <translation>Temperature 2</translation>
+    </message>
+    <message>
+        <source>第【3】个温度</source>
+        <translation>Temperature 3</translation>
+    </message>
+    <message>
+        <source>第【4】个温度</source>
+        <translation>Temperature 4</translation>
+    </message>
+    <message>
+        <source>第【5】个温度</source>
+        <translation>Temperature 5</translation>
+    </message>
+    <message>
+        <source>第【6】个温度</source>
+        <translation>Temperature 6</translation>
+    </message>
+    <message>
+        <source>第【7】个温度</source>
+        <translation>Temperature 7</translation>
+    </message>
+    <message>
+        <source>第【8】个温度</source>
+        <translation>Temperature 8</translation>
+    </message>
+    <message>
+        <source>第【1】节电芯</source>
+        <translation>Cell 1</translation>
+    </message>
+    <message>
+        <source>第【2】节电芯</source>
+        <translation>Cell 2</translation>
+    </message>
+    <message>
+        <source>第【3】节电芯</source>
+        <translation>Cell 3</translation>
+    </message>
+    <message>
+        <source>第【4】节电芯</source>
+        <translation>Cell 4</translation>
+    </message>
+    <message>
+        <source>第【5】节电芯</source>
+        <translation>Cell 5</translation>
+    </message>
+    <message>
+        <source>第【6】节电芯</source>
+        <translation>Cell 6</translation>
+    </message>
+    <message>
+        <source>第【7】节电芯</source>
+        <translation>Cell 7</translation>
+    </message>
+    <message>
+        <source>第【8】节电芯</source>
+        <translation>Cell 8</translation>
+    </message>
+    <message>
+        <source>第【9】节电芯</source>
+        <translation>Cell 9</translation>
+    </message>
+    <message>
+        <source>第【10】节电芯</source>
+        <translation>Cell 10</translation>
+    </message>
+    <message>
+        <source>第【11】节电芯</source>
+        <translation>Cell 11</translation>
+    </message>
+    <message>
+        <source>第【12】节电芯</source>
+        <translation>Cell 12</translation>
+    </message>
+    <message>
+        <source>第【13】节电芯</source>
+        <translation>Cell 13</translation>
+    </message>
+    <message>
+        <source>第【14】节电芯</source>
+        <translation>Cell 14</translation>
+    </message>
+    <message>
+        <source>第【15】节电芯</source>
+        <translation>Cell 15</translation>
+    </message>
+    <message>
+        <source>第【16】节电芯</source>
+        <translation>Cell 16</translation>
+    </message>
+    <message>
+        <source>上传K</source>
+        <translation>Read K</translation>
+    </message>
+    <message>
+        <source>上传B</source>
+        <translation>Read B</translation>
+    </message>
+    <message>
+        <source>上传SK</source>
+        <translation>Read SK</translation>
+    </message>
+    <message>
+        <source>上传SB</source>
+        <translation>Read SB</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "common/line_file.h"
 #include "protocol/field_table.h"
 #include "protocol/frame.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -33,7 +34,13 @@ struct AdcCell {
 // discharge current, temperatures 1..8.
 const std::array<AdcCell, kAdcCount>& AdcCells() noexcept;
 
-// The caption cells of a grid, row by row; an empty text is an empty cell.
+// The 27 counts as the page shows them, in answer order and keyed by AdcFields' names ("port",
+// "V1" ...): the caption above each count's cell ("端口电压", "第【1】个电压" ...), no unit,
+// the count as it is, and its column in the ADC log ("PackVADC", "CellVADC1" ...).
+std::span<const protocol::ValueDescription<AdcCounts>, kAdcCount> AdcDescriptions() noexcept;
+
+// The caption cells of a grid, row by row (the counts' captions from AdcDescriptions()); an
+// empty text is an empty cell.
 struct AdcGridLayout {
     int columns;
     int rows;
@@ -46,7 +53,8 @@ AdcGridLayout AdcGridCaptions(AdcGrid grid);
 // run. Periods beyond what a timer takes are held at the longest one.
 int AdcReadIntervalMs(QStringView text);
 
-// The 28 header fields: RecordTime, PackVADC, CellVADC1..16, ChgCADC, DisCADC, TempADC1..8.
+// The 28 header fields: RecordTime, then the counts' log columns: PackVADC, CellVADC1..16,
+// ChgCADC, DisCADC, TempADC1..8.
 QStringList AdcLogHeader();
 // A data line's fields: the time as hh:mm:ss, then the 27 cell texts back as integers (a
 // text that is not an integer gives 0).

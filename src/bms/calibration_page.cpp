@@ -84,10 +84,12 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
                               QOR_TEXT("bms", "采  样  值"), QOR_TEXT("bms", "上传 K 值"),
                               QOR_TEXT("bms", "下载 K 值")};
     for (int c = 0; c < 5; ++c) widgets::SetItemText(vkb_, 0, c, headers[c]);
-    widgets::SetItemText(vkb_, 1, 0, QOR_TEXT("bms", "PACK  电  压"));
-    for (int n = 1; n <= 16; ++n)
-        widgets::SetItemText(vkb_, n + 1, 0, QOR_TEXT("bms", "第【%1】节电芯"),
-                             {QString::number(n)});
+    // The voltages' rows, named as the read K values' descriptions name them (literals, so
+    // .data() ends in zero).
+    const auto described = KbDescriptions(KbForm::Long);
+    for (std::size_t i = 0; i < kVoltageKCount; ++i)
+        widgets::SetItemText(vkb_, static_cast<int>(i) + 1, 0,
+                             TrText{described[i].context, described[i].within.data()});
     vkb_->setGeometry(QRect(kVoltageGridPlace, widgets::StringGridExtent(vkb_)));
     vkb_->setContextMenuPolicy(Qt::ActionsContextMenu);
     vkb_->addActions({loadVK_, copyVK_});

@@ -6,6 +6,7 @@
 #include "protocol/codes.h"
 #include "protocol/frame.h"
 #include "protocol/tables.h"
+#include "protocol/tr_text.h"
 
 namespace qor::bms {
 
@@ -57,12 +58,12 @@ constexpr std::array<Field<KbBlock>, 4> kSegmentRows{{
     {"DischargeSB", kSegmentAt + 6, FieldType::I16, Current<&KbBlock::discharge, &CurrentKb::sb>()},
 }};
 
-template <std::size_t A, std::size_t B, std::size_t C, std::size_t D>
-constexpr std::array<Field<KbBlock>, A + B + C + D> Join(const std::array<Field<KbBlock>, A>& a,
-                                                         const std::array<Field<KbBlock>, B>& b,
-                                                         const std::array<Field<KbBlock>, C>& c,
-                                                         const std::array<Field<KbBlock>, D>& d) {
-    std::array<Field<KbBlock>, A + B + C + D> out{};
+template <typename Row, std::size_t A, std::size_t B, std::size_t C, std::size_t D>
+constexpr std::array<Row, A + B + C + D> Join(const std::array<Row, A>& a,
+                                              const std::array<Row, B>& b,
+                                              const std::array<Row, C>& c,
+                                              const std::array<Row, D>& d) {
+    std::array<Row, A + B + C + D> out{};
     std::size_t i = 0;
     for (const auto& f : a) out[i++] = f;
     for (const auto& f : b) out[i++] = f;
@@ -89,7 +90,104 @@ static_assert(kLongRows.size() * 2 == kKbBlockLongSize &&
                   kShortRows.size() * 2 == kKbBlockShortSize,
               "every value is two bytes, no gaps");
 
+using protocol::Shown;
+using Description = protocol::ValueDescription<KbBlock>;
+
+// The page's captions: the voltage grid's rows, the read rows of the current grids, the
+// temperature K's label and the inputs it stands for.
+constexpr std::string_view kReadVoltageK = QOR_TRANSLATE_NOOP("bms", "上传 K 值");
+constexpr std::array<std::string_view, kVoltageKCount> kVoltageCaptions{
+    QOR_TRANSLATE_NOOP("bms", "PACK  电  压"),   QOR_TRANSLATE_NOOP("bms", "第【1】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【2】节电芯"),  QOR_TRANSLATE_NOOP("bms", "第【3】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【4】节电芯"),  QOR_TRANSLATE_NOOP("bms", "第【5】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【6】节电芯"),  QOR_TRANSLATE_NOOP("bms", "第【7】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【8】节电芯"),  QOR_TRANSLATE_NOOP("bms", "第【9】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【10】节电芯"), QOR_TRANSLATE_NOOP("bms", "第【11】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【12】节电芯"), QOR_TRANSLATE_NOOP("bms", "第【13】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【14】节电芯"), QOR_TRANSLATE_NOOP("bms", "第【15】节电芯"),
+    QOR_TRANSLATE_NOOP("bms", "第【16】节电芯")};
+constexpr std::string_view kCharge = QOR_TRANSLATE_NOOP("bms", "充电电流");
+constexpr std::string_view kDischarge = QOR_TRANSLATE_NOOP("bms", "放电电流");
+constexpr std::string_view kReadK = QOR_TRANSLATE_NOOP("bms", "上传K");
+constexpr std::string_view kReadB = QOR_TRANSLATE_NOOP("bms", "上传B");
+constexpr std::string_view kReadSK = QOR_TRANSLATE_NOOP("bms", "上传SK");
+constexpr std::string_view kReadSB = QOR_TRANSLATE_NOOP("bms", "上传SB");
+constexpr std::string_view kTemperatureK = QOR_TRANSLATE_NOOP("bms", "               温度 K：");
+constexpr std::array<std::string_view, kTemperatureKCount> kTemperatureInputs{
+    QOR_TRANSLATE_NOOP("bms", "第【1】个温度"), QOR_TRANSLATE_NOOP("bms", "第【2】个温度"),
+    QOR_TRANSLATE_NOOP("bms", "第【3】个温度"), QOR_TRANSLATE_NOOP("bms", "第【4】个温度"),
+    QOR_TRANSLATE_NOOP("bms", "第【5】个温度"), QOR_TRANSLATE_NOOP("bms", "第【6】个温度"),
+    QOR_TRANSLATE_NOOP("bms", "第【7】个温度"), QOR_TRANSLATE_NOOP("bms", "第【8】个温度")};
+
+template <std::size_t I>
+Shown VoltageK(const KbBlock& b) {
+    return std::int64_t{b.voltageK[I]};
+}
+
+template <std::size_t I>
+Shown TemperatureK(const KbBlock& b) {
+    return std::int64_t{b.temperatureK[I]};
+}
+
+template <auto Direction, auto Value>
+Shown CurrentValue(const KbBlock& b) {
+    return std::int64_t{(b.*Direction).*Value};
+}
+
+template <std::size_t... I>
+constexpr std::array<Description, sizeof...(I)> VoltageValues(std::index_sequence<I...>) {
+    return {Description{kVoltageNames[I], "bms", kReadVoltageK, "", &VoltageK<I>,
+                        kVoltageCaptions[I]}...};
+}
+
+template <std::size_t... I>
+constexpr std::array<Description, sizeof...(I)> TemperatureValues(std::index_sequence<I...>) {
+    return {Description{kTemperatureNames[I], "bms", kTemperatureK, "", &TemperatureK<I>,
+                        kTemperatureInputs[I]}...};
+}
+
+constexpr std::array<Description, 4> kCurrentValues{{
+    {"ChargeK", "bms", kReadK, "", &CurrentValue<&KbBlock::charge, &CurrentKb::k>, kCharge},
+    {"ChargeB", "bms", kReadB, "", &CurrentValue<&KbBlock::charge, &CurrentKb::b>, kCharge},
+    {"DischargeK", "bms", kReadK, "", &CurrentValue<&KbBlock::discharge, &CurrentKb::k>,
+     kDischarge},
+    {"DischargeB", "bms", kReadB, "", &CurrentValue<&KbBlock::discharge, &CurrentKb::b>,
+     kDischarge},
+}};
+constexpr std::array<Description, 4> kSegmentValues{{
+    {"ChargeSK", "bms", kReadSK, "", &CurrentValue<&KbBlock::charge, &CurrentKb::sk>, kCharge},
+    {"ChargeSB", "bms", kReadSB, "", &CurrentValue<&KbBlock::charge, &CurrentKb::sb>, kCharge},
+    {"DischargeSK", "bms", kReadSK, "", &CurrentValue<&KbBlock::discharge, &CurrentKb::sk>,
+     kDischarge},
+    {"DischargeSB", "bms", kReadSB, "", &CurrentValue<&KbBlock::discharge, &CurrentKb::sb>,
+     kDischarge},
+}};
+
+constexpr auto kLongValues =
+    Join(VoltageValues(std::make_index_sequence<kVoltageKCount>()), kCurrentValues, kSegmentValues,
+         TemperatureValues(std::make_index_sequence<kTemperatureKCount>()));
+constexpr auto kShortValues =
+    Join(VoltageValues(std::make_index_sequence<kVoltageKCount>()), kCurrentValues,
+         std::array<Description, 0>{},
+         TemperatureValues(std::make_index_sequence<kTemperatureKCount>()));
+
+// One description per row, under the row's name.
+template <std::size_t N>
+constexpr bool DescribesEveryRow(const std::array<Description, N>& values,
+                                 const std::array<Field<KbBlock>, N>& rows) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (values[i].key != rows[i].name) return false;
+    return true;
+}
+static_assert(DescribesEveryRow(kLongValues, kLongRows));
+static_assert(DescribesEveryRow(kShortValues, kShortRows));
+
 }  // namespace
+
+std::span<const protocol::ValueDescription<KbBlock>> KbDescriptions(KbForm form) noexcept {
+    if (form == KbForm::Long) return kLongValues;
+    return kShortValues;
+}
 
 std::optional<KbForm> KbFormOfLength(std::uint16_t length) noexcept {
     if (length == protocol::length::kKbLong) return KbForm::Long;

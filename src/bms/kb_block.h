@@ -15,6 +15,7 @@
 #include "protocol/answer.h"
 #include "protocol/codes.h"
 #include "protocol/field_table.h"
+#include "protocol/value_description.h"
 
 namespace qor::bms {
 
@@ -58,6 +59,14 @@ std::optional<KbForm> KbFormOfLength(std::uint16_t length) noexcept;
 // DischargeB, (long form: ChargeSK, ChargeSB, DischargeSK, DischargeSB,) TempK1..TempK8,
 // offsets from the block's first byte.
 std::span<const protocol::Field<KbBlock>> KbFields(KbForm form) noexcept;
+
+// The values of a form as the page "    校准模块    " shows the block read from the module, one
+// per row of KbFields(form), keyed by the row's name: the read K of each voltage (caption
+// "上传 K 值", within the row "PACK  电  压", "第【1】节电芯" ...), the read K, B (, SK, SB) of
+// each current (caption "上传K" ..., within the column "充电电流" or "放电电流") and the
+// temperature K ("温度 K：", within "第【1】个温度" ...). K unsigned, B signed; no unit, as
+// on the page.
+std::span<const protocol::ValueDescription<KbBlock>> KbDescriptions(KbForm form) noexcept;
 
 // The block in a form, every value as its low 16 bits.
 std::vector<std::uint8_t> EncodeKbBlock(const KbBlock& block, KbForm form);

@@ -37,10 +37,11 @@ const ReadItem* FindReadItem(std::string_view name);
 
 // The values of an answer to `request` as the window shows them, in the window's order, each
 // under its description (the feature cores' tables): delays in ms, capacity in Ah, the
-// version's build date as "yyyy.mm.dd", the clock as a time text and a weekday ... `kbLong`:
-// the module's calibration layout.
-std::vector<protocol::ShownValue> ShownValuesOf(std::uint8_t request, const protocol::Frame& answer,
-                                                bool kbLong);
+// version's build date as "yyyy.mm.dd", the clock as a time text and a weekday, the
+// calibration values in the layout the answer carries ... Each answer is decoded once,
+// through its binding.
+std::vector<protocol::ShownValue> ShownValuesOf(std::uint8_t request,
+                                                const protocol::Frame& answer);
 
 // One item read and described (for the clock also its drift against this host, for telemetry
 // the time of the answer); `json` holds the same values under their keys, in the same order.

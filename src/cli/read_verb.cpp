@@ -44,65 +44,42 @@ namespace {
 
 using protocol::ShownValue;
 
-// The answer's payload, from its first byte after the status byte (kAnswerPayloadOffset) on.
-std::span<const std::uint8_t> Bytes(const protocol::Frame& frame) {
-    return frame.bytes.first(frame.size);
-}
-
-// Rows the window shows as the raw numbers they are (calibration values, ADC counts): the
-// field's name is its caption.
-template <typename Record>
-std::vector<ShownValue> RawRows(std::span<const protocol::Field<Record>> rows, const Record& r) {
-    std::vector<ShownValue> out;
-    for (const protocol::Field<Record>& f : rows)
-        out.push_back({f.name, "cli", f.name, "", f.access.get(r)});
-    return out;
-}
-
 }  // namespace
 
-std::vector<ShownValue> ShownValuesOf(std::uint8_t request, const protocol::Frame& answer,
-                                      bool kbLong) {
+std::vector<ShownValue> ShownValuesOf(std::uint8_t request, const protocol::Frame& answer) {
     namespace c = protocol::code;
-    constexpr std::size_t at = protocol::kAnswerPayloadOffset;
     using protocol::ShowAll;
     switch (request) {
         case c::kTelemetry:
             return ShowAll(telemetry::TelemetryDescriptions(),
-                           telemetry::DecodeModuleTelemetry(answer));
+                           telemetry::kTelemetryAnswer.decode(answer).value);
         case c::kReadParameters:
             return ShowAll(bms::ParameterDescriptions(),
-                           bms::DecodeParameterReadResponse(answer).value);
+                           bms::kParametersAnswer.decode(answer).value);
         case c::kReadKb: {
-            const bms::KbForm form = kbLong ? bms::KbForm::Long : bms::KbForm::Short;
-            return RawRows(bms::KbFields(form), bms::DecodeKbBlock(Bytes(answer), form, at).value);
+            const bms::KbReading kb = bms::kKbAnswer.decode(answer).value;
+            return ShowAll(bms::KbDescriptions(kb.form), kb.block);
         }
-        case c::kVersion: {
-            const bool longForm = answer.length() == protocol::length::kVersionLong;
-            return ShowAll(bms::VersionDescriptions(longForm),
-                           bms::DecodeVersion(Bytes(answer), longForm, at).value);
-        }
+        case c::kVersion:
+            return ShowAll(
+                bms::VersionDescriptions(answer.length() != protocol::length::kVersionShort),
+                bms::kVersionAnswer.decode(answer).value);
         case c::kReadClock:
-            return ShowAll(bms::ClockDescriptions(),
-                           protocol::DecodeClockBlock(Bytes(answer), at).value);
+            return ShowAll(bms::ClockDescriptions(), protocol::kClockAnswer.decode(answer).value);
         case c::kReadDelays:
             return ShowAll(bms::DelayDescriptions(),
-                           bms::DecodeOverCurrentDelays(Bytes(answer), at).value);
+                           bms::kOverCurrentDelaysAnswer.decode(answer).value);
         case c::kReadRatedCapacity:
             return ShowAll(bms::CapacityDescriptions(),
-                           bms::DecodeRatedCapacity(Bytes(answer), at).value);
+                           bms::kRatedCapacityAnswer.decode(answer).value);
         case c::kAdc:
-            return RawRows<bms::AdcCounts>(bms::AdcFields(), bms::DecodeAdcResponse(answer).value);
-        case c::kReadSerial: {
-            serial_numbers::SerialField field{};
-            const auto bytes = Bytes(answer);
-            for (std::size_t i = 0; i < field.size() && at + i + 1 < bytes.size(); ++i)
-                field[i] = bytes[at + i];
-            return ShowAll(serial_numbers::SerialNumberDescriptions(), field);
-        }
+            return ShowAll(bms::AdcDescriptions(), bms::kAdcAnswer.decode(answer).value);
+        case c::kReadSerial:
+            return ShowAll(serial_numbers::SerialNumberDescriptions(),
+                           serial_numbers::kSerialNumberAnswer.decode(answer).value);
         case c::kExitHistory:
             return ShowAll(bms::RunHistoryDescriptions(),
-                           bms::DecodeRunHistory(Bytes(answer), at).value);
+                           bms::kRunHistoryAnswer.decode(answer).value);
         default:
             return {};
     }
@@ -119,10 +96,9 @@ ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
             {"time", "telemetry", telemetry::kRecordTimeCaption, "",
              QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString()});
     }
-    for (ShownValue& v : ShownValuesOf(item.request, frame, link.session().state.KbFormatLong == 1))
-        r.values.push_back(std::move(v));
+    for (ShownValue& v : ShownValuesOf(item.request, frame)) r.values.push_back(std::move(v));
     if (item.request == protocol::code::kReadClock) {
-        const auto block = protocol::DecodeClockBlock(Bytes(frame), protocol::kAnswerPayloadOffset);
+        const auto block = protocol::kClockAnswer.decode(frame);
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())
@@ -156,8 +132,7 @@ std::string KbFileAfterRead(const bms::KbBlock& block, bms::KbForm form) {
 
 // The file -o asks for, in the window's format: kExitOk when written, otherwise the exit
 // code and a message.
-Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::string& path,
-                      ModuleLink& link) {
+Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::string& path) {
     const protocol::Frame frame = answer.view();
     std::string bytes;
     if (item.request == protocol::code::kReadParameters) {
@@ -166,13 +141,10 @@ Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::st
             return {kExitRefused, "the answer does not hold 48 parameters", {}, 0};
         bytes = bms::EncodeBmsFile(decoded.value);
     } else if (item.request == protocol::code::kReadKb) {
-        const bms::KbForm form =
-            link.session().state.KbFormatLong == 1 ? bms::KbForm::Long : bms::KbForm::Short;
-        const auto decoded = bms::DecodeKbBlock(std::span(frame.bytes.data(), frame.size), form,
-                                                protocol::kAnswerPayloadOffset);
+        const auto decoded = bms::kKbAnswer.decode(frame);
         if (!decoded.complete())
             return {kExitRefused, "the answer does not hold a calibration block", {}, 0};
-        bytes = KbFileAfterRead(decoded.value, form);
+        bytes = KbFileAfterRead(decoded.value.block, decoded.value.form);
     } else {
         return {kExitUsage,
                 std::string("-o is for params (.bms) and kb (.kb), not ") + item.name,
@@ -255,7 +227,7 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     const ItemRead r = ReadOne(link, item);
     if (!r.answer.ok()) return Fail(err, r.answer);
     if (!a.file.empty()) {
-        const Outcome written = WriteReadFile(item, r.answer, a.file, link);
+        const Outcome written = WriteReadFile(item, r.answer, a.file);
         if (!written.ok()) {
             err << "qorbms: " << written.message << "\n";
             return written.exit;

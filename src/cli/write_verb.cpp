@@ -79,8 +79,8 @@ std::vector<ShownValue> SwitchState(std::string_view key, bool on) {
 }
 
 // The answer to `request` as `read` shows it.
-std::vector<ShownValue> ReadBackOf(ModuleLink& link, std::uint8_t request, const Outcome& back) {
-    return ShownValuesOf(request, back.view(), link.session().state.KbFormatLong == 1);
+std::vector<ShownValue> ReadBackOf(std::uint8_t request, const Outcome& back) {
+    return ShownValuesOf(request, back.view());
 }
 
 std::string ValuesText(const std::vector<ShownValue>& values) {
@@ -166,7 +166,7 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
     const QDateTime expected = wantedTime.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
     const QDateTime shown = TimeOf(read.value);
     const std::vector<ShownValue> written = protocol::ShowAll(bms::ClockDescriptions(), *wanted);
-    const std::vector<ShownValue> readBack = ReadBackOf(link, protocol::code::kReadClock, back);
+    const std::vector<ShownValue> readBack = ReadBackOf(protocol::code::kReadClock, back);
     const bool sameDay = shown.isValid() && shown.date() == wantedTime.date();
     if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2 ||
         (sameDay && read.value.weekday != wanted->weekday))
@@ -225,15 +225,13 @@ int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& r
     if (!read.complete() || read.value.form != form ||
         bms::EncodeKbBlock(read.value.block, form) != payload)
         return Differs(err, "calibration values", "the file", "other values");
-    // Keyed as `read kb`: the block the file gave and the block read back.
-    std::vector<ShownValue> written;
-    for (const protocol::Field<bms::KbBlock>& f : bms::KbFields(form))
-        written.push_back({f.name, "cli", f.name, "", f.access.get(*block)});
+    // Described as `read kb`: the block the file gave and the block read back.
     if (!report.json) {
         report.out << "ok\n";
         return kExitOk;
     }
-    return report.done(written, ReadBackOf(link, protocol::code::kReadKb, back));
+    return report.done(protocol::ShowAll(bms::KbDescriptions(form), *block),
+                       protocol::ShowAll(bms::KbDescriptions(form), read.value.block));
 }
 
 // The window's check of typed values failed: its message, exit 2, nothing sent.
@@ -275,7 +273,7 @@ int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, const Repor
     if (!delays.complete() || shown != wrote)
         return Differs(err, "delays", Join(wrote), Join(shown));
     return report.done(protocol::ShowAll(bms::DelayDescriptions(), *read.value),
-                       ReadBackOf(link, protocol::code::kReadDelays, back));
+                       ReadBackOf(protocol::code::kReadDelays, back));
 }
 
 int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
@@ -295,7 +293,7 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Rep
         return Differs(err, "rated capacity", wrote.toStdString() + " Ah",
                        shown.toStdString() + " Ah");
     return report.done(protocol::ShowAll(bms::CapacityDescriptions(), *read.value),
-                       ReadBackOf(link, protocol::code::kReadRatedCapacity, back));
+                       ReadBackOf(protocol::code::kReadRatedCapacity, back));
 }
 
 int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
@@ -325,7 +323,7 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Repor
     };
     if (shown != wrote) return Differs(err, "serial number", utf8(wrote), utf8(shown));
     return report.done(protocol::ShowAll(serial_numbers::SerialNumberDescriptions(), field),
-                       ReadBackOf(link, protocol::code::kReadSerial, back));
+                       ReadBackOf(protocol::code::kReadSerial, back));
 }
 
 // The range a value of the command line must lie in; the window keeps its own parsing.

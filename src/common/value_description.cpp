@@ -32,7 +32,10 @@ QString CaptionText(const char* context, std::string_view caption) {
 }
 
 QString ShownLine(const ShownValue& v) {
-    QString line = CaptionText(v.context, v.caption) + QStringLiteral(": ") + ShownText(v.value);
+    QString line = CaptionText(v.context, v.caption);
+    if (!v.within.empty())
+        line += QStringLiteral(" (") + CaptionText(v.context, v.within) + QLatin1Char(')');
+    line += QStringLiteral(": ") + ShownText(v.value);
     if (!v.unit.empty()) line += QLatin1Char(' ') + Tr(v.context, v.unit);
     return line;
 }

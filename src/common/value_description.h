@@ -22,7 +22,8 @@ QString ShownText(const Shown& value);
 // The caption in the current language, without the trailing "：" a label carries.
 QString CaptionText(const char* context, std::string_view caption);
 
-// "<caption>: <value> <unit>", the form the command line prints.
+// "<caption>: <value> <unit>", the form the command line prints; "<caption> (<within>): ..."
+// for a value its caption names only within a grid column, row or input.
 QString ShownLine(const ShownValue& v);
 
 // A typed value with or without its unit: "300", "300ms", "300 mS" and "300【mS】" all give

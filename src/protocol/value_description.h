@@ -30,7 +30,19 @@ struct ValueDescription {
     std::string_view caption;  // the window's caption, Chinese source text
     std::string_view unit;     // the window's unit text ("【mS】"); empty when none
     Shown (*show)(const Record&);
+    // The caption of the grid column, row or input the value stands in, when the caption
+    // alone names it only on its page ("PACK  电  压" for the K under "上传 K 值", "充电电流"
+    // for the K in row "上传K"); same context; empty when the caption says it all.
+    std::string_view within = {};
+    // The value's column in the window's CSV log when it is not `key` ("PackVADC").
+    std::string_view csvColumn = {};
 };
+
+// The CSV log's column name of a described value.
+template <typename Record>
+constexpr std::string_view CsvColumn(const ValueDescription<Record>& d) noexcept {
+    return d.csvColumn.empty() ? d.key : d.csvColumn;
+}
 
 // One described value of one record, ready to print.
 struct ShownValue {
@@ -39,6 +51,7 @@ struct ShownValue {
     std::string_view caption;
     std::string_view unit;
     Shown value;
+    std::string_view within = {};  // as ValueDescription::within
 };
 
 template <typename Record, std::size_t N>
@@ -47,7 +60,7 @@ std::vector<ShownValue> ShowAll(std::span<const ValueDescription<Record>, N> row
     std::vector<ShownValue> out;
     out.reserve(rows.size());
     for (const ValueDescription<Record>& d : rows)
-        out.push_back({d.key, d.context, d.caption, d.unit, d.show(r)});
+        out.push_back({d.key, d.context, d.caption, d.unit, d.show(r), d.within});
     return out;
 }
 

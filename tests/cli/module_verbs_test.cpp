@@ -13,9 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +130,95 @@ TEST_F(ModuleVerbsTest, readPrintsTheAnswersFieldsAsOneJsonObject) {
     ASSERT_EQ(adc.exit, 0) << adc.err;
     EXPECT_TRUE(QByteArray::fromStdString(adc.out).startsWith("RecordTime,PackVADC,")) << adc.out;
     EXPECT_EQ(run({"read", "kb", "--csv"}).exit, 2);
+}
+
+// The keys of a flat JSON object in the order they were printed.
+std::vector<std::string> KeysInOrder(const std::string& json) {
+    std::vector<std::string> keys;
+    static const QRegularExpression key(QStringLiteral("\"([^\"]+)\":"));
+    for (const QRegularExpressionMatch& m : key.globalMatch(QString::fromStdString(json)))
+        keys.push_back(m.captured(1).toStdString());
+    return keys;
+}
+
+std::vector<std::string> Numbered(const std::string& stem, int first, int last) {
+    std::vector<std::string> names;
+    for (int n = first; n <= last; ++n) names.push_back(stem + std::to_string(n));
+    return names;
+}
+
+// `read kb` and `read adc` print the captions of the pages "    校准模块    " and
+// "    ADC参数    " (no unit, as there); their JSON keys stay the field tables' names, in the
+// block's order, for both calibration layouts.
+TEST_F(ModuleVerbsTest, readKbAndAdcShowThePagesCaptionsUnderUnchangedKeys) {
+    std::vector<std::string> shortKeys{"PackK"};
+    for (const std::string& k : Numbered("CellK", 1, 16)) shortKeys.push_back(k);
+    for (const char* k : {"ChargeK", "ChargeB", "DischargeK", "DischargeB"}) shortKeys.push_back(k);
+    std::vector<std::string> longKeys = shortKeys;
+    for (const char* k : {"ChargeSK", "ChargeSB", "DischargeSK", "DischargeSB"})
+        longKeys.push_back(k);
+    for (const std::string& k : Numbered("TempK", 1, 8)) {
+        shortKeys.push_back(k);
+        longKeys.push_back(k);
+    }
+    const struct {
+        bool kbLong;
+        const std::vector<std::string>& keys;
+        std::vector<const char*> lines;
+    } forms[] = {
+        {true,
+         longKeys,
+         {"上传 K 值 (PACK  电  压): 10020\n", "上传 K 值 (第【16】节电芯): 40000\n",
+          "上传K (充电电流): 10100\n", "上传B (充电电流): -7\n", "上传B (放电电流): 12\n",
+          "上传SK (放电电流): 10030\n", "上传SB (充电电流): -6\n",
+          "温度 K (第【8】个温度): 9990\n"}},
+        {false,
+         shortKeys,
+         {"上传 K 值 (PACK  电  压): 10020\n", "上传K (充电电流): 10100\n",
+          "上传B (放电电流): 12\n", "温度 K (第【1】个温度): 10000\n"}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.kbLong ? "long" : "short");
+        sim::SimOptions options;
+        options.kbLong = form.kbLong;
+        startModule(options);
+        module->withState([](sim::ModuleState& s) {
+            s.kbBlock.voltageK.fill(10000);
+            s.kbBlock.voltageK[0] = 10020;
+            s.kbBlock.voltageK[16] = 40000;
+            s.kbBlock.charge = {10100, -7, 10000, -6};
+            s.kbBlock.discharge = {10000, 12, 10030, 0};
+            s.kbBlock.temperatureK.fill(10000);
+            s.kbBlock.temperatureK[7] = 9990;
+        });
+        const VerbRun text = run({"read", "kb"});
+        ASSERT_EQ(text.exit, 0) << text.err;
+        for (const char* line : form.lines)
+            EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+        EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), long(form.keys.size()));
+        EXPECT_EQ(text.out.find("SK") != std::string::npos, form.kbLong) << text.out;
+        const VerbRun json = run({"read", "kb", "--json"});
+        ASSERT_EQ(json.exit, 0) << json.err;
+        EXPECT_EQ(KeysInOrder(json.out), form.keys) << json.out;
+    }
+
+    const VerbRun adc = run({"read", "adc"});
+    ASSERT_EQ(adc.exit, 0) << adc.err;
+    std::vector<std::string> captions{"端口电压"};
+    for (int n = 1; n <= 16; ++n) captions.push_back("第【" + std::to_string(n) + "】个电压");
+    captions.insert(captions.end(), {"充电电流", "放电电流"});
+    for (int n = 1; n <= 8; ++n) captions.push_back("第【" + std::to_string(n) + "】个温度");
+    std::vector<std::string> printed;
+    static const QRegularExpression line(QStringLiteral("^(.+): \\d+$"),
+                                         QRegularExpression::MultilineOption);
+    for (const QRegularExpressionMatch& m : line.globalMatch(QString::fromStdString(adc.out)))
+        printed.push_back(m.captured(1).toStdString());
+    EXPECT_EQ(printed, captions) << adc.out;
+    std::vector<std::string> adcKeys{"port"};
+    for (const std::string& k : Numbered("V", 1, 16)) adcKeys.push_back(k);
+    adcKeys.insert(adcKeys.end(), {"charge", "discharge"});
+    for (const std::string& k : Numbered("T", 1, 8)) adcKeys.push_back(k);
+    EXPECT_EQ(KeysInOrder(run({"read", "adc", "--json"}).out), adcKeys);
 }
 
 TEST_F(ModuleVerbsTest, readWritesTheWindowsFileFormats) {

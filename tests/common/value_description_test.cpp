@@ -50,6 +50,13 @@ TEST(ValueDescriptionTest, aLineHasTheCaptionWithoutItsColonTheValueAndTheUnit) 
     EXPECT_EQ(ShownLine(delay), QStringLiteral("2C充电电流保护延时: 300 【mS】"));
     const ShownValue date{"buildDate", "bms", "编译时间", "", std::string("2014.12.05")};
     EXPECT_EQ(ShownLine(date), QStringLiteral("编译时间: 2014.12.05"));
+    // A caption that names the value only within its grid column or row says which.
+    ShownValue k{"ChargeK", "bms", "上传K", "", std::int64_t{10100}};
+    k.within = "充电电流";
+    EXPECT_EQ(ShownLine(k), QStringLiteral("上传K (充电电流): 10100"));
+    ShownValue tempK{"TempK1", "bms", "               温度 K：", "", std::int64_t{10000}};
+    tempK.within = "第【1】个温度";
+    EXPECT_EQ(ShownLine(tempK), QStringLiteral("温度 K (第【1】个温度): 10000"));
 }
 
 TEST(OrderedJsonTest, keysStayInTheOrderTheyWereInserted) {
