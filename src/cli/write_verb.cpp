@@ -159,8 +159,7 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
     const QDateTime sentAt = QDateTime::currentDateTime();
     const Outcome back = link.command(protocol::code::kReadClock);
     if (!back.ok()) return Fail(err, back);
-    const auto read = protocol::DecodeClockBlock(std::span(back.frame.data(), back.size),
-                                                 protocol::kAnswerPayloadOffset);
+    const auto read = DecodeAnswer(protocol::kClockAnswer, back);
     // The module's clock went on ticking since it was set; on the same day it keeps the
     // weekday it was given.
     const QDateTime expected = wantedTime.addSecs(sentAt.secsTo(QDateTime::currentDateTime()));
@@ -180,7 +179,7 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
 QString ModuleSerialText(ModuleLink& link) {
     const Outcome answer = link.command(protocol::code::kReadSerial);
     if (!answer.ok()) return {};
-    const auto decoded = serial_numbers::DecodeSerialAnswer(answer.view());
+    const auto decoded = DecodeAnswer(serial_numbers::kSerialNumberAnswer, answer);
     if (!decoded.complete()) return {};
     return common::FromGbk(
         QByteArray::fromStdString(serial_numbers::SerialFieldText(decoded.value)));
@@ -266,8 +265,7 @@ int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, const Repor
     if (!ack.ok()) return Fail(err, ack);
     const Outcome back = link.command(protocol::code::kReadDelays);
     if (!back.ok()) return Fail(err, back);
-    const auto delays = bms::DecodeOverCurrentDelays(std::span(back.frame.data(), back.size),
-                                                     protocol::kAnswerPayloadOffset);
+    const auto delays = DecodeAnswer(bms::kOverCurrentDelaysAnswer, back);
     const std::array<QString, 4> wrote = bms::DelayTexts(*read.value);
     const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
     if (!delays.complete() || shown != wrote)
@@ -285,8 +283,7 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Rep
     if (!ack.ok()) return Fail(err, ack);
     const Outcome back = link.command(protocol::code::kReadRatedCapacity);
     if (!back.ok()) return Fail(err, back);
-    const auto capacity = bms::DecodeRatedCapacity(std::span(back.frame.data(), back.size),
-                                                   protocol::kAnswerPayloadOffset);
+    const auto capacity = DecodeAnswer(bms::kRatedCapacityAnswer, back);
     const QString wrote = bms::CapacityText(*read.value);
     const QString shown = bms::CapacityText(capacity.value);
     if (!capacity.complete() || shown != wrote)
@@ -312,12 +309,9 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Repor
     const Outcome back = link.command(protocol::code::kReadSerial);
     if (!back.ok()) return Fail(err, back);
     const std::string wrote = serial_numbers::SerialFieldText(field);
-    // The payload runs up to the checksum, the frame's last byte.
-    const std::size_t payloadSize = back.size > protocol::kAnswerPayloadOffset + 1
-                                        ? back.size - protocol::kAnswerPayloadOffset - 1
-                                        : 0;
-    const std::string shown = serial_numbers::SerialFieldText(
-        std::span(back.frame.data() + protocol::kAnswerPayloadOffset, payloadSize));
+    const auto readBack = DecodeAnswer(serial_numbers::kSerialNumberAnswer, back);
+    const std::string shown =
+        readBack.complete() ? serial_numbers::SerialFieldText(readBack.value) : std::string();
     const auto utf8 = [](const std::string& bytes) {
         return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
     };
