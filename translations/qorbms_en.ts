@@ -1243,6 +1243,377 @@
     </message>
 </context>
 <context>
+    <name>cli</name>
+    <message>
+        <source>无法写入 %1：%2</source>
+        <translation>cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>第 %1 个字符不是十六进制数字：&apos;%2&apos;</source>
+        <translation>not a hex digit at character %1: &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>十六进制数字的个数是奇数（%1）</source>
+        <translation>odd number of hex digits (%1)</translation>
+    </message>
+    <message>
+        <source>--last 只用于告警历史</source>
+        <translation>--last is for the alarm history only</translation>
+    </message>
+    <message>
+        <source>什么也没有擦除</source>
+        <translation>nothing erased</translation>
+    </message>
+    <message>
+        <source>数据库：%1 行在 Data.db 中等待下次运行</source>
+        <translation>database: %1 rows wait in Data.db for the next run</translation>
+    </message>
+    <message>
+        <source>%2 条记录中到达 %1 条；什么也没有擦除</source>
+        <translation>%1 of %2 records arrived; nothing erased</translation>
+    </message>
+    <message>
+        <source>%1 条记录在 %2 中，已在模块中擦除</source>
+        <translation>%1 records in %2, erased in the module</translation>
+    </message>
+    <message>
+        <source>%1 条记录在 %2 中</source>
+        <translation>%1 records in %2</translation>
+    </message>
+    <message>
+        <source>登录总线（地址 0）</source>
+        <translation>log in to the bus (address 0)</translation>
+    </message>
+    <message>
+        <source>退出登录（地址 0）</source>
+        <translation>log out (address 0)</translation>
+    </message>
+    <message>
+        <source>查询遥测</source>
+        <translation>telemetry query</translation>
+    </message>
+    <message>
+        <source>ADC 值</source>
+        <translation>ADC values</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>firmware version</translation>
+    </message>
+    <message>
+        <source>读取校准值</source>
+        <translation>read calibration values</translation>
+    </message>
+    <message>
+        <source>写入校准值</source>
+        <translation>write calibration values</translation>
+    </message>
+    <message>
+        <source>打开充电开关</source>
+        <translation>charge switch on</translation>
+    </message>
+    <message>
+        <source>关闭充电开关</source>
+        <translation>charge switch off</translation>
+    </message>
+    <message>
+        <source>打开放电开关</source>
+        <translation>discharge switch on</translation>
+    </message>
+    <message>
+        <source>关闭放电开关</source>
+        <translation>discharge switch off</translation>
+    </message>
+    <message>
+        <source>退出记录</source>
+        <translation>exit history</translation>
+    </message>
+    <message>
+        <source>写入历史计数</source>
+        <translation>write history counters</translation>
+    </message>
+    <message>
+        <source>读取序列号</source>
+        <translation>read serial number</translation>
+    </message>
+    <message>
+        <source>写入序列号</source>
+        <translation>write serial number</translation>
+    </message>
+    <message>
+        <source>写入容量与寿命计数</source>
+        <translation>write capacity and life counters</translation>
+    </message>
+    <message>
+        <source>读取 BMS 参数</source>
+        <translation>read BMS parameters</translation>
+    </message>
+    <message>
+        <source>读取全部历史告警记录</source>
+        <translation>read all history alarm records</translation>
+    </message>
+    <message>
+        <source>擦除历史告警记录</source>
+        <translation>erase history alarm records</translation>
+    </message>
+    <message>
+        <source>设置模块时钟</source>
+        <translation>set module clock</translation>
+    </message>
+    <message>
+        <source>读取自动保存的遥测记录</source>
+        <translation>read auto-saved telemetry records</translation>
+    </message>
+    <message>
+        <source>擦除自动保存的遥测记录</source>
+        <translation>erase auto-saved telemetry records</translation>
+    </message>
+    <message>
+        <source>打开蜂鸣器</source>
+        <translation>buzzer on</translation>
+    </message>
+    <message>
+        <source>关闭蜂鸣器</source>
+        <translation>buzzer off</translation>
+    </message>
+    <message>
+        <source>读取过流保护延时</source>
+        <translation>read over-current protection delays</translation>
+    </message>
+    <message>
+        <source>写入过流保护延时</source>
+        <translation>write over-current protection delays</translation>
+    </message>
+    <message>
+        <source>打开充电限流回路</source>
+        <translation>charge current-limit loop on</translation>
+    </message>
+    <message>
+        <source>关闭充电限流回路</source>
+        <translation>charge current-limit loop off</translation>
+    </message>
+    <message>
+        <source>读取模块时钟</source>
+        <translation>read module clock</translation>
+    </message>
+    <message>
+        <source>读取最近 N 条历史告警记录</source>
+        <translation>read the most recent N history alarm records</translation>
+    </message>
+    <message>
+        <source>写入额定容量</source>
+        <translation>write rated capacity</translation>
+    </message>
+    <message>
+        <source>读取额定容量</source>
+        <translation>read rated capacity</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1：未发送（未登录）</source>
+        <translation>%1: not sent (not logged in)</translation>
+    </message>
+    <message>
+        <source>无法打开：%1</source>
+        <translation>cannot open: %1</translation>
+    </message>
+    <message>
+        <source>无法写入帧记录 %1：%2</source>
+        <translation>cannot write the trace %1: %2</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>the port is not open</translation>
+    </message>
+    <message>
+        <source>未登录</source>
+        <translation>not logged in</translation>
+    </message>
+    <message>
+        <source>下一帧 %1</source>
+        <translation>the next frame %1</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 已断开：%2</source>
+        <translation>%1 went away: %2</translation>
+    </message>
+    <message>
+        <source>%1 上 %3 ms 内没有对 %2 的应答</source>
+        <translation>no answer on %1 to %2 within %3 ms</translation>
+    </message>
+    <message>
+        <source>数据库：又可以连接</source>
+        <translation>database: reachable again</translation>
+    </message>
+    <message>
+        <source>数据库：%1</source>
+        <translation>database: %1</translation>
+    </message>
+    <message>
+        <source>应答中没有 48 个参数</source>
+        <translation>the answer does not hold 48 parameters</translation>
+    </message>
+    <message>
+        <source>应答中没有校准块</source>
+        <translation>the answer does not hold a calibration block</translation>
+    </message>
+    <message>
+        <source>-o 只用于 params（.bms）和 kb（.kb），不用于 %1</source>
+        <translation>-o is for params (.bms) and kb (.kb), not %1</translation>
+    </message>
+    <message>
+        <source>--csv 只用于 telemetry 和 adc</source>
+        <translation>--csv is for telemetry and adc</translation>
+    </message>
+    <message>
+        <source>被 %1 停止</source>
+        <translation>stopped by %1</translation>
+    </message>
+    <message>
+        <source>无法同步 %1：%2</source>
+        <translation>cannot sync %1: %2</translation>
+    </message>
+    <message>
+        <source>无法把 %1 改名为 %2：%3</source>
+        <translation>cannot rename %1 to %2: %3</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
+        <translation>%1 / %2 records, %3 per second, %4 s left</translation>
+    </message>
+    <message>
+        <source>；%2 条记录中的 %1 条在 %3 中</source>
+        <translation>; %1 of %2 records are in %3</translation>
+    </message>
+    <message>
+        <source>没有输入密码；没有更改</source>
+        <translation>no password given; nothing changed</translation>
+    </message>
+    <message>
+        <source>新的维护密码：</source>
+        <translation>New maintenance password: </translation>
+    </message>
+    <message>
+        <source>密码至少需要 %1 个字符；没有更改</source>
+        <translation>a password needs at least %1 characters; nothing changed</translation>
+    </message>
+    <message>
+        <source>再输入一次：</source>
+        <translation>The same again: </translation>
+    </message>
+    <message>
+        <source>两次输入不同；没有更改</source>
+        <translation>the two entries differ; nothing changed</translation>
+    </message>
+    <message>
+        <source>维护密码已更改（%1）。</source>
+        <translation>The maintenance password is changed (%1).</translation>
+    </message>
+    <message>
+        <source>无法建立文件夹 %1</source>
+        <translation>cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>--database 须与 --record 同用</source>
+        <translation>--database goes with --record</translation>
+    </message>
+    <message>
+        <source>收到一个应答后被 %1 停止</source>
+        <translation>stopped by %1 after 1 answer</translation>
+    </message>
+    <message>
+        <source>收到 %2 个应答后被 %1 停止</source>
+        <translation>stopped by %1 after %2 answers</translation>
+    </message>
+    <message>
+        <source>；并非每个应答都能保存在 %1 和 Data.db 中</source>
+        <translation>; not every answer could be kept in %1 and Data.db</translation>
+    </message>
+    <message>
+        <source>；每个应答都在 %1 和 Data.db 中</source>
+        <translation>; every answer is in %1 and Data.db</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>ok</translation>
+    </message>
+    <message>
+        <source>模块没有接受%1：写入 %2，读回 %3</source>
+        <translation>the module did not take the %1: wrote %2, read back %3</translation>
+    </message>
+    <message>
+        <source>时钟</source>
+        <translation>clock</translation>
+    </message>
+    <message>
+        <source>%1 不是长格式校准文件（模块的格式）</source>
+        <translation>%1 is not a long calibration file (the module&apos;s layout)</translation>
+    </message>
+    <message>
+        <source>%1 不是短格式校准文件（模块的格式）</source>
+        <translation>%1 is not a short calibration file (the module&apos;s layout)</translation>
+    </message>
+    <message>
+        <source>无法把模块的校准值保存在 %1：%2；什么也没有写入</source>
+        <translation>cannot keep the module&apos;s calibration in %1: %2; nothing written</translation>
+    </message>
+    <message>
+        <source>写入前模块的校准值保存在 %1</source>
+        <translation>the module&apos;s calibration before the write is kept in %1</translation>
+    </message>
+    <message>
+        <source>校准值</source>
+        <translation>calibration values</translation>
+    </message>
+    <message>
+        <source>该文件</source>
+        <translation>the file</translation>
+    </message>
+    <message>
+        <source>其他值</source>
+        <translation>other values</translation>
+    </message>
+    <message>
+        <source>延时</source>
+        <translation>delays</translation>
+    </message>
+    <message>
+        <source>额定容量</source>
+        <translation>rated capacity</translation>
+    </message>
+    <message>
+        <source>序列号 &quot;0&quot; 不会写入</source>
+        <translation>the serial number &quot;0&quot; is not written</translation>
+    </message>
+    <message>
+        <source>序列号在 GBK 中有 %1 字节；最多 19 字节</source>
+        <translation>the serial number is %1 bytes in GBK; 19 at most</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>serial number</translation>
+    </message>
+    <message>
+        <source>%1 或以上</source>
+        <translation>%1 or more</translation>
+    </message>
+    <message>
+        <source>%1 必须是 %2，而不是 %3</source>
+        <translation>%1 must be %2, not %3</translation>
+    </message>
+</context>
+<context>
     <name>editions</name>
     <message>
         <source>关于程序</source>

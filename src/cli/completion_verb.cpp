@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/module_link.h"
+#include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "cli/verb_table.h"
 #include "common/whole_file.h"
@@ -105,23 +106,27 @@ std::string BashCompletion(std::span<const Verb> verbs) {
 
 namespace {
 
-void ConfigureCompletion(CLI::App& app, std::string& file) {
+void ConfigureCompletion(CLI::App& app, std::string& file, std::string& lang) {
     app.description("Prints the bash completion script of qorbms.");
     app.add_option("-o,--output", file, "write it to this file instead");
+    AddLangOption(app, lang);
 }
 
 }  // namespace
 
 void DescribeCompletion(CLI::App& app) {
     static std::string file;
-    ConfigureCompletion(app, file);
+    static std::string lang;
+    ConfigureCompletion(app, file, lang);
 }
 
 int RunCompletion(int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
     CLI::App app{"", "completion"};
     std::string file;
-    ConfigureCompletion(app, file);
+    std::string lang;
+    ConfigureCompletion(app, file, lang);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(lang);
     const std::string script = BashCompletion(Verbs());
     if (file.empty()) {
         out << script;
@@ -130,7 +135,7 @@ int RunCompletion(int argc, char** argv, std::istream&, std::ostream& out, std::
     const common::FileWriteResult written = common::ReplaceFileContents(
         QString::fromStdString(file), QByteArrayView(script.data(), qsizetype(script.size())));
     if (!written.ok) {
-        err << "qorbms completion: cannot write " << file << ": " << written.error.toStdString()
+        err << "qorbms completion: " << Say(QOR_TEXT("cli", "无法写入 %1：%2"), file, written.error)
             << "\n";
         return kExitLocalWrite;
     }

@@ -6,14 +6,16 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/field_decoders.h"
+#include "cli/message.h"
+#include "cli/module_verb.h"
 #include "cli/verb_parser.h"
+#include "common/tr.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
 #include "protocol/tables.h"
@@ -29,6 +31,7 @@ struct DecodeOptions {
     bool loggedOut = false;
     std::string hex;
     bool hexGiven = false;
+    std::string lang;
 };
 
 struct FoundFrame {
@@ -72,9 +75,8 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
         const int digit = HexDigit(c);
         if (digit < 0) {
-            std::ostringstream message;
-            message << "not a hex digit at character " << i + 1 << ": '" << c << "'";
-            return message.str();
+            return Say(QOR_TEXT("cli", "第 %1 个字符不是十六进制数字：'%2'"), i + 1,
+                       std::string(1, c));
         }
         ++digits;
         if (high < 0) {
@@ -85,9 +87,7 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
         }
     }
     if (high >= 0) {
-        std::ostringstream message;
-        message << "odd number of hex digits (" << digits << ")";
-        return message.str();
+        return Say(QOR_TEXT("cli", "十六进制数字的个数是奇数（%1）"), digits);
     }
     return std::nullopt;
 }
@@ -123,6 +123,7 @@ void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::str
                [&options](std::uint8_t b) { options.lastCode = b; });
     app.add_flag("--logged-out", options.loggedOut,
                  "validate as not logged in (default: logged in)");
+    AddLangOption(app, options.lang);
 }
 
 void JsonString(std::ostream& out, std::string_view text) {
@@ -184,15 +185,21 @@ void PrintJson(std::ostream& out, const FoundFrame& f) {
     out << "}}\n";
 }
 
-// key=value pairs; string field values JSON-quoted so blanks and quotes stay readable.
+// key=value pairs; string field values JSON-quoted so blanks and quotes stay readable. The
+// result text, the command name and the exit reason in the run's language (JSON keeps them
+// as the tool's source texts).
 void PrintText(std::ostream& out, const FoundFrame& f) {
     out << "offset=" << f.offset << " size=" << f.size << " address=" << unsigned{f.address}
-        << " code=" << Hex2(f.code) << " result=" << unsigned{f.result} << " text=" << f.text
-        << " name=" << f.name << " dispatched=" << (f.dispatched ? "yes" : "no");
+        << " code=" << Hex2(f.code) << " result=" << unsigned{f.result}
+        << " text=" << common::TrUtf8("protocol", f.text)
+        << " name=" << (f.name.empty() ? std::string() : common::TrUtf8("protocol", f.name))
+        << " dispatched=" << (f.dispatched ? "yes" : "no");
     for (const DecodedField& field : f.fields) {
         out << ' ' << field.name << '=';
         if (const auto* number = std::get_if<std::int64_t>(&field.value))
             out << *number;
+        else if (field.name == "lastExitReasonText")
+            JsonString(out, common::TrUtf8("records", std::get<std::string>(field.value)));
         else
             JsonString(out, std::get<std::string>(field.value));
     }
@@ -273,6 +280,7 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
     CLI::App app{"", "decode"};
     ConfigureDecode(app, options, hex);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(options.lang);
     for (const std::string& part : hex) options.hex += part + ' ';
     options.hexGiven = !hex.empty();
     if (!options.hexGiven)

@@ -60,8 +60,9 @@ int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ost
     HistoryArgs a;
     ConfigureHistory(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(a.link.lang, a.link.dataDir);
     if (a.autoSaved && a.last > 0) {
-        err << "qorbms history: --last is for the alarm history only\n";
+        err << "qorbms history: " << Say(QOR_TEXT("cli", "--last 只用于告警历史")) << "\n";
         return kExitUsage;
     }
     ModuleLink link(ResolveLink(a.link));
@@ -86,26 +87,31 @@ int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ost
         if (!error.isEmpty()) {
             // The CSV file holds the records; the module keeps them too.
             err << "qorbms: Data.db: " << error.toStdString() << "\n";
-            if (a.erase) err << "qorbms history: nothing erased\n";
+            if (a.erase)
+                err << "qorbms history: " << Say(QOR_TEXT("cli", "什么也没有擦除")) << "\n";
             return kExitLocalWrite;
         }
         forwarder->start();
         if (!forwarder->flush(10000))
-            err << "qorbms: database: " << forwarder->state().pending
-                << " rows wait in Data.db for the next run\n";
+            err << "qorbms: "
+                << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
+                       forwarder->state().pending)
+                << "\n";
     }
     if (a.erase) {
         // Only a transfer that delivered every record it announced is erased.
         if (r.records != r.total) {
-            err << "qorbms history: " << r.records << " of " << r.total
-                << " records arrived; nothing erased\n";
+            err << "qorbms history: "
+                << Say(QOR_TEXT("cli", "%2 条记录中到达 %1 条；什么也没有擦除"), r.records, r.total)
+                << "\n";
             return kExitRefused;
         }
         namespace c = protocol::code;
         const Outcome erased = link.command(a.autoSaved ? c::kEraseAutoRecords : c::kEraseHistory);
         if (!erased.ok()) return Fail(err, erased);
     }
-    out << r.records << " records in " << a.file << (a.erase ? ", erased in the module" : "")
+    out << (a.erase ? Say(QOR_TEXT("cli", "%1 条记录在 %2 中，已在模块中擦除"), r.records, a.file)
+                    : Say(QOR_TEXT("cli", "%1 条记录在 %2 中"), r.records, a.file))
         << "\n";
     return kExitOk;
 }

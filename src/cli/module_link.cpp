@@ -24,13 +24,68 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-// "read calibration values (0x07)": the command table's purpose of the request.
-std::string RequestName(std::uint8_t request) {
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", request);
-    const protocol::CommandInfo* info = protocol::FindCommand(request);
-    if (!info) return code;
-    return std::string(info->purpose) + " (" + code + ")";
+std::string CodeText(std::uint8_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", code);
+    return text;
+}
+
+namespace c = protocol::code;
+
+constexpr RequestPurpose kPurposes[] = {
+    {c::kLogin, QOR_TRANSLATE_NOOP("cli", "登录总线（地址 0）")},
+    {c::kLogout, QOR_TRANSLATE_NOOP("cli", "退出登录（地址 0）")},
+    {c::kTelemetry, QOR_TRANSLATE_NOOP("cli", "查询遥测")},
+    {c::kAdc, QOR_TRANSLATE_NOOP("cli", "ADC 值")},
+    {c::kVersion, QOR_TRANSLATE_NOOP("cli", "固件版本")},
+    {c::kReadKb, QOR_TRANSLATE_NOOP("cli", "读取校准值")},
+    {c::kWriteKb, QOR_TRANSLATE_NOOP("cli", "写入校准值")},
+    {c::kChargeOn, QOR_TRANSLATE_NOOP("cli", "打开充电开关")},
+    {c::kChargeOff, QOR_TRANSLATE_NOOP("cli", "关闭充电开关")},
+    {c::kDischargeOn, QOR_TRANSLATE_NOOP("cli", "打开放电开关")},
+    {c::kDischargeOff, QOR_TRANSLATE_NOOP("cli", "关闭放电开关")},
+    {c::kExitHistory, QOR_TRANSLATE_NOOP("cli", "退出记录")},
+    {c::kWriteRunHistory, QOR_TRANSLATE_NOOP("cli", "写入历史计数")},
+    {c::kReadSerial, QOR_TRANSLATE_NOOP("cli", "读取序列号")},
+    {c::kWriteSerial, QOR_TRANSLATE_NOOP("cli", "写入序列号")},
+    {c::kWriteLife, QOR_TRANSLATE_NOOP("cli", "写入容量与寿命计数")},
+    {c::kReadParameters, QOR_TRANSLATE_NOOP("cli", "读取 BMS 参数")},
+    {c::kReadHistory, QOR_TRANSLATE_NOOP("cli", "读取全部历史告警记录")},
+    {c::kEraseHistory, QOR_TRANSLATE_NOOP("cli", "擦除历史告警记录")},
+    {c::kSetClock, QOR_TRANSLATE_NOOP("cli", "设置模块时钟")},
+    {c::kReadAutoRecords, QOR_TRANSLATE_NOOP("cli", "读取自动保存的遥测记录")},
+    {c::kEraseAutoRecords, QOR_TRANSLATE_NOOP("cli", "擦除自动保存的遥测记录")},
+    {c::kBuzzerOn, QOR_TRANSLATE_NOOP("cli", "打开蜂鸣器")},
+    {c::kBuzzerOff, QOR_TRANSLATE_NOOP("cli", "关闭蜂鸣器")},
+    {c::kReadDelays, QOR_TRANSLATE_NOOP("cli", "读取过流保护延时")},
+    {c::kWriteDelays, QOR_TRANSLATE_NOOP("cli", "写入过流保护延时")},
+    {c::kCurrentLimitOn, QOR_TRANSLATE_NOOP("cli", "打开充电限流回路")},
+    {c::kCurrentLimitOff, QOR_TRANSLATE_NOOP("cli", "关闭充电限流回路")},
+    {c::kReadClock, QOR_TRANSLATE_NOOP("cli", "读取模块时钟")},
+    {c::kReadRecentHistory, QOR_TRANSLATE_NOOP("cli", "读取最近 N 条历史告警记录")},
+    {c::kWriteRatedCapacity, QOR_TRANSLATE_NOOP("cli", "写入额定容量")},
+    {c::kReadRatedCapacity, QOR_TRANSLATE_NOOP("cli", "读取额定容量")},
+};
+
+}  // namespace
+
+std::span<const RequestPurpose> RequestPurposes() noexcept {
+    return kPurposes;
+}
+
+Message RequestName(std::uint8_t request) {
+    for (const RequestPurpose& p : kPurposes)
+        if (p.request == request)
+            return Message(QOR_TEXT("cli", "%1 (%2)"),
+                           {Message(TrText{"cli", p.text}), CodeText(request)});
+    return CodeText(request);
+}
+
+namespace {
+
+// "读取校准值 (0x07)：未发送（未登录）".
+Message NotSent(std::uint8_t code) {
+    return Message(QOR_TEXT("cli", "%1：未发送（未登录）"), {RequestName(code)});
 }
 
 }  // namespace
@@ -70,7 +125,7 @@ Outcome ModuleLink::open() {
     QString error;
     if (!comm_->StartComm(&error)) {
         // The serial component's text names the port and the system's reason.
-        return {kExitPortError, "cannot open: " + error.toStdString(), {}, 0};
+        return {kExitPortError, Message(QOR_TEXT("cli", "无法打开：%1"), {error}), {}, 0};
     }
     opened_.start();
     if (!settings_.tracePath.isEmpty()) {
@@ -79,10 +134,11 @@ Outcome ModuleLink::open() {
             const std::string reason = traceFile_->errorString().toStdString();
             traceFile_.reset();
             comm_->StopComm();
-            return {kExitLocalWrite,
-                    "cannot write the trace " + settings_.tracePath.toStdString() + ": " + reason,
-                    {},
-                    0};
+            return {
+                kExitLocalWrite,
+                Message(QOR_TEXT("cli", "无法写入帧记录 %1：%2"), {settings_.tracePath, reason}),
+                {},
+                0};
         }
     }
     const auto stamp = [this] {
@@ -100,7 +156,8 @@ Outcome ModuleLink::open() {
         Received r;
         r.code = line.responseCode;
         r.result = line.resultCode;
-        r.text = std::string(line.name) + (line.name.empty() ? "" : " ") + std::string(line.text);
+        r.text = Message::Marked("protocol", line.name) + (line.name.empty() ? "" : " ") +
+                 Message::Marked("protocol", line.text);
         r.frame.assign(frame.bytes.begin(), frame.bytes.end());
         r.size = frame.size;
         inbox_.push_back(std::move(r));
@@ -134,7 +191,7 @@ void ModuleLink::addTrace(std::string line) {
 
 Outcome ModuleLink::login() {
     if (session_.toggleLogin() != protocol::LoginAction::LoginSent)
-        return {kExitRefused, "the port is not open", {}, 0};
+        return {kExitRefused, Message(QOR_TEXT("cli", "串口未打开")), {}, 0};
     Outcome out = await(protocol::code::kLoginAck, RequestName(protocol::code::kLogin));
     loggedIn_ = out.ok() && session_.state.LoggedIn;
     session_.selectAddress(settings_.address);
@@ -143,7 +200,7 @@ Outcome ModuleLink::login() {
 
 Outcome ModuleLink::logout() {
     if (session_.toggleLogin() != protocol::LoginAction::LogoutSent)
-        return {kExitRefused, "not logged in", {}, 0};
+        return {kExitRefused, Message(QOR_TEXT("cli", "未登录")), {}, 0};
     Outcome out = await(protocol::code::kLogoutAck, RequestName(protocol::code::kLogout));
     loggedIn_ = false;
     session_.selectAddress(settings_.address);
@@ -151,24 +208,20 @@ Outcome ModuleLink::logout() {
 }
 
 Outcome ModuleLink::command(std::uint8_t code) {
-    if (!session_.SendCommand(code))
-        return {kExitRefused, RequestName(code) + ": not sent (not logged in)", {}, 0};
+    if (!session_.SendCommand(code)) return {kExitRefused, NotSent(code), {}, 0};
     return await(protocol::code::Response(code), RequestName(code));
 }
 
 Outcome ModuleLink::request(std::uint8_t code, std::span<const std::uint8_t> payload) {
-    if (!session_.sendRequest(code, payload))
-        return {kExitRefused, RequestName(code) + ": not sent (not logged in)", {}, 0};
+    if (!session_.sendRequest(code, payload)) return {kExitRefused, NotSent(code), {}, 0};
     return await(protocol::code::Response(code), RequestName(code));
 }
 
 Outcome ModuleLink::next(std::uint8_t responseCode) {
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%02X", responseCode);
-    return await(responseCode, std::string("the next frame ") + code);
+    return await(responseCode, Message(QOR_TEXT("cli", "下一帧 %1"), {CodeText(responseCode)}));
 }
 
-Outcome ModuleLink::await(std::uint8_t responseCode, std::string_view requestName) {
+Outcome ModuleLink::await(std::uint8_t responseCode, const Message& requestName) {
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -183,13 +236,14 @@ Outcome ModuleLink::await(std::uint8_t responseCode, std::string_view requestNam
                 continue;  // another frame (a text message, an older answer)
             loop_ = nullptr;
             if (r.result != 0)
-                return {kExitRefused, std::string(requestName) + ": " + r.text, {}, 0};
+                return {
+                    kExitRefused, Message(QOR_TEXT("cli", "%1：%2"), {requestName, r.text}), {}, 0};
             return {kExitOk, {}, std::move(r.frame), r.size};
         }
         if (!lostReason_.isEmpty()) {
             loop_ = nullptr;
             return {kExitPortError,
-                    settings_.port.toStdString() + " went away: " + lostReason_.toStdString(),
+                    Message(QOR_TEXT("cli", "%1 已断开：%2"), {settings_.port, lostReason_}),
                     {},
                     0};
         }
@@ -198,8 +252,8 @@ Outcome ModuleLink::await(std::uint8_t responseCode, std::string_view requestNam
     }
     loop_ = nullptr;
     return {kExitNoAnswer,
-            "no answer on " + settings_.port.toStdString() + " to " + std::string(requestName) +
-                " within " + std::to_string(settings_.timeoutMs) + " ms",
+            Message(QOR_TEXT("cli", "%1 上 %3 ms 内没有对 %2 的应答"),
+                    {settings_.port, requestName, settings_.timeoutMs}),
             {},
             0};
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/message.h"
 #include "protocol/answer.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
@@ -49,7 +50,7 @@ struct LinkSettings {
 // that names what failed.
 struct Outcome {
     int exit = kExitOk;
-    std::string message;
+    Message message;
     // The answer as the session held it: the receive copy (kRxFrameSize bytes, zeros past
     // the frame) and the frame's size.
     std::vector<std::uint8_t> frame;
@@ -125,7 +126,7 @@ class ModuleLink {
         return r;
     }
 
-    Outcome await(std::uint8_t responseCode, std::string_view requestName);
+    Outcome await(std::uint8_t responseCode, const Message& requestName);
 
     LinkSettings settings_;
     protocol::ProtocolSession session_;
@@ -141,7 +142,7 @@ class ModuleLink {
     struct Received {
         std::uint8_t code = 0;
         std::uint8_t result = 0;
-        std::string text;  // command name and result text
+        Message text;  // command name and result text
         std::vector<std::uint8_t> frame;
         std::size_t size = 0;
     };
@@ -149,6 +150,17 @@ class ModuleLink {
     QEventLoop* loop_ = nullptr;  // the wait in progress
     QString lostReason_;
 };
+
+// What a request does, for the command line's messages ("读取校准值", in English "read
+// calibration values"): one row per request of the command table that the host sends, its
+// text marked in the context "cli"; its English is the command table's purpose.
+struct RequestPurpose {
+    std::uint8_t request;
+    const char* text;
+};
+std::span<const RequestPurpose> RequestPurposes() noexcept;
+// "读取校准值 (0x07)": the request's purpose and code; the code alone when it has none.
+Message RequestName(std::uint8_t request);
 
 // Whether `bytes` holds at least one whole frame (length and checksum right, the marker in
 // place): the response is complete and need not wait for silence.

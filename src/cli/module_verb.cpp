@@ -8,6 +8,8 @@
 
 #include "common/data_paths.h"
 #include "common/language.h"
+#include "common/tr.h"
+#include "common/value_description.h"
 #include "protocol/clock_block.h"
 #include "records/record_store.h"
 #include "serial/comm_settings.h"
@@ -30,16 +32,24 @@ void AddLinkOptions(CLI::App& app, LinkOptions& o) {
     app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
     app.add_option("--trace", o.trace,
                    "write every frame sent and received, with its time, to this file");
-    app.add_option("--lang", o.lang,
+    AddLangOption(app, o.lang);
+}
+
+void AddLangOption(CLI::App& app, std::string& lang) {
+    app.add_option("--lang", lang,
                    "language of the texts shown (default: [UI] lang of ParaSeting.ini, else zh); "
                    "files and JSON keys are the same in both")
         ->check(CLI::IsMember({"en", "zh"}));
 }
 
-LinkSettings ResolveLink(const LinkOptions& o) {
-    if (!o.dataDir.empty()) common::SetDataDir(QString::fromStdString(o.dataDir));
+void UseLanguage(const std::string& lang, const std::string& dataDir) {
+    if (!dataDir.empty()) common::SetDataDir(QString::fromStdString(dataDir));
     common::ApplyLanguage(common::StartupLanguage(
-        common::LanguageFromCode(QString::fromStdString(o.lang)), common::ParaSetingIniPath()));
+        common::LanguageFromCode(QString::fromStdString(lang)), common::ParaSetingIniPath()));
+}
+
+LinkSettings ResolveLink(const LinkOptions& o) {
+    UseLanguage(o.lang, o.dataDir);
     const serial::CommSettings stored = serial::ReadCommSettings(common::ParaSetingIniPath());
     LinkSettings s;
     // Without --port and without a remembered port, the first port present, as the window does.
@@ -66,8 +76,20 @@ std::optional<int> Connect(ModuleLink& link, std::ostream& err) {
 }
 
 int Fail(std::ostream& err, const Outcome& o) {
-    err << "qorbms: " << o.message << "\n";
+    err << "qorbms: " << o.message.shown() << "\n";
     return o.exit;
+}
+
+std::string HumanLine(const protocol::ShownValue& v) {
+    // The exit reason is a text the run-history core composes from its marked names.
+    if (v.key == "lastExitReasonText") {
+        if (const auto* text = std::get_if<std::string>(&v.value)) {
+            protocol::ShownValue shown = v;
+            shown.value = common::TrUtf8("records", *text);
+            return common::ShownLine(shown).toStdString();
+        }
+    }
+    return common::ShownLine(v).toStdString();
 }
 
 namespace {
@@ -116,9 +138,10 @@ std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::
                      [&err, last = QString()](const store::ForwarderState& state) mutable {
                          if (state.error == last) return;
                          last = state.error;
-                         err << "qorbms: database: "
-                             << (state.error.isEmpty() ? std::string("reachable again")
-                                                       : state.error.toStdString())
+                         err << "qorbms: "
+                             << (state.error.isEmpty()
+                                     ? Say(QOR_TEXT("cli", "数据库：又可以连接"))
+                                     : Say(QOR_TEXT("cli", "数据库：%1"), state.error))
                              << "\n";
                      });
     return forwarder;

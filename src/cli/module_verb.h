@@ -13,6 +13,7 @@
 #include "cli/field_decoders.h"
 #include "cli/module_link.h"
 #include "common/ordered_json.h"
+#include "protocol/value_description.h"
 
 namespace CLI {
 class App;
@@ -41,6 +42,12 @@ struct LinkOptions {
 };
 
 void AddLinkOptions(CLI::App& app, LinkOptions& o);
+// --lang en|zh alone, for the verbs that talk to no module.
+void AddLangOption(CLI::App& app, std::string& lang);
+
+// The language of the run's texts: `lang` ("en", "zh"), else [UI] lang of the data folder's
+// ParaSeting.ini, else Chinese. `dataDir`, when given, becomes the data folder first.
+void UseLanguage(const std::string& lang, const std::string& dataDir = {});
 
 // The link the options ask for, the settings of ParaSeting.ini filling the gaps. Sets the
 // data folder of --data-dir and the language of the run's texts (--lang, else the data
@@ -52,6 +59,10 @@ std::optional<int> Connect(ModuleLink& link, std::ostream& err);
 
 // Prints the outcome's message and gives its exit status.
 int Fail(std::ostream& err, const Outcome& o);
+
+// "<caption>: <value> <unit>" in the run's language, as the human output prints a value: a
+// composed text (the last exit's reason) in the run's language too; JSON keeps the source.
+std::string HumanLine(const protocol::ShownValue& v);
 
 // The decoded fields as one JSON object, in their order of decoding.
 QJsonObject FieldsObject(const std::vector<DecodedField>& fields);

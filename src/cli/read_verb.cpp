@@ -138,16 +138,17 @@ Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::st
     if (item.request == protocol::code::kReadParameters) {
         const auto decoded = bms::DecodeParameterReadResponse(frame);
         if (!decoded.complete())
-            return {kExitRefused, "the answer does not hold 48 parameters", {}, 0};
+            return {kExitRefused, Message(QOR_TEXT("cli", "应答中没有 48 个参数")), {}, 0};
         bytes = bms::EncodeBmsFile(decoded.value);
     } else if (item.request == protocol::code::kReadKb) {
         const auto decoded = bms::kKbAnswer.decode(frame);
         if (!decoded.complete())
-            return {kExitRefused, "the answer does not hold a calibration block", {}, 0};
+            return {kExitRefused, Message(QOR_TEXT("cli", "应答中没有校准块")), {}, 0};
         bytes = KbFileAfterRead(decoded.value.block, decoded.value.form);
     } else {
         return {kExitUsage,
-                std::string("-o is for params (.bms) and kb (.kb), not ") + item.name,
+                Message(QOR_TEXT("cli", "-o 只用于 params（.bms）和 kb（.kb），不用于 %1"),
+                        {item.name}),
                 {},
                 0};
     }
@@ -155,8 +156,10 @@ Outcome WriteReadFile(const ReadItem& item, const Outcome& answer, const std::st
     const common::FileWriteResult written =
         common::ReplaceFileContents(QString::fromStdString(path), bytes);
     if (!written.ok)
-        return {
-            kExitLocalWrite, "cannot write " + path + ": " + written.error.toStdString(), {}, 0};
+        return {kExitLocalWrite,
+                Message(QOR_TEXT("cli", "无法写入 %1：%2"), {path, written.error}),
+                {},
+                0};
     return {};
 }
 
@@ -215,10 +218,11 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     ReadArgs a;
     ConfigureRead(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(a.link.lang, a.link.dataDir);
     const ReadItem& item = *FindReadItem(a.what);
     if (a.csv && item.request != protocol::code::kTelemetry &&
         item.request != protocol::code::kAdc) {
-        err << "qorbms read: --csv is for telemetry and adc\n";
+        err << "qorbms read: " << Say(QOR_TEXT("cli", "--csv 只用于 telemetry 和 adc")) << "\n";
         return kExitUsage;
     }
 
@@ -229,8 +233,7 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     if (!a.file.empty()) {
         const Outcome written = WriteReadFile(item, r.answer, a.file);
         if (!written.ok()) {
-            err << "qorbms: " << written.message << "\n";
-            return written.exit;
+            return Fail(err, written);
         }
         // The file went to standard output: no text after its bytes.
         if (a.file == "-") return kExitOk;
@@ -240,8 +243,7 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     } else if (a.link.json) {
         PrintJson(out, r.json);
     } else {
-        for (const protocol::ShownValue& v : r.values)
-            out << common::ShownLine(v).toStdString() << "\n";
+        for (const protocol::ShownValue& v : r.values) out << HumanLine(v) << "\n";
     }
     return kExitOk;
 }

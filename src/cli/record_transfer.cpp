@@ -43,39 +43,41 @@ QString PartialName(const QString& file) {
                : file + QStringLiteral(".partial");
 }
 
+Message StoppedBy(int signal) {
+    return Message(QOR_TEXT("cli", "被 %1 停止"), {SignalName(signal)});
+}
+
 // A failed write into the partial file, with the system's reason.
 Outcome WriteFailure(const QFile& file) {
-    return {
-        kExitLocalWrite,
-        "cannot write " + file.fileName().toStdString() + ": " + file.errorString().toStdString(),
-        {},
-        0};
+    return {kExitLocalWrite,
+            Message(QOR_TEXT("cli", "无法写入 %1：%2"), {file.fileName(), file.errorString()}),
+            {},
+            0};
 }
 
 // The complete partial file becomes `target`: synced, then renamed over a regular (or missing)
 // file in one step, or copied into a device, FIFO or standard output ("-"), which are never
 // replaced. An error text, or empty.
-std::string Deliver(const QString& partial, const QString& target) {
+Message Deliver(const QString& partial, const QString& target) {
     const QByteArray name = QFile::encodeName(partial);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
         const std::string reason = std::strerror(errno);
         if (fd >= 0) ::close(fd);
-        return "cannot sync " + partial.toStdString() + ": " + reason;
+        return Message(QOR_TEXT("cli", "无法同步 %1：%2"), {partial, reason});
     }
     ::close(fd);
     const QByteArray targetName = QFile::encodeName(target);
     if (!IsSpecialTarget(target)) {
         if (::rename(name.constData(), targetName.constData()) != 0)
-            return "cannot rename " + partial.toStdString() + " to " + target.toStdString() + ": " +
-                   std::strerror(errno);
+            return Message(QOR_TEXT("cli", "无法把 %1 改名为 %2：%3"),
+                           {partial, target, std::strerror(errno)});
         return {};
     }
     const auto bytes = common::ReadWholeFile(partial);
-    if (!bytes) return "cannot read " + partial.toStdString();
+    if (!bytes) return Message(QOR_TEXT("cli", "无法读取 %1"), {partial});
     const common::FileWriteResult written = common::ReplaceFileContents(target, *bytes);
-    if (!written.ok)
-        return "cannot write " + target.toStdString() + ": " + written.error.toStdString();
+    if (!written.ok) return Message(QOR_TEXT("cli", "无法写入 %1：%2"), {target, written.error});
     QFile::remove(partial);
     return {};
 }
@@ -131,9 +133,7 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
         if (!frame.ok()) {
             const int signal = InterruptSignals::received();
             r.outcome =
-                signal == 0
-                    ? frame
-                    : Outcome{InterruptedExit(signal), "stopped by " + SignalName(signal), {}, 0};
+                signal == 0 ? frame : Outcome{InterruptedExit(signal), StoppedBy(signal), {}, 0};
             break;
         }
         const records::BatchApplied applied = decode(log, frame.view());
@@ -145,7 +145,7 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
         r.records += applied.rowsWritten;
         if (const int signal = InterruptSignals::received(); signal != 0 && !applied.complete) {
             // The rows that are in stay in the partial file.
-            r.outcome = {InterruptedExit(signal), "stopped by " + SignalName(signal), {}, 0};
+            r.outcome = {InterruptedExit(signal), StoppedBy(signal), {}, 0};
             break;
         }
         const std::size_t filled = r.records;
@@ -154,8 +154,10 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
             const double rate = seconds > 0 ? static_cast<double>(filled) / seconds : 0.0;
             const double left =
                 rate > 0 ? static_cast<double>(r.total - std::min(filled, r.total)) / rate : 0.0;
-            err << "\r" << filled << " / " << r.total << " records, " << static_cast<int>(rate)
-                << " per second, " << static_cast<int>(left) << " s left   " << std::flush;
+            err << "\r"
+                << Say(QOR_TEXT("cli", "%1 / %2 条记录，每秒 %3 条，还剩 %4 s"), filled, r.total,
+                       static_cast<int>(rate), static_cast<int>(left))
+                << "   " << std::flush;
         }
         if (applied.complete) {
             r.complete = true;
@@ -175,11 +177,10 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         TransferResult r;
-        r.outcome = {
-            kExitLocalWrite,
-            "cannot write " + partial.toStdString() + ": " + file.errorString().toStdString(),
-            {},
-            0};
+        r.outcome = {kExitLocalWrite,
+                     Message(QOR_TEXT("cli", "无法写入 %1：%2"), {partial, file.errorString()}),
+                     {},
+                     0};
         return r;
     }
     namespace c = protocol::code;
@@ -212,14 +213,14 @@ TransferResult RecordsToCsv(ModuleLink& link, bool autoSaved, int last, const QS
     }
     file.close();
     if (!r.complete) {
-        r.outcome.message += "; " + std::to_string(r.records) + " of " + std::to_string(r.total) +
-                             " records are in " + partial.toStdString();
+        r.outcome.message += Message(QOR_TEXT("cli", "；%2 条记录中的 %1 条在 %3 中"),
+                                     {r.records, r.total, partial});
         if (r.outcome.exit == kExitOk) r.outcome.exit = kExitRefused;
         return r;
     }
-    if (const std::string problem = Deliver(partial, target); !problem.empty()) {
+    if (Message problem = Deliver(partial, target); !problem.empty()) {
         r.complete = false;
-        r.outcome = {kExitLocalWrite, problem, {}, 0};
+        r.outcome = {kExitLocalWrite, std::move(problem), {}, 0};
     }
     return r;
 }

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/message.h"
 #include "cli/module_link.h"
+#include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/data_paths.h"
 #include "common/password.h"
@@ -19,11 +21,12 @@
 namespace qor::cli {
 namespace {
 
-void ConfigureSetPassword(CLI::App& app, std::string& dataDir) {
+void ConfigureSetPassword(CLI::App& app, std::string& dataDir, std::string& lang) {
     app.description(
         "Asks twice for the new password of the maintenance view (at least 8 characters) and\n"
         "stores a salted hash of it in ParaSeting.ini of the data folder.");
     app.add_option("--data-dir", dataDir, "the data folder (default: the executable's folder)");
+    AddLangOption(app, lang);
 }
 
 // Turns the terminal's echo off while it lives, when standard input is a terminal.
@@ -46,7 +49,7 @@ class NoEcho {
     bool active_ = false;
 };
 
-bool ReadSecret(std::istream& in, std::ostream& err, const char* prompt, std::string& out) {
+bool ReadSecret(std::istream& in, std::ostream& err, const std::string& prompt, std::string& out) {
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     if (terminal) err << prompt << std::flush;
     const bool got = static_cast<bool>(std::getline(in, out));
@@ -54,6 +57,8 @@ bool ReadSecret(std::istream& in, std::ostream& err, const char* prompt, std::st
     if (!out.empty() && out.back() == '\r') out.pop_back();
     return got;
 }
+
+constexpr TrText kNoPassword = QOR_TEXT("cli", "没有输入密码；没有更改");
 
 // Characters as a person counts them: code points, not UTF-8 bytes.
 qsizetype PasswordLength(const std::string& password) {
@@ -66,46 +71,49 @@ qsizetype PasswordLength(const std::string& password) {
 
 void DescribeSetPassword(CLI::App& app) {
     static std::string dataDir;
-    ConfigureSetPassword(app, dataDir);
+    static std::string lang;
+    ConfigureSetPassword(app, dataDir, lang);
 }
 
 int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
     std::string dataDir;
+    std::string lang;
     CLI::App app{"", "set-password"};
-    ConfigureSetPassword(app, dataDir);
+    ConfigureSetPassword(app, dataDir, lang);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
-    if (!dataDir.empty()) common::SetDataDir(QString::fromStdString(dataDir));
+    UseLanguage(lang, dataDir);
     const QString path = common::ParaSetingIniPath();
 
     std::string first;
     std::string second;
     {
         const NoEcho quiet;
-        if (!ReadSecret(in, err, "New maintenance password: ", first)) {
-            err << "qorbms set-password: no password given; nothing changed\n";
+        if (!ReadSecret(in, err, Say(QOR_TEXT("cli", "新的维护密码：")), first)) {
+            err << "qorbms set-password: " << Say(kNoPassword) << "\n";
             return 1;
         }
         if (PasswordLength(first) < kMinimumPasswordLength) {
-            err << "qorbms set-password: a password needs at least " << kMinimumPasswordLength
-                << " characters; nothing changed\n";
+            err << "qorbms set-password: "
+                << Say(QOR_TEXT("cli", "密码至少需要 %1 个字符；没有更改"), kMinimumPasswordLength)
+                << "\n";
             return 2;
         }
-        if (!ReadSecret(in, err, "The same again: ", second)) {
-            err << "qorbms set-password: no password given; nothing changed\n";
+        if (!ReadSecret(in, err, Say(QOR_TEXT("cli", "再输入一次：")), second)) {
+            err << "qorbms set-password: " << Say(kNoPassword) << "\n";
             return 1;
         }
     }
     if (first != second) {
-        err << "qorbms set-password: the two entries differ; nothing changed\n";
+        err << "qorbms set-password: " << Say(QOR_TEXT("cli", "两次输入不同；没有更改")) << "\n";
         return 1;
     }
     QString error;
     if (!common::MaintenancePassword::set(path, QString::fromUtf8(first.c_str()), &error)) {
-        err << "qorbms set-password: cannot write " << path.toStdString() << ": "
-            << error.toStdString() << "\n";
+        err << "qorbms set-password: " << Say(QOR_TEXT("cli", "无法写入 %1：%2"), path, error)
+            << "\n";
         return kExitLocalWrite;
     }
-    out << "The maintenance password is changed (" << path.toStdString() << ").\n";
+    out << Say(QOR_TEXT("cli", "维护密码已更改（%1）。"), path) << "\n";
     return 0;
 }
 

@@ -41,8 +41,8 @@ constexpr int kSnapshotFormat = 2;
 bool WriteText(const QString& path, const QByteArray& bytes, std::ostream& err) {
     const common::FileWriteResult written = common::ReplaceFileContents(path, bytes);
     if (!written.ok) {
-        err << "qorbms snapshot: cannot write " << path.toStdString() << ": "
-            << written.error.toStdString() << "\n";
+        err << "qorbms snapshot: " << Say(QOR_TEXT("cli", "无法写入 %1：%2"), path, written.error)
+            << "\n";
     }
     return written.ok;
 }
@@ -59,9 +59,10 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     SnapshotArgs a;
     ConfigureSnapshot(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(a.link.lang, a.link.dataDir);
     const QString dir = QString::fromStdString(a.dir);
     if (!QDir().mkpath(dir)) {
-        err << "qorbms snapshot: cannot make the folder " << a.dir << "\n";
+        err << "qorbms snapshot: " << Say(QOR_TEXT("cli", "无法建立文件夹 %1"), a.dir) << "\n";
         return kExitLocalWrite;
     }
     QElapsedTimer taken;
@@ -96,8 +97,9 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
                 snapshot.insert(name, r.json);
                 continue;
             }
-            // The item is missing; the snapshot goes on with the next one.
-            const QString reason = QString::fromStdString(r.answer.message);
+            // The item is missing; the snapshot goes on with the next one. The file gets the
+            // reason in Chinese whatever the run's language.
+            const QString reason = QString::fromStdString(r.answer.message.source());
             snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), reason}});
             if (r.answer.exit == kExitPortError) {
                 lostReason = reason;
@@ -119,10 +121,10 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
                 snapshot.insert(key, QJsonObject{{QStringLiteral("file"), file},
                                                  {QStringLiteral("records"), qint64(r.records)}});
             } else {
-                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"),
-                                                  QString::fromStdString(r.outcome.message)}});
+                const QString reason = QString::fromStdString(r.outcome.message.source());
+                snapshot.insert(key, QJsonObject{{QStringLiteral("missing"), reason}});
                 if (r.outcome.exit == kExitPortError) {
-                    lostReason = QString::fromStdString(r.outcome.message);
+                    lostReason = reason;
                     status = kExitPortError;
                 }
                 if (r.outcome.exit == kExitLocalWrite && status == kExitOk)

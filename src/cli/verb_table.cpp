@@ -13,8 +13,10 @@ namespace qor::cli {
 namespace {
 
 constexpr Verb kVerbs[] = {
+    // decode, set-password and completion tell their texts in the run's language: the
+    // translators need an application.
     {"decode", "[--json] HEX...", "every frame found in the bytes, decoded", &RunDecode,
-     VerbNeeds::kNothing, &DescribeDecode},
+     VerbNeeds::kApplication, &DescribeDecode},
     {"simulate", "[options]", "a virtual module on a new pseudo-terminal",
      [](int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
          return RunSimulate(argc, argv, out, err);
@@ -34,7 +36,7 @@ constexpr Verb kVerbs[] = {
      VerbNeeds::kModule, &DescribeHistory},
     {"snapshot", "-o DIR", "all the module tells, for a service ticket", &RunSnapshot,
      VerbNeeds::kModule, &DescribeSnapshot},
-    {"completion", "[-o FILE]", "a bash completion script", &RunCompletion, VerbNeeds::kNothing,
+    {"completion", "[-o FILE]", "a bash completion script", &RunCompletion, VerbNeeds::kApplication,
      &DescribeCompletion},
 };
 

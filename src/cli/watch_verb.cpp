@@ -64,6 +64,7 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     WatchArgs a;
     ConfigureWatch(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(a.link.lang, a.link.dataDir);
     const LinkOptions& o = a.link;
     const double every = a.every;
     const int count = a.count;
@@ -71,7 +72,7 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     const bool csv = a.csv;
 
     if (!record && !a.database.empty()) {
-        err << "qorbms watch: --database goes with --record\n";
+        err << "qorbms watch: " << Say(QOR_TEXT("cli", "--database 须与 --record 同用")) << "\n";
         return kExitUsage;
     }
     // After ResolveLink: it sets the data folder of --data-dir.
@@ -105,8 +106,10 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     // Whatever the server has not taken when the run ends waits in Data.db for the next run.
     const auto flushForwarder = [&forwarder, &err] {
         if (forwarder && !forwarder->flush(10000))
-            err << "qorbms: database: " << forwarder->state().pending
-                << " rows wait in Data.db for the next run\n";
+            err << "qorbms: "
+                << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
+                       forwarder->state().pending)
+                << "\n";
     };
     // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
     if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
@@ -119,9 +122,9 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         const Outcome answer = link.command(protocol::code::kTelemetry);
         if (!answer.ok()) {
             if (InterruptSignals::received() != 0) break;
-            err << "qorbms: " << answer.message << "\n";
+            const int exit = Fail(err, answer);
             flushForwarder();
-            return answer.exit;
+            return exit;
         }
         if (csv) {
             out << telemetry::TelemetryCsvLine(telemetry::RecordTimeNow(),
@@ -142,12 +145,15 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     recorder.reset();  // NoModule.csv and Data.db closed
     flushForwarder();
     if (const int signal = InterruptSignals::received(); signal != 0) {
-        err << "qorbms watch: stopped by " << SignalName(signal) << " after " << answers
-            << (answers == 1 ? " answer" : " answers");
+        err << "qorbms watch: "
+            << (answers == 1 ? Say(QOR_TEXT("cli", "收到一个应答后被 %1 停止"), SignalName(signal))
+                             : Say(QOR_TEXT("cli", "收到 %2 个应答后被 %1 停止"),
+                                   SignalName(signal), answers));
         if (record) {
-            err << "; "
-                << (storeFailed ? "not every answer could be kept in " : "every answer is in ")
-                << telemetry::TelemetryCsvPath(common::DataDir()).toStdString() << " and Data.db";
+            const QString csvPath = telemetry::TelemetryCsvPath(common::DataDir());
+            err << (storeFailed
+                        ? Say(QOR_TEXT("cli", "；并非每个应答都能保存在 %1 和 Data.db 中"), csvPath)
+                        : Say(QOR_TEXT("cli", "；每个应答都在 %1 和 Data.db 中"), csvPath));
         }
         err << "\n";
         if (storeFailed) return kExitLocalWrite;

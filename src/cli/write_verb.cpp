@@ -52,9 +52,9 @@ struct Report {
                 o.insert(QStringLiteral("readBack"), common::OrderedJson().insert(*readBack));
             out << o.compact().toStdString() << "\n";
         } else if (readBack) {
-            for (const ShownValue& v : *readBack) out << common::ShownLine(v).toStdString() << "\n";
+            for (const ShownValue& v : *readBack) out << HumanLine(v) << "\n";
         } else {
-            out << "ok\n";
+            out << Say(QOR_TEXT("cli", "完成")) << "\n";
         }
         return kExitOk;
     }
@@ -90,15 +90,15 @@ std::string ValuesText(const std::vector<ShownValue>& values) {
     return text;
 }
 
-int Usage(std::ostream& err, const std::string& text) {
-    err << "qorbms write: " << text << "\n";
+int Usage(std::ostream& err, const Message& text) {
+    err << "qorbms write: " << text.shown() << "\n";
     return kExitUsage;
 }
 
-int Differs(std::ostream& err, const std::string& what, const std::string& wrote,
-            const std::string& read) {
-    err << "qorbms: the module did not take the " << what << ": wrote " << wrote << ", read back "
-        << read << "\n";
+int Differs(std::ostream& err, const Message& what, const Message& wrote, const Message& read) {
+    err << "qorbms: "
+        << Message(QOR_TEXT("cli", "模块没有接受%1：写入 %2，读回 %3"), {what, wrote, read}).shown()
+        << "\n";
     return kExitRefused;
 }
 
@@ -169,7 +169,8 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
     const bool sameDay = shown.isValid() && shown.date() == wantedTime.date();
     if (!read.complete() || !shown.isValid() || std::abs(expected.secsTo(shown)) > 2 ||
         (sameDay && read.value.weekday != wanted->weekday))
-        return Differs(err, "clock", ValuesText(written), ValuesText(readBack));
+        return Differs(err, Message(QOR_TEXT("cli", "时钟")), ValuesText(written),
+                       ValuesText(readBack));
     return report.done(written, readBack);
 }
 
@@ -188,32 +189,36 @@ QString ModuleSerialText(ModuleLink& link) {
 int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
             std::ostream& err) {
     const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
-    if (!bytes) return Usage(err, "cannot read " + v[0]);
+    if (!bytes) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1"), {v[0]}));
     const QString serial = ModuleSerialText(link);
     // The module's answer tells its layout, and its block is kept before it is overwritten.
     const Outcome before = link.command(protocol::code::kReadKb);
     if (!before.ok()) return Fail(err, before);
     const auto present = bms::DecodeKbAnswer(before.view());
     if (!present.complete()) {
-        err << "qorbms write: the answer does not hold a calibration block\n";
+        err << "qorbms write: " << Say(QOR_TEXT("cli", "应答中没有校准块")) << "\n";
         return kExitRefused;
     }
     const bms::KbForm form = present.value.form;
     std::optional<bms::KbBlock> block = bms::ParseKbFile(
         std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), form);
     if (!block)
-        return Usage(err, v[0] + " is not a " + (form == bms::KbForm::Long ? "long" : "short") +
-                              " calibration file (the module's layout)");
+        return Usage(err,
+                     form == bms::KbForm::Long
+                         ? Message(QOR_TEXT("cli", "%1 不是长格式校准文件（模块的格式）"), {v[0]})
+                         : Message(QOR_TEXT("cli", "%1 不是短格式校准文件（模块的格式）"), {v[0]}));
     const bms::KbBackup backup =
         bms::SaveKbBackup(common::DataPath(QStringLiteral("KB")), serial, present.value.block, form,
                           QDateTime::currentDateTime());
     if (!backup.ok()) {
-        err << "qorbms write: cannot keep the module's calibration in " << backup.path.toStdString()
-            << ": " << backup.error.toStdString() << "; nothing written\n";
+        err << "qorbms write: "
+            << Say(QOR_TEXT("cli", "无法把模块的校准值保存在 %1：%2；什么也没有写入"), backup.path,
+                   backup.error)
+            << "\n";
         return kExitLocalWrite;
     }
-    err << "qorbms write: the module's calibration before the write is kept in "
-        << backup.path.toStdString() << "\n";
+    err << "qorbms write: " << Say(QOR_TEXT("cli", "写入前模块的校准值保存在 %1"), backup.path)
+        << "\n";
     block->temperatureK.fill(block->temperatureK[0]);
     const std::vector<std::uint8_t> payload = bms::EncodeKbBlock(*block, form);
     const Outcome ack = link.request(protocol::code::kWriteKb, payload);
@@ -223,14 +228,12 @@ int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& r
     const auto read = bms::DecodeKbAnswer(back.view());
     if (!read.complete() || read.value.form != form ||
         bms::EncodeKbBlock(read.value.block, form) != payload)
-        return Differs(err, "calibration values", "the file", "other values");
+        return Differs(err, Message(QOR_TEXT("cli", "校准值")), Message(QOR_TEXT("cli", "该文件")),
+                       Message(QOR_TEXT("cli", "其他值")));
     // Described as `read kb`: the block the file gave and the block read back.
-    if (!report.json) {
-        report.out << "ok\n";
-        return kExitOk;
-    }
-    return report.done(protocol::ShowAll(bms::KbDescriptions(form), *block),
-                       protocol::ShowAll(bms::KbDescriptions(form), read.value.block));
+    const std::vector<ShownValue> written = protocol::ShowAll(bms::KbDescriptions(form), *block);
+    if (!report.json) return report.done(written);
+    return report.done(written, protocol::ShowAll(bms::KbDescriptions(form), read.value.block));
 }
 
 // The window's check of typed values failed: its message, exit 2, nothing sent.
@@ -269,7 +272,7 @@ int WriteDelays(ModuleLink& link, const std::vector<std::string>& v, const Repor
     const std::array<QString, 4> wrote = bms::DelayTexts(*read.value);
     const std::array<QString, 4> shown = bms::DelayTexts(delays.value);
     if (!delays.complete() || shown != wrote)
-        return Differs(err, "delays", Join(wrote), Join(shown));
+        return Differs(err, Message(QOR_TEXT("cli", "延时")), Join(wrote), Join(shown));
     return report.done(protocol::ShowAll(bms::DelayDescriptions(), *read.value),
                        ReadBackOf(protocol::code::kReadDelays, back));
 }
@@ -287,8 +290,8 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Rep
     const QString wrote = bms::CapacityText(*read.value);
     const QString shown = bms::CapacityText(capacity.value);
     if (!capacity.complete() || shown != wrote)
-        return Differs(err, "rated capacity", wrote.toStdString() + " Ah",
-                       shown.toStdString() + " Ah");
+        return Differs(err, Message(QOR_TEXT("cli", "额定容量")), wrote + QStringLiteral(" Ah"),
+                       shown + QStringLiteral(" Ah"));
     return report.done(protocol::ShowAll(bms::CapacityDescriptions(), *read.value),
                        ReadBackOf(protocol::code::kReadRatedCapacity, back));
 }
@@ -296,12 +299,12 @@ int WriteCapacity(ModuleLink& link, const std::vector<std::string>& v, const Rep
 int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
                 std::ostream& err) {
     // As the window: the one-character text "0" sends nothing.
-    if (v[0] == "0") return Usage(err, "the serial number \"0\" is not written");
+    if (v[0] == "0") return Usage(err, Message(QOR_TEXT("cli", "序列号 \"0\" 不会写入")));
     const QByteArray gbk = common::ToGbk(QString::fromStdString(v[0]));
     // The module's field holds 19 bytes and a zero: a longer text is refused, not cut.
     if (gbk.size() >= static_cast<qsizetype>(serial_numbers::kSerialFieldSize))
-        return Usage(err, "the serial number is " + std::to_string(gbk.size()) +
-                              " bytes in GBK; 19 at most");
+        return Usage(
+            err, Message(QOR_TEXT("cli", "序列号在 GBK 中有 %1 字节；最多 19 字节"), {gbk.size()}));
     const std::string_view text(gbk.constData(), static_cast<std::size_t>(gbk.size()));
     const serial_numbers::SerialField field = serial_numbers::EncodeSerialField(text);
     const Outcome ack = link.request(protocol::code::kWriteSerial, field);
@@ -315,7 +318,8 @@ int WriteSerial(ModuleLink& link, const std::vector<std::string>& v, const Repor
     const auto utf8 = [](const std::string& bytes) {
         return common::FromGbk(QByteArray::fromStdString(bytes)).toStdString();
     };
-    if (shown != wrote) return Differs(err, "serial number", utf8(wrote), utf8(shown));
+    if (shown != wrote)
+        return Differs(err, Message(QOR_TEXT("cli", "序列号")), utf8(wrote), utf8(shown));
     return report.done(protocol::ShowAll(serial_numbers::SerialNumberDescriptions(), field),
                        ReadBackOf(protocol::code::kReadSerial, back));
 }
@@ -336,11 +340,11 @@ std::optional<int> OutOfRange(const std::array<std::int32_t, N>& values,
     for (std::size_t i = 0; i < N; ++i) {
         const ValueRange& r = ranges[i];
         if (r.min > r.max || (values[i] >= r.min && values[i] <= r.max)) continue;
-        const std::string range = r.max == kNoLimit
-                                      ? std::to_string(r.min) + " or more"
-                                      : std::to_string(r.min) + ".." + std::to_string(r.max);
+        const Message range = r.max == kNoLimit
+                                  ? Message(QOR_TEXT("cli", "%1 或以上"), {r.min})
+                                  : Message(std::to_string(r.min) + ".." + std::to_string(r.max));
         return Usage(
-            err, std::string(r.name) + " must be " + range + ", not " + std::to_string(values[i]));
+            err, Message(QOR_TEXT("cli", "%1 必须是 %2，而不是 %3"), {r.name, range, values[i]}));
     }
     return std::nullopt;
 }
@@ -435,6 +439,7 @@ int RunWrite(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     WriteArgs a;
     ConfigureWrite(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    UseLanguage(a.link.lang, a.link.dataDir);
     const WriteItem* item = nullptr;
     for (const WriteItem& w : kWriteItems)
         if (a.what == w.name) item = &w;

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "cli/field_decoders.h"
+#include "cli/module_link.h"
+#include "common/language.h"
 #include "protocol/command_table.h"
+#include "protocol/tables.h"
 #include "sim/responders.h"
 
 namespace qor {
@@ -70,6 +75,30 @@ TEST(CommandRows, everyAnswerWithAPayloadToARequestHasADecoder) {
     }
     // The module's own text has no request, and is decoded all the same.
     EXPECT_NE(cli::ToolDecoders().find(protocol::code::kModuleMessage), nullptr);
+}
+
+// The command line names a request by its purpose: each request the host sends has one, a
+// Chinese source text whose English is the command table's purpose, word for word.
+TEST(CommandRows, everyRequestSentHasItsPurposeInBothLanguages) {
+    for (const protocol::CommandInfo& info : protocol::CommandTable()) {
+        SCOPED_TRACE(static_cast<int>(info.request));
+        const auto purpose =
+            std::find_if(cli::RequestPurposes().begin(), cli::RequestPurposes().end(),
+                         [&](const cli::RequestPurpose& p) { return p.request == info.request; });
+        ASSERT_NE(purpose, cli::RequestPurposes().end()) << info.purpose;
+        const std::string text = purpose->text;
+        EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
+            << "a Chinese source text: " << text;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", info.request);
+        EXPECT_EQ(cli::RequestName(info.request).source(), text + " (" + code + ")");
+        ASSERT_TRUE(common::ApplyLanguage(common::Language::English));
+        EXPECT_EQ(cli::RequestName(info.request).shown(),
+                  std::string(info.purpose) + " (" + code + ")");
+        common::ApplyLanguage(common::Language::Chinese);
+    }
+    EXPECT_EQ(std::size(cli::RequestPurposes()), protocol::CommandTable().size())
+        << "no purpose for a request the host does not send";
 }
 
 }  // namespace

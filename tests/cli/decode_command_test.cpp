@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bms/run_history.h"
 #include "cli/commands.h"
+#include "common/language.h"
+#include "common/tr.h"
+#include "protocol/codes.h"
 #include "protocol/frame.h"
 #include "telemetry/module_telemetry.h"
 
@@ -307,11 +311,44 @@ TEST(DecodeCommandTest, badInputExitsWithStatusTwo) {
         {"last code not a number", {"--last-code", "0xg1", "00"}, "--last-code"},
     };
     for (const Case& c : cases) {
-        const DecodeRun run = Decode(c.args);
+        std::vector<std::string> english = c.args;
+        english.insert(english.begin(), {"--lang", "en"});
+        const DecodeRun run = Decode(english);
         EXPECT_EQ(run.status, 2) << c.what;
         EXPECT_EQ(run.out, "") << c.what;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     }
+}
+
+// The human lines tell the result text, the command name and the exit reason in the run's
+// language; the JSON lines keep the tool's source texts, whatever the language.
+TEST(DecodeCommandTest, humanLinesFollowTheLanguageAndJsonStaysTheSame) {
+    Bytes history{0};
+    const std::vector<std::uint8_t> counters = bms::EncodeRunHistory({10, 20, 30, 3});
+    history.insert(history.end(), counters.begin(), counters.end());
+    const std::string hex =
+        Hex(Telemetry(0)) + Hex(Telemetry(0, 7)) +
+        Hex(Frame(0, protocol::code::Response(protocol::code::kExitHistory), history));
+    const DecodeRun chinese = Decode({hex});
+    const DecodeRun english = Decode({"--lang", "en", hex});
+    ASSERT_EQ(chinese.status, 0) << chinese.err;
+    ASSERT_EQ(english.status, 0) << english.err;
+    const std::string reason(bms::ExitReasonText(3));
+    EXPECT_NE(chinese.out.find("text=成功！ name=查询SBS数据"), std::string::npos) << chinese.out;
+    EXPECT_NE(chinese.out.find("lastExitReasonText=\"" + reason + "\""), std::string::npos);
+    ASSERT_TRUE(common::ApplyLanguage(common::Language::English));
+    const std::string englishReason = common::TrUtf8("records", reason);
+    const std::string englishHead = "text=" + common::TrUtf8("protocol", "成功！") +
+                                    " name=" + common::TrUtf8("protocol", "查询SBS数据");
+    common::ApplyLanguage(common::Language::Chinese);
+    EXPECT_NE(english.out.find(englishHead), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("lastExitReasonText=\"" + englishReason + "\""), std::string::npos)
+        << english.out;
+    EXPECT_EQ(english.out.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9"), std::string::npos)
+        << "no Chinese character in the English lines: " << english.out;
+    EXPECT_EQ(english.lines().size(), chinese.lines().size());
+
+    EXPECT_EQ(Decode({"--json", "--lang", "en", hex}).out, Decode({"--json", hex}).out);
 }
 
 TEST(DecodeCommandTest, longInputIsCutIntoBurstsOf3000Bytes) {

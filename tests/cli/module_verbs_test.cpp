@@ -30,7 +30,10 @@
 #include <vector>
 
 #include "bms/calibration_files.h"
+#include "bms/run_history.h"
 #include "cli/commands.h"
+#include "common/language.h"
+#include "common/tr.h"
 #include "protocol/clock_block.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
@@ -369,8 +372,8 @@ TEST_F(ModuleVerbsTest, settingsOfTheSystemPageAreWrittenAndReadBack) {
         {{"write", "capacity", "150"}, "额定容量: 150 【AH】\n"},
         {{"write", "serial", "AB12-模块"}, "序列号: AB12-模块\n"},
         {{"write", "serial", "1234567890123456789"}, "序列号: 1234567890123456789\n"},  // 19 bytes
-        {{"write", "life-counters", "80", "95", "123", "4567"}, "ok\n"},
-        {{"write", "history-counters", "100", "5", "7", "1"}, "ok\n"},
+        {{"write", "life-counters", "80", "95", "123", "4567"}, "完成\n"},
+        {{"write", "history-counters", "100", "5", "7", "1"}, "完成\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -419,11 +422,13 @@ TEST_F(ModuleVerbsTest, aWriteTheModuleAcknowledgesButIgnoresExitsOne) {
          {std::vector<std::string>{"write", "capacity", "180"},
           std::vector<std::string>{"write", "serial", "XYZ"},
           std::vector<std::string>{"write", "delays", "1000", "100", "1000", "100"}}) {
-        const VerbRun r = run(args);
+        std::vector<std::string> english = args;
+        english.insert(english.end(), {"--lang", "en"});
+        const VerbRun r = run(english);
         EXPECT_EQ(r.exit, 1) << args[1];
         EXPECT_NE(r.err.find("did not take"), std::string::npos) << r.err;
     }
-    const VerbRun clock = run({"write", "clock", "2020-01-01 00:00:00"});
+    const VerbRun clock = run({"write", "clock", "2020-01-01 00:00:00", "--lang", "en"});
     EXPECT_EQ(clock.exit, 1);
     EXPECT_NE(clock.err.find("did not take the clock"), std::string::npos) << clock.err;
 
@@ -771,7 +776,9 @@ TEST_F(ModuleVerbsTest, aFileThatCannotBeWrittenExitsFiveAndKeepsTheOldFile) {
         {
             std::optional<FileSizeLimit> limit;
             if (c.fullDisk) limit.emplace(120);
-            r = run(c.args);
+            std::vector<std::string> english = c.args;
+            english.insert(english.end(), {"--lang", "en"});
+            r = run(english);
         }
         EXPECT_EQ(r.exit, 5) << r.err;
         EXPECT_NE(r.err.find("cannot"), std::string::npos) << r.err;
@@ -890,7 +897,9 @@ TEST_F(ModuleVerbsTest, valuesOutsideTheirRangeAreRefusedNotCut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1] + " " + c.args[2]);
-        const VerbRun r = run(c.args);
+        std::vector<std::string> english = c.args;
+        english.insert(english.end(), {"--lang", "en"});
+        const VerbRun r = run(english);
         EXPECT_EQ(r.exit, 2) << r.err;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     }
@@ -902,6 +911,69 @@ TEST_F(ModuleVerbsTest, valuesOutsideTheirRangeAreRefusedNotCut) {
     EXPECT_EQ(run({"write", "serial", "ABCDEFGHIJKLMNOPQRS"}).exit, 0);
     EXPECT_EQ(run({"write", "history-counters", "0", "0", "0", "-1"}).exit, 0);
     EXPECT_EQ(run({"write", "life-counters", "0", "100", "0", "0"}).exit, 0);
+}
+
+// The messages and the human lines follow --lang, else [UI] lang of the data folder's
+// ParaSeting.ini, else Chinese; the JSON is the same in every language.
+TEST_F(ModuleVerbsTest, messagesAndHumanLinesFollowTheLanguage) {
+    module->withState([](sim::ModuleState& s) { s.runHistory = {10, 20, 30, 3}; });
+    const std::string reason(bms::ExitReasonText(3));
+    ASSERT_TRUE(common::ApplyLanguage(common::Language::English));
+    const std::string englishReason = common::TrUtf8("records", reason);
+    common::ApplyLanguage(common::Language::Chinese);
+    ASSERT_NE(englishReason, reason);
+
+    const struct {
+        const char* why;
+        const char* ini;  // ParaSeting.ini of the data folder; nullptr: none
+        std::vector<std::string> options;
+        bool english;
+    } cases[] = {
+        {"no setting", nullptr, {}, false},
+        {"--lang en", nullptr, {"--lang", "en"}, true},
+        {"[UI] lang=en", "[UI]\r\nlang=en\r\n", {}, true},
+        {"--lang zh over [UI] lang=en", "[UI]\r\nlang=en\r\n", {"--lang", "zh"}, false},
+    };
+    std::string json;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        dataDir = FreshQDir("lang");
+        if (c.ini) WriteBytes(dataDir + "/ParaSeting.ini", c.ini);
+        const auto with = [&](std::vector<std::string> args) {
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            return run(args);
+        };
+        const VerbRun human = with({"read", "exit-history"});
+        ASSERT_EQ(human.exit, 0) << human.err;
+        EXPECT_NE(human.out.find(": " + (c.english ? englishReason : reason) + "\n"),
+                  std::string::npos)
+            << human.out;
+        EXPECT_EQ(human.out.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9") == std::string::npos,
+                  c.english)
+            << human.out;
+
+        const VerbRun machine = with({"read", "exit-history", "--json"});
+        ASSERT_EQ(machine.exit, 0) << machine.err;
+        if (json.empty()) json = machine.out;
+        EXPECT_EQ(machine.out, json) << "JSON keys and values are the same in every language";
+
+        EXPECT_EQ(with({"read", "kb", "--csv"}).err,
+                  c.english ? "qorbms read: --csv is for telemetry and adc\n"
+                            : "qorbms read: --csv 只用于 telemetry 和 adc\n");
+
+        module->injectFault(sim::Fault::Silence, 1);
+        const VerbRun silent = with({"read", "telemetry", "--timeout", "300"});
+        module->clearFaults();
+        EXPECT_EQ(silent.exit, 3);
+        const std::string port = module->devicePath();
+        const std::string head = c.english ? "qorbms: no answer on " + port + " to "
+                                           : "qorbms: " + port + " 上 300 ms 内没有对 ";
+        const std::string tail = c.english ? " within 300 ms\n" : " 的应答\n";
+        EXPECT_EQ(silent.err.substr(0, head.size()), head) << silent.err;
+        ASSERT_GE(silent.err.size(), tail.size());
+        EXPECT_EQ(silent.err.substr(silent.err.size() - tail.size()), tail) << silent.err;
+    }
+    common::ApplyLanguage(common::Language::Chinese);
 }
 
 }  // namespace

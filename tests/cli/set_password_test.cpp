@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "common/data_paths.h"
+#include "common/language.h"
 #include "common/password.h"
 #include "support/test_files.h"
 
@@ -21,11 +22,12 @@ struct SetPasswordRun {
     std::string err;
 };
 
-SetPasswordRun RunWithInput(const QString& dataDir, std::istream& in) {
-    std::string verb = "set-password";
-    std::string option = "--data-dir";
-    std::string dir = dataDir.toStdString();
-    std::vector<char*> argv = {verb.data(), option.data(), dir.data()};
+SetPasswordRun RunWithInput(const QString& dataDir, std::istream& in,
+                            std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"set-password", "--data-dir", dataDir.toStdString()};
+    args.insert(args.end(), more.begin(), more.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream out;
     std::ostringstream err;
     SetPasswordRun run;
@@ -62,7 +64,7 @@ TEST(SetPassword, refusesShortPasswordsAndDifferingEntriesStoringNothing) {
         SCOPED_TRACE(c.why);
         const QString dir = FreshQDir("password");
         std::istringstream in(c.input);
-        const SetPasswordRun run = RunWithInput(dir, in);
+        const SetPasswordRun run = RunWithInput(dir, in, {"--lang", "en"});
         EXPECT_EQ(run.status, c.status) << run.err;
         const QString ini = dir + QStringLiteral("/ParaSeting.ini");
         if (c.message) {
@@ -87,6 +89,34 @@ TEST(SetPassword, aShortPasswordIsRefusedBeforeTheSecondEntry) {
     std::string rest;
     std::getline(in, rest);
     EXPECT_EQ(rest, "next line");
+}
+
+// The messages follow --lang, else [UI] lang of the data folder's ParaSeting.ini, else Chinese.
+TEST(SetPassword, tellsItsMessagesInTheLanguageOfTheRun) {
+    const struct {
+        const char* why;
+        const char* ini;  // ParaSeting.ini before the run; nullptr: none
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {"no setting", nullptr, {}, "两次输入不同；没有更改"},
+        {"--lang en", nullptr, {"--lang", "en"}, "the two entries differ; nothing changed"},
+        {"[UI] lang=en", "[UI]\r\nlang=en\r\n", {}, "the two entries differ; nothing changed"},
+        {"--lang zh over [UI] lang=en",
+         "[UI]\r\nlang=en\r\n",
+         {"--lang", "zh"},
+         "两次输入不同；没有更改"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString dir = FreshQDir("password");
+        if (c.ini) WriteBytes(dir + QStringLiteral("/ParaSeting.ini"), c.ini);
+        std::istringstream in("first one\nsecond one\n");
+        const SetPasswordRun run = RunWithInput(dir, in, c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("qorbms set-password: ") + c.message + "\n");
+    }
+    common::ApplyLanguage(common::Language::Chinese);
 }
 
 }  // namespace

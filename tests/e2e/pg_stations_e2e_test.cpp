@@ -176,7 +176,8 @@ TEST(SharedDatabaseStations, ARefusedUrlIsToldBeforeAnythingRuns) {
             kExe, QStringList{QStringLiteral("watch"), QStringLiteral("--count"),
                               QStringLiteral("2"), QStringLiteral("--every"), QStringLiteral("0.1"),
                               QStringLiteral("--port"), module.device, QStringLiteral("--baud"),
-                              QStringLiteral("9600"), QStringLiteral("--data-dir"), dir} +
+                              QStringLiteral("9600"), QStringLiteral("--data-dir"), dir,
+                              QStringLiteral("--lang"), QStringLiteral("en")} +
                       c.args);
         ASSERT_TRUE(watch.waitForFinished(20000));
         const QString err = QString::fromLocal8Bit(watch.readAllStandardError());

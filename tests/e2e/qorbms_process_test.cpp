@@ -200,7 +200,8 @@ TEST(QorbmsProcess, signalsEndLongVerbsWithWholeFilesAndAWord) {
                                  : QStringList{"history", "-o", csv};
         args << "--port" << device << "--baud"
              << "9600"
-             << "--data-dir" << dir;
+             << "--data-dir" << dir << "--lang"
+             << "en";
         QProcess verb;
         verb.setWorkingDirectory(dir);
         verb.start(kExe, args);
