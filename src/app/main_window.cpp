@@ -43,6 +43,7 @@
 #include "widgets/captions.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
+#include "widgets/page_scroller.h"
 #include "widgets/prompts.h"
 #include "widgets/reading_order.h"
 
@@ -332,8 +333,10 @@ void TMainForm::buildPages() {
             widget = new QWidget;
             widget->setObjectName(name);
         }
-        pcAll_->addTab(widget, QString());
-        widgets::SetTabText(pcAll_, widget, TrText{"app", def.caption});
+        // A page larger than the room it gets keeps its size and scrolls.
+        QScrollArea* scroller = widgets::MakePageScroller(widget);
+        pcAll_->addTab(scroller, QString());
+        widgets::SetTabText(pcAll_, scroller, TrText{"app", def.caption});
     }
     // A page that no row of the table places is a fault of the tables.
     Q_ASSERT(made.isEmpty());
@@ -341,7 +344,7 @@ void TMainForm::buildPages() {
     // The page of the external information log and the serial-number grid is never shown.
     tsExtComm_ = makeExtCommPage();
     // Tab follows each page's layout, and captions name the fields beside them.
-    for (int i = 0; i < pcAll_->count(); ++i) widgets::FollowLayout(pcAll_->widget(i));
+    for (int i = 0; i < pcAll_->count(); ++i) widgets::FollowLayout(widgets::PageAt(pcAll_, i));
 }
 
 QWidget* TMainForm::makeInfoPage() {
@@ -449,8 +452,16 @@ void TMainForm::wirePort() {
 
 QWidget* TMainForm::page(const QString& objectName) const {
     for (int i = 0; i < pcAll_->count(); ++i)
-        if (pcAll_->widget(i)->objectName() == objectName) return pcAll_->widget(i);
+        if (QWidget* p = widgets::PageAt(pcAll_, i); p->objectName() == objectName) return p;
     return nullptr;
+}
+
+QWidget* TMainForm::currentPage() const {
+    return widgets::CurrentPage(pcAll_);
+}
+
+bool TMainForm::showPage(QWidget* page) {
+    return widgets::ShowPage(pcAll_, page);
 }
 
 void TMainForm::addPortLostHook(std::function<void()> hook) {
@@ -495,12 +506,12 @@ void TMainForm::setPageFiles(QWidget* page, std::function<void()> save,
 
 void TMainForm::TB_SaveClick() {
     for (const PageFiles& files : pageFiles_)
-        if (files.page == pcAll_->currentWidget() && files.save) files.save();
+        if (files.page == currentPage() && files.save) files.save();
 }
 
 void TMainForm::TB_LoadClick() {
     for (const PageFiles& files : pageFiles_)
-        if (files.page == pcAll_->currentWidget() && files.load) files.load();
+        if (files.page == currentPage() && files.load) files.load();
 }
 
 QString TMainForm::dataDir() const {

@@ -110,8 +110,13 @@ class TMainForm : public QMainWindow, public widgets::Host {
 
     // ---- pages
     QTabWidget* pageControl() const { return pcAll_; }
-    // The page of PC_All with this objectName, or nullptr.
+    // The page of PC_All with this objectName, or nullptr. Each page sits in a scroll area
+    // of its own (its tab's widget); these name and show pages, never their scroll areas.
     QWidget* page(const QString& objectName) const;
+    // The page in front.
+    QWidget* currentPage() const;
+    // Brings the tab of `page` to the front; false when it is no page of PC_All.
+    bool showPage(QWidget* page);
 
     // ---- status line and logs
     void ShowStatus(const QColor& colour, const QString& text);

@@ -318,6 +318,18 @@ void CalibrationPage::copyReadCurrentKb(KbForm form) {
     }
 }
 
+QSize CalibrationPage::minimumSizeHint() const {
+    const QRect shown = childrenRect();
+    return {shown.right() + 1 + kVoltageGridPlace.x(), shown.bottom() + 1 + kVoltageGridPlace.y()};
+}
+
+bool CalibrationPage::event(QEvent* event) {
+    // Shown, or a control shown, hidden or grown: the room the page asks for may have changed
+    // (before the page is shown its controls count as hidden).
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) updateGeometry();
+    return QWidget::event(event);
+}
+
 bool CalibrationPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tempK_ && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "widgets/control_names.h"
+#include "widgets/page_scroller.h"
 
 namespace qor::editions {
 namespace {
@@ -14,7 +15,7 @@ QTabWidget* PageControl(QWidget* window) {
 
 int PageIndex(QTabWidget* pages, const QString& name) {
     for (int i = 0; i < pages->count(); ++i)
-        if (pages->widget(i)->objectName() == name) return i;
+        if (widgets::PageAt(pages, i)->objectName() == name) return i;
     return -1;
 }
 

@@ -79,6 +79,8 @@ void KeepColumnsFitted(QTableWidget* grid) {
             grid->setFixedSize(extent);
         else
             grid->resize(extent);
+        // A page that places its grids by hand learns that one has grown.
+        grid->updateGeometry();
     };
     const auto fitItem = [grid](const QTableWidgetItem* item) {
         return item && GrowColumn(grid, item->column(), CellWidthFor(grid, item->text()));

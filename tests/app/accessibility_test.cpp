@@ -24,6 +24,7 @@
 
 #include "widgets/gauge.h"
 #include "widgets/lamp_widget.h"
+#include "widgets/page_scroller.h"
 #include "widgets/reading_order.h"
 #include "window_fixture.h"
 
@@ -100,8 +101,8 @@ class AccessibilityTest : public WindowFixture {
             if (!pages->isTabVisible(i)) continue;
             pages->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            SCOPED_TRACE(pages->widget(i)->objectName().toStdString());
-            check(pages->widget(i));
+            SCOPED_TRACE(widgets::PageAt(pages, i)->objectName().toStdString());
+            check(widgets::PageAt(pages, i));
         }
     }
 
@@ -160,7 +161,7 @@ TEST_F(AccessibilityTest, captionsBesideFieldsNameThem) {
         if (dialog)
             dialog->show();
         else
-            pages->setCurrentWidget(window->page(c.page));
+            window->showPage(window->page(c.page));
         QCoreApplication::processEvents();
         auto* w = window->findChild<QWidget*>(c.control);
         ASSERT_NE(w, nullptr);

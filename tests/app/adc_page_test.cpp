@@ -17,6 +17,7 @@
 #include "support/test_files.h"
 #include "widgets/colours.h"
 #include "widgets/control_names.h"
+#include "widgets/page_scroller.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -77,7 +78,7 @@ class AdcPageTest : public WindowFixture {
 TEST_F(AdcPageTest, pageHoldsTheGridsAndControlsAndIsHiddenAtStartUp) {
     QWidget* page = window->page("TS_TADC");
     ASSERT_NE(page, nullptr);
-    const int index = window->pageControl()->indexOf(page);
+    const int index = widgets::PageIndex(window->pageControl(), page);
     EXPECT_EQ(window->pageControl()->tabText(index), "    ADC参数    ");
     EXPECT_FALSE(window->pageControl()->isTabVisible(index));
 

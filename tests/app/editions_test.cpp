@@ -13,6 +13,7 @@
 #include "editions/editions_feature.h"
 #include "support/test_files.h"
 #include "widgets/colours.h"
+#include "widgets/page_scroller.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -30,7 +31,7 @@ class EditionsTest : public WindowFixture {
     QByteArray versionFile() const { return ReadBytes(recordDir + "/Version.dat"); }
     bool pageShown(const char* name) const {
         QTabWidget* pages = window->pageControl();
-        return pages->isTabVisible(pages->indexOf(window->page(name)));
+        return pages->isTabVisible(widgets::PageIndex(pages, window->page(name)));
     }
     QString version1() const { return window->findChild<QLabel*>("Version1")->text(); }
 };

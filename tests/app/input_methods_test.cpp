@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/frames.h"
+#include "widgets/page_scroller.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -179,7 +180,7 @@ TEST_F(InputMethodsTest, everyInputMethodHasTheEffectOfAClick) {
             // The page that holds the control in front, as a user would have it.
             auto* pages = window->findChild<QTabWidget*>("PC_All");
             for (int i = 0; i < pages->count(); ++i)
-                if (pages->widget(i)->isAncestorOf(b)) pages->setCurrentIndex(i);
+                if (widgets::PageAt(pages, i)->isAncestorOf(b)) pages->setCurrentIndex(i);
             act(b, m);
             EXPECT_EQ(effect(c), c.first);
             for (const Effect& next : c.second) {
@@ -237,7 +238,7 @@ TEST_F(InputMethodsTest, editableGridsTakeValuesTypedOnTheKeyboard) {
         auto* grid = window->findChild<QTableWidget*>(c.grid);
         ASSERT_NE(grid, nullptr);
         for (int i = 0; i < pages->count(); ++i)
-            if (pages->widget(i)->isAncestorOf(grid)) {
+            if (widgets::PageAt(pages, i)->isAncestorOf(grid)) {
                 pages->setTabVisible(i, true);
                 pages->setCurrentIndex(i);
             }

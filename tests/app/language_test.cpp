@@ -19,6 +19,7 @@
 #include "app/language.h"
 #include "common/ini_file.h"
 #include "support/test_files.h"
+#include "widgets/page_scroller.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -114,7 +115,7 @@ std::map<QString, QString> Captions(QWidget* root) {
             for (int i = 0; i < c->count(); ++i)
                 add(w, qPrintable(QStringLiteral("item%1").arg(i)), c->itemText(i));
         if (auto* t = qobject_cast<QTabWidget*>(w))
-            for (int i = 0; i < t->count(); ++i) add(t->widget(i), "tab", t->tabText(i));
+            for (int i = 0; i < t->count(); ++i) add(widgets::PageAt(t, i), "tab", t->tabText(i));
         if (auto* g = qobject_cast<QTableWidget*>(w)) {
             for (int r = 0; r < g->rowCount(); ++r)
                 for (int c = 0; c < g->columnCount(); ++c)
@@ -249,7 +250,7 @@ TEST_F(LanguageWindowTest, statusTextsFollowTheLanguageWhileTheLogKeepsTheSource
 // A file the tool writes is the same in both languages: a .kb file saved from the
 // calibration page.
 TEST_F(LanguageWindowTest, aSavedKbFileIsTheSameInBothLanguages) {
-    window->pageControl()->setCurrentWidget(window->page("TS_Adjust"));
+    window->showPage(window->page("TS_Adjust"));
     const QString dir = FreshFolder("kb");
     QByteArray files[2];
     for (int i = 0; i < 2; ++i) {

@@ -24,6 +24,7 @@
 #include "widgets/control_names.h"
 #include "widgets/log_view.h"
 #include "widgets/named_controls.h"
+#include "widgets/page_scroller.h"
 #include "widgets/prompts.h"
 #include "window_fixture.h"
 
@@ -113,7 +114,7 @@ TEST_F(MainWindowTest, startupViewShowsTheUserPages) {
     };
     ASSERT_EQ(pages->count(), static_cast<int>(std::size(rows)));
     for (int i = 0; i < pages->count(); ++i) {
-        EXPECT_EQ(pages->widget(i)->objectName(), QString::fromLatin1(rows[i].name));
+        EXPECT_EQ(widgets::PageAt(pages, i)->objectName(), QString::fromLatin1(rows[i].name));
         EXPECT_EQ(pages->tabText(i), QString::fromUtf8(rows[i].caption)) << rows[i].name;
         EXPECT_EQ(pages->isTabVisible(i), rows[i].shown) << rows[i].name;
     }

@@ -47,7 +47,7 @@ TEST_F(ParametersTest, bmsFilesAreSavedAndLoadedWhileThePageIsInFront) {
     window->TB_SaveClick();  // the telemetry page is in front: nothing happens
     EXPECT_TRUE(prompts.texts(ScriptedPrompts::Kind::SaveFile).isEmpty());
 
-    window->pageControl()->setCurrentWidget(window->page("TS_TBMS"));
+    window->showPage(window->page("TS_TBMS"));
     window->TB_SaveClick();
     EXPECT_EQ(statusText().trimmed(), "保存BMS参数成功!");
     QByteArray expected;

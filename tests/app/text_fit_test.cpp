@@ -1,7 +1,9 @@
-// Every text the window shows fits its control: each page in both languages at 1024 x 740,
-// with records, a long version answer and the maintenance view on. A label, button, group
-// caption, grid caption or grid cell whose text is wider than the room it gets is cut at
-// both ends (the grids centre their texts and never elide).
+// Every text the window shows fits its control: each page and the frame around them in both
+// languages with the window really at 1024 x 740 (a page larger than that scrolls), with
+// records, a long version answer and the maintenance view on. A label, button, group
+// caption, grid caption or grid cell whose text is wider than its own control is cut at both
+// ends (the grids centre their texts and never elide); one that is only scrolled out of view
+// is not.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -17,6 +19,7 @@
 
 #include "app/language.h"
 #include "support/record_frames.h"
+#include "widgets/page_scroller.h"
 #include "widgets/string_grid.h"
 #include "window_fixture.h"
 
@@ -86,6 +89,26 @@ QStringList ClippedTexts(QWidget* page) {
     return clipped;
 }
 
+// The controls placed on `page` that reach past its edges: a page is at least as large as
+// what it shows, so they could not even be scrolled to.
+QStringList BeyondThePage(QWidget* page) {
+    QStringList beyond;
+    for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && w->isVisibleTo(page) && !page->rect().contains(w->geometry()))
+            beyond << QStringLiteral("%1 at %2,%3 %4x%5 on a page of %6x%7")
+                          .arg(w->objectName())
+                          .arg(w->x())
+                          .arg(w->y())
+                          .arg(w->width())
+                          .arg(w->height())
+                          .arg(page->width())
+                          .arg(page->height());
+    return beyond;
+}
+
+// The smallest screen the window is used on.
+constexpr QSize kSmallScreen(1024, 740);
+
 class TextFitTest : public WindowFixture, public testing::WithParamInterface<Language> {
   protected:
     void SetUp() override {
@@ -95,9 +118,12 @@ class TextFitTest : public WindowFixture, public testing::WithParamInterface<Lan
         prompts.inputAnswers.push_back(QStringLiteral("864209753!qrst"));
         window->findChild<QAction*>("M_ConvertEdition")->trigger();
         ASSERT_TRUE(window->MaintenanceView());
-        window->resize(1024, 740);
+        window->resize(kSmallScreen);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        // Nothing in the window asks for more room than that: a page larger than its room
+        // scrolls.
+        ASSERT_EQ(window->size(), kSmallScreen);
     }
     void TearDown() override {
         app::ApplyLanguage(Language::Chinese);
@@ -141,17 +167,27 @@ TEST_P(TextFitTest, noPageCutsAText) {
         if (!pages->isTabVisible(i)) continue;
         pages->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        QWidget* page = pages->widget(i);
+        QWidget* page = widgets::PageAt(pages, i);
         SCOPED_TRACE(page->objectName().toStdString());
+        EXPECT_EQ(window->size(), kSmallScreen) << "the page made the window grow";
         if (const QByteArray folder = qgetenv("QOR_TEXT_FIT_SHOTS"); !folder.isEmpty())
             window->grab().save(QStringLiteral("%1/%2-%3.png")
                                     .arg(QString::fromLocal8Bit(folder), page->objectName(),
                                          app::LanguageCode(GetParam())));
         const QStringList clipped = ClippedTexts(page);
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+        const QStringList beyond = BeyondThePage(page);
+        EXPECT_TRUE(beyond.isEmpty()) << beyond.join(u'\n').toStdString();
         ++checked;
     }
     EXPECT_GE(checked, 8) << "every page of the maintenance view";
+    // The frame around the pages. The status line is of a fixed size whatever it says.
+    for (const char* frame : {"ToolStrip", "StatusBar1"}) {
+        SCOPED_TRACE(frame);
+        QStringList clipped = ClippedTexts(window->findChild<QWidget*>(frame));
+        clipped.removeIf([](const QString& line) { return line.startsWith(u"L_Info "); });
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, TextFitTest,

@@ -38,7 +38,7 @@ class CalibrationE2eTest : public ModuleWindowFixture {
         click("TB_COMSwitch");
         click("TB_LOG");
         ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, kAnswerWaitMs));
-        window->pageControl()->setCurrentWidget(window->page("TS_Adjust"));
+        window->showPage(window->page("TS_Adjust"));
     }
 
     QTableWidget* grid(const char* name) const { return window->findChild<QTableWidget*>(name); }

@@ -46,7 +46,7 @@ class CliFilesE2eTest : public ModuleWindowFixture {
         auto* table = window->findChild<QTableWidget*>(grid);
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return !table->item(row, column)->text().isEmpty(); }, 3000));
-        window->pageControl()->setCurrentWidget(window->page(page));
+        window->showPage(window->page(page));
         prompts.fileAnswers.push_back(file);
         window->TB_SaveClick();
         ASSERT_TRUE(QFile::exists(file));

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     auto* trend = window.findChild<qor::trends::TrendPage*>("TS_Trend");
     telemetry->intervalBox()->setEditText("1");
     telemetry->autoQueryBox()->click();
-    window.pageControl()->setCurrentWidget(trend);
+    window.showPage(trend);
     // Thirty seconds of the whole span, so the curve grows across the charts.
     trend->zoomTime(double(seconds) * 1000.0 / double(qor::trends::TrendPage::kDefaultSpanMs), 0);
     QTest::qWait(seconds * 1000);

@@ -34,7 +34,7 @@ TEST_F(TrendsE2eTest, trendPageFollowsTheAutomaticQuery) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedIn(); }, kAnswerWaitMs));
 
     // The trend page is in front while the query runs; its box is ticked on the other page.
-    window->pageControl()->setCurrentWidget(trend);
+    window->showPage(trend);
     ASSERT_TRUE(trend->following());
     telemetryPage->intervalBox()->setEditText("1");
     telemetryPage->autoQueryBox()->click();

@@ -24,6 +24,7 @@
 #include "sim/virtual_module.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
+#include "widgets/page_scroller.h"
 
 namespace qor::test {
 namespace {
@@ -50,7 +51,7 @@ class WindowE2eTest : public ModuleWindowFixture {
         const QByteArray dir = qgetenv("QOR_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
         QTabWidget* pages = window->pageControl();
-        const int index = pages->indexOf(window->page(pageName));
+        const int index = widgets::PageIndex(pages, window->page(pageName));
         pages->setTabVisible(index, true);
         pages->setCurrentIndex(index);
         window->show();
