@@ -1281,134 +1281,6 @@
         <translation>%1 records in %2</translation>
     </message>
     <message>
-        <source>登录总线（地址 0）</source>
-        <translation>log in to the bus (address 0)</translation>
-    </message>
-    <message>
-        <source>退出登录（地址 0）</source>
-        <translation>log out (address 0)</translation>
-    </message>
-    <message>
-        <source>查询遥测</source>
-        <translation>telemetry query</translation>
-    </message>
-    <message>
-        <source>ADC 值</source>
-        <translation>ADC values</translation>
-    </message>
-    <message>
-        <source>固件版本</source>
-        <translation>firmware version</translation>
-    </message>
-    <message>
-        <source>读取校准值</source>
-        <translation>read calibration values</translation>
-    </message>
-    <message>
-        <source>写入校准值</source>
-        <translation>write calibration values</translation>
-    </message>
-    <message>
-        <source>打开充电开关</source>
-        <translation>charge switch on</translation>
-    </message>
-    <message>
-        <source>关闭充电开关</source>
-        <translation>charge switch off</translation>
-    </message>
-    <message>
-        <source>打开放电开关</source>
-        <translation>discharge switch on</translation>
-    </message>
-    <message>
-        <source>关闭放电开关</source>
-        <translation>discharge switch off</translation>
-    </message>
-    <message>
-        <source>退出记录</source>
-        <translation>exit history</translation>
-    </message>
-    <message>
-        <source>写入历史计数</source>
-        <translation>write history counters</translation>
-    </message>
-    <message>
-        <source>读取序列号</source>
-        <translation>read serial number</translation>
-    </message>
-    <message>
-        <source>写入序列号</source>
-        <translation>write serial number</translation>
-    </message>
-    <message>
-        <source>写入容量与寿命计数</source>
-        <translation>write capacity and life counters</translation>
-    </message>
-    <message>
-        <source>读取 BMS 参数</source>
-        <translation>read BMS parameters</translation>
-    </message>
-    <message>
-        <source>读取全部历史告警记录</source>
-        <translation>read all history alarm records</translation>
-    </message>
-    <message>
-        <source>擦除历史告警记录</source>
-        <translation>erase history alarm records</translation>
-    </message>
-    <message>
-        <source>设置模块时钟</source>
-        <translation>set module clock</translation>
-    </message>
-    <message>
-        <source>读取自动保存的遥测记录</source>
-        <translation>read auto-saved telemetry records</translation>
-    </message>
-    <message>
-        <source>擦除自动保存的遥测记录</source>
-        <translation>erase auto-saved telemetry records</translation>
-    </message>
-    <message>
-        <source>打开蜂鸣器</source>
-        <translation>buzzer on</translation>
-    </message>
-    <message>
-        <source>关闭蜂鸣器</source>
-        <translation>buzzer off</translation>
-    </message>
-    <message>
-        <source>读取过流保护延时</source>
-        <translation>read over-current protection delays</translation>
-    </message>
-    <message>
-        <source>写入过流保护延时</source>
-        <translation>write over-current protection delays</translation>
-    </message>
-    <message>
-        <source>打开充电限流回路</source>
-        <translation>charge current-limit loop on</translation>
-    </message>
-    <message>
-        <source>关闭充电限流回路</source>
-        <translation>charge current-limit loop off</translation>
-    </message>
-    <message>
-        <source>读取模块时钟</source>
-        <translation>read module clock</translation>
-    </message>
-    <message>
-        <source>读取最近 N 条历史告警记录</source>
-        <translation>read the most recent N history alarm records</translation>
-    </message>
-    <message>
-        <source>写入额定容量</source>
-        <translation>write rated capacity</translation>
-    </message>
-    <message>
-        <source>读取额定容量</source>
-        <translation>read rated capacity</translation>
-    </message>
-    <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
     </message>
@@ -1611,6 +1483,141 @@
     <message>
         <source>%1 必须是 %2，而不是 %3</source>
         <translation>%1 must be %2, not %3</translation>
+    </message>
+</context>
+<context>
+    <name>commands</name>
+    <message>
+        <source>登录总线（地址 0）</source>
+        <translation>log in to the bus (address 0)</translation>
+    </message>
+    <message>
+        <source>退出登录（地址 0）</source>
+        <translation>log out (address 0)</translation>
+    </message>
+    <message>
+        <source>查询遥测</source>
+        <translation>telemetry query</translation>
+    </message>
+    <message>
+        <source>ADC 值</source>
+        <translation>ADC values</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>firmware version</translation>
+    </message>
+    <message>
+        <source>读取校准值</source>
+        <translation>read calibration values</translation>
+    </message>
+    <message>
+        <source>写入校准值</source>
+        <translation>write calibration values</translation>
+    </message>
+    <message>
+        <source>写入 BMS 参数</source>
+        <translation>write BMS parameters</translation>
+    </message>
+    <message>
+        <source>打开充电开关</source>
+        <translation>charge switch on</translation>
+    </message>
+    <message>
+        <source>关闭充电开关</source>
+        <translation>charge switch off</translation>
+    </message>
+    <message>
+        <source>打开放电开关</source>
+        <translation>discharge switch on</translation>
+    </message>
+    <message>
+        <source>关闭放电开关</source>
+        <translation>discharge switch off</translation>
+    </message>
+    <message>
+        <source>退出记录</source>
+        <translation>exit history</translation>
+    </message>
+    <message>
+        <source>写入历史计数</source>
+        <translation>write history counters</translation>
+    </message>
+    <message>
+        <source>读取序列号</source>
+        <translation>read serial number</translation>
+    </message>
+    <message>
+        <source>写入序列号</source>
+        <translation>write serial number</translation>
+    </message>
+    <message>
+        <source>写入容量与寿命计数</source>
+        <translation>write capacity and life counters</translation>
+    </message>
+    <message>
+        <source>读取 BMS 参数</source>
+        <translation>read BMS parameters</translation>
+    </message>
+    <message>
+        <source>读取全部历史告警记录</source>
+        <translation>read all history alarm records</translation>
+    </message>
+    <message>
+        <source>擦除历史告警记录</source>
+        <translation>erase history alarm records</translation>
+    </message>
+    <message>
+        <source>设置模块时钟</source>
+        <translation>set module clock</translation>
+    </message>
+    <message>
+        <source>读取自动保存的遥测记录</source>
+        <translation>read auto-saved telemetry records</translation>
+    </message>
+    <message>
+        <source>擦除自动保存的遥测记录</source>
+        <translation>erase auto-saved telemetry records</translation>
+    </message>
+    <message>
+        <source>打开蜂鸣器</source>
+        <translation>buzzer on</translation>
+    </message>
+    <message>
+        <source>关闭蜂鸣器</source>
+        <translation>buzzer off</translation>
+    </message>
+    <message>
+        <source>读取过流保护延时</source>
+        <translation>read over-current protection delays</translation>
+    </message>
+    <message>
+        <source>写入过流保护延时</source>
+        <translation>write over-current protection delays</translation>
+    </message>
+    <message>
+        <source>打开充电限流回路</source>
+        <translation>charge current-limit loop on</translation>
+    </message>
+    <message>
+        <source>关闭充电限流回路</source>
+        <translation>charge current-limit loop off</translation>
+    </message>
+    <message>
+        <source>读取模块时钟</source>
+        <translation>read module clock</translation>
+    </message>
+    <message>
+        <source>读取最近 N 条历史告警记录</source>
+        <translation>read the most recent N history alarm records</translation>
+    </message>
+    <message>
+        <source>写入额定容量</source>
+        <translation>write rated capacity</translation>
+    </message>
+    <message>
+        <source>读取额定容量</source>
+        <translation>read rated capacity</translation>
     </message>
 </context>
 <context>

@@ -30,55 +30,13 @@ std::string CodeText(std::uint8_t code) {
     return text;
 }
 
-namespace c = protocol::code;
-
-constexpr RequestPurpose kPurposes[] = {
-    {c::kLogin, QOR_TRANSLATE_NOOP("cli", "登录总线（地址 0）")},
-    {c::kLogout, QOR_TRANSLATE_NOOP("cli", "退出登录（地址 0）")},
-    {c::kTelemetry, QOR_TRANSLATE_NOOP("cli", "查询遥测")},
-    {c::kAdc, QOR_TRANSLATE_NOOP("cli", "ADC 值")},
-    {c::kVersion, QOR_TRANSLATE_NOOP("cli", "固件版本")},
-    {c::kReadKb, QOR_TRANSLATE_NOOP("cli", "读取校准值")},
-    {c::kWriteKb, QOR_TRANSLATE_NOOP("cli", "写入校准值")},
-    {c::kChargeOn, QOR_TRANSLATE_NOOP("cli", "打开充电开关")},
-    {c::kChargeOff, QOR_TRANSLATE_NOOP("cli", "关闭充电开关")},
-    {c::kDischargeOn, QOR_TRANSLATE_NOOP("cli", "打开放电开关")},
-    {c::kDischargeOff, QOR_TRANSLATE_NOOP("cli", "关闭放电开关")},
-    {c::kExitHistory, QOR_TRANSLATE_NOOP("cli", "退出记录")},
-    {c::kWriteRunHistory, QOR_TRANSLATE_NOOP("cli", "写入历史计数")},
-    {c::kReadSerial, QOR_TRANSLATE_NOOP("cli", "读取序列号")},
-    {c::kWriteSerial, QOR_TRANSLATE_NOOP("cli", "写入序列号")},
-    {c::kWriteLife, QOR_TRANSLATE_NOOP("cli", "写入容量与寿命计数")},
-    {c::kReadParameters, QOR_TRANSLATE_NOOP("cli", "读取 BMS 参数")},
-    {c::kReadHistory, QOR_TRANSLATE_NOOP("cli", "读取全部历史告警记录")},
-    {c::kEraseHistory, QOR_TRANSLATE_NOOP("cli", "擦除历史告警记录")},
-    {c::kSetClock, QOR_TRANSLATE_NOOP("cli", "设置模块时钟")},
-    {c::kReadAutoRecords, QOR_TRANSLATE_NOOP("cli", "读取自动保存的遥测记录")},
-    {c::kEraseAutoRecords, QOR_TRANSLATE_NOOP("cli", "擦除自动保存的遥测记录")},
-    {c::kBuzzerOn, QOR_TRANSLATE_NOOP("cli", "打开蜂鸣器")},
-    {c::kBuzzerOff, QOR_TRANSLATE_NOOP("cli", "关闭蜂鸣器")},
-    {c::kReadDelays, QOR_TRANSLATE_NOOP("cli", "读取过流保护延时")},
-    {c::kWriteDelays, QOR_TRANSLATE_NOOP("cli", "写入过流保护延时")},
-    {c::kCurrentLimitOn, QOR_TRANSLATE_NOOP("cli", "打开充电限流回路")},
-    {c::kCurrentLimitOff, QOR_TRANSLATE_NOOP("cli", "关闭充电限流回路")},
-    {c::kReadClock, QOR_TRANSLATE_NOOP("cli", "读取模块时钟")},
-    {c::kReadRecentHistory, QOR_TRANSLATE_NOOP("cli", "读取最近 N 条历史告警记录")},
-    {c::kWriteRatedCapacity, QOR_TRANSLATE_NOOP("cli", "写入额定容量")},
-    {c::kReadRatedCapacity, QOR_TRANSLATE_NOOP("cli", "读取额定容量")},
-};
-
 }  // namespace
 
-std::span<const RequestPurpose> RequestPurposes() noexcept {
-    return kPurposes;
-}
-
 Message RequestName(std::uint8_t request) {
-    for (const RequestPurpose& p : kPurposes)
-        if (p.request == request)
-            return Message(QOR_TEXT("cli", "%1 (%2)"),
-                           {Message(TrText{"cli", p.text}), CodeText(request)});
-    return CodeText(request);
+    const protocol::CommandInfo* info = protocol::FindCommand(request);
+    if (info == nullptr || info->purpose.empty()) return CodeText(request);
+    return Message(QOR_TEXT("cli", "%1 (%2)"),
+                   {Message(TrText{"commands", info->purpose.data()}), CodeText(request)});
 }
 
 namespace {

@@ -151,15 +151,8 @@ class ModuleLink {
     QString lostReason_;
 };
 
-// What a request does, for the command line's messages ("读取校准值", in English "read
-// calibration values"): one row per request of the command table that the host sends, its
-// text marked in the context "cli"; its English is the command table's purpose.
-struct RequestPurpose {
-    std::uint8_t request;
-    const char* text;
-};
-std::span<const RequestPurpose> RequestPurposes() noexcept;
-// "读取校准值 (0x07)": the request's purpose and code; the code alone when it has none.
+// "读取校准值 (0x07)": the request's purpose (the command table's) and code; the code alone
+// when it has none.
 Message RequestName(std::uint8_t request);
 
 // Whether `bytes` holds at least one whole frame (length and checksum right, the marker in

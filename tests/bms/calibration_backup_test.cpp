@@ -53,7 +53,9 @@ TEST(CalibrationBackupTest, writtenBlockLoadsBackAndASecondInTheSameSecondKeepsT
         EXPECT_EQ(loaded->voltageK, block.voltageK);
         EXPECT_EQ(loaded->charge.k, block.charge.k);
         EXPECT_EQ(loaded->discharge.b, block.discharge.b);
-        if (form == bms::KbForm::Long) EXPECT_EQ(loaded->charge.sb, block.charge.sb);
+        if (form == bms::KbForm::Long) {
+            EXPECT_EQ(loaded->charge.sb, block.charge.sb);
+        }
         EXPECT_EQ(loaded->temperatureK[3], 10040);
         EXPECT_EQ(ReadBytes(second.path), text);
         QFile::remove(first.path);

@@ -77,28 +77,24 @@ TEST(CommandRows, everyAnswerWithAPayloadToARequestHasADecoder) {
     EXPECT_NE(cli::ToolDecoders().find(protocol::code::kModuleMessage), nullptr);
 }
 
-// The command line names a request by its purpose: each request the host sends has one, a
-// Chinese source text whose English is the command table's purpose, word for word.
+// The command line names a request by its purpose: each request the host sends has one in its
+// command-table row, a Chinese source text with its English.
 TEST(CommandRows, everyRequestSentHasItsPurposeInBothLanguages) {
     for (const protocol::CommandInfo& info : protocol::CommandTable()) {
         SCOPED_TRACE(static_cast<int>(info.request));
-        const auto purpose =
-            std::find_if(cli::RequestPurposes().begin(), cli::RequestPurposes().end(),
-                         [&](const cli::RequestPurpose& p) { return p.request == info.request; });
-        ASSERT_NE(purpose, cli::RequestPurposes().end()) << info.purpose;
-        const std::string text = purpose->text;
+        const std::string text(info.purpose);
         EXPECT_TRUE(std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
             << "a Chinese source text: " << text;
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", info.request);
         EXPECT_EQ(cli::RequestName(info.request).source(), text + " (" + code + ")");
         ASSERT_TRUE(common::ApplyLanguage(common::Language::English));
-        EXPECT_EQ(cli::RequestName(info.request).shown(),
-                  std::string(info.purpose) + " (" + code + ")");
+        const std::string english = cli::RequestName(info.request).shown();
         common::ApplyLanguage(common::Language::Chinese);
+        EXPECT_NE(english, text + " (" + code + ")") << "no English for " << text;
+        EXPECT_FALSE(std::any_of(english.begin(), english.end(), [](char c) { return c & 0x80; }))
+            << english;
     }
-    EXPECT_EQ(std::size(cli::RequestPurposes()), protocol::CommandTable().size())
-        << "no purpose for a request the host does not send";
 }
 
 }  // namespace
