@@ -1241,6 +1241,38 @@
         <source>上传SB</source>
         <translation>Read SB</translation>
     </message>
+    <message>
+        <source>尚未从模块读取KB，无法对比！</source>
+        <translation>KB not read from the module yet: nothing to compare!</translation>
+    </message>
+    <message>
+        <source>对比失败：%1 不是长格式KB文件！</source>
+        <translation>Compare failed: %1 is not a long-layout KB file!</translation>
+    </message>
+    <message>
+        <source>对比失败：%1 不是短格式KB文件！</source>
+        <translation>Compare failed: %1 is not a short-layout KB file!</translation>
+    </message>
+    <message>
+        <source>%1 项与文件不同</source>
+        <translation>%1 value(s) differ from the file</translation>
+    </message>
+    <message>
+        <source>与文件对比...</source>
+        <translation>Compare with file…</translation>
+    </message>
+    <message>
+        <source>尚未从模块读取参数，无法对比！</source>
+        <translation>Parameters not read from the module yet: nothing to compare!</translation>
+    </message>
+    <message>
+        <source>对比失败：%1 不是BMS参数文件！</source>
+        <translation>Compare failed: %1 is not a BMS parameter file!</translation>
+    </message>
+    <message>
+        <source>把从模块读取的值与文件对比</source>
+        <translation>Compare the values read from the module with a file</translation>
+    </message>
 </context>
 <context>
     <name>cli</name>
@@ -1483,6 +1515,22 @@
     <message>
         <source>%1 必须是 %2，而不是 %3</source>
         <translation>%1 must be %2, not %3</translation>
+    </message>
+    <message>
+        <source>%1：模块 %2，文件 %3</source>
+        <translation>%1: module %2, file %3</translation>
+    </message>
+    <message>
+        <source>%1 项与文件不同</source>
+        <translation>%1 value(s) differ from the file</translation>
+    </message>
+    <message>
+        <source>（只比较 .kb 文件所含的值：温度 K 只有 1..4）</source>
+        <translation>(only the values a .kb file holds are compared: temperature K 1..4 only)</translation>
+    </message>
+    <message>
+        <source>%1 不是参数文件（48 个整数）</source>
+        <translation>%1 is not a parameter file (48 integers)</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "bms/calibration_backup.h"
 #include "bms/calibration_files.h"
 #include "bms/calibration_page.h"
+#include "bms/value_diff.h"
 #include "common/data_paths.h"
 #include "common/dated_log.h"
 #include "common/whole_file.h"
@@ -188,6 +189,40 @@ class CalibrationController : public QObject {
         }
     }
 
+    // "与文件对比...": the block last read since the port opened against a .kb file of its
+    // form (the values a .kb holds); the read cells that differ are marked until the next
+    // read, the status line says how many.
+    void compareWithKbFile() {
+        if (!lastRead_) {
+            host_.ShowStatus(false, common::Tr(QOR_TEXT("bms", "尚未从模块读取KB，无法对比！")));
+            return;
+        }
+        const QString path =
+            host_.prompts().openFile(QStringLiteral("Compare KB"), KbFolder(), kKbFilter);
+        if (path.isEmpty()) return;
+        const KbForm f = lastRead_->form;
+        std::optional<KbBlock> file;
+        if (const auto bytes = common::ReadWholeFile(path)) {
+            file = ParseKbFile(
+                std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), f);
+        }
+        if (!file) {
+            host_.ShowStatus(
+                false,
+                (f == KbForm::Long ? common::Tr(QOR_TEXT("bms", "对比失败：%1 不是长格式KB文件！"))
+                                   : common::Tr(QOR_TEXT("bms", "对比失败：%1 不是短格式KB文件！")))
+                    .arg(path));
+            return;
+        }
+        const std::vector<ValueDifference> differences =
+            DiffKbFileValues(lastRead_->block, *file, f);
+        std::vector<std::string_view> keys;
+        for (const ValueDifference& d : differences) keys.push_back(d.key);
+        page_.markDiffering(f, keys);
+        host_.ShowStatus(differences.empty(),
+                         common::Tr(QOR_TEXT("bms", "%1 项与文件不同")).arg(differences.size()));
+    }
+
   private:
     widgets::Host& host_;
     CalibrationPage& page_;
@@ -222,6 +257,8 @@ widgets::FeaturePages MakeCalibrationFeature(widgets::Host& host) {
                      [page, c] { page->loadDefaultCurrentKb(c->form()); });
     QObject::connect(page->copyCurrentAction(), &QAction::triggered, page,
                      [page, c] { page->copyReadCurrentKb(c->form()); });
+    QObject::connect(page->compareAction(), &QAction::triggered, page,
+                     [c] { c->compareWithKbFile(); });
     QObject::connect(page, &CalibrationPage::nonDigitRefused, page,
                      [&host](const QString& text) { host.prompts().information(text); });
 

@@ -66,6 +66,10 @@ void Append(std::string& line, std::int64_t value) {
 
 }  // namespace
 
+std::span<const protocol::ValueDescription<KbBlock>> KbFileDescriptions(KbForm layout) noexcept {
+    return KbDescriptions(layout).first(KbFileCount(layout));
+}
+
 std::string EncodeKbFile(const KbBlock& values, KbForm layout) {
     std::string line;
     for (const protocol::Field<KbBlock>& row : KbFileRows(layout)) {

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ inline constexpr std::size_t kKbFileTemperatureCount = 4;
 constexpr std::size_t KbFileCount(KbForm form) noexcept {
     return form == KbForm::Long ? kKbFileLongCount : kKbFileShortCount;
 }
+
+// The values a file of `layout` holds, described as `read kb` shows them: the first
+// KbFileCount(layout) rows of KbDescriptions(layout), temperature K 1..4 last.
+std::span<const protocol::ValueDescription<KbBlock>> KbFileDescriptions(KbForm layout) noexcept;
 
 // The line of a calibration set; temperature K 5..8 are not written.
 std::string EncodeKbFile(const KbBlock& values, KbForm layout);

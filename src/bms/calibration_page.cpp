@@ -1,13 +1,17 @@
 #include "bms/calibration_page.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "widgets/captions.h"
+#include "widgets/colours.h"
 #include "widgets/string_grid.h"
 
 namespace qor::bms {
@@ -75,6 +79,11 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     copyCKB_ = new QAction(this);
     widgets::SetText(copyCKB_, QOR_TEXT("bms", "上传KB赋给下载KB    "));
     copyCKB_->setObjectName(QStringLiteral("PM_CopyCKB"));
+    compare_ = new QAction(this);
+    widgets::SetText(compare_, QOR_TEXT("bms", "与文件对比..."));
+    // Its own tip in both languages (the default tip drops "..." but keeps "…").
+    widgets::SetToolTip(compare_, QOR_TEXT("bms", "把从模块读取的值与文件对比"));
+    compare_->setObjectName(QStringLiteral("PM_CompareKB"));
 
     vkb_ = new QTableWidget(this);
     vkb_->setObjectName(QStringLiteral("SG_VKB"));
@@ -92,7 +101,7 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
                              TrText{described[i].context, described[i].within.data()});
     vkb_->setGeometry(QRect(kVoltageGridPlace, widgets::StringGridExtent(vkb_)));
     vkb_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    vkb_->addActions({loadVK_, copyVK_});
+    vkb_->addActions({loadVK_, copyVK_, compare_});
     EditOnly(vkb_, &VoltageCellEditable);
 
     ckb_ = makeCurrentGrid("SG_CKB", kLongRows, kLongGridRows, kLongRowHeight);
@@ -153,7 +162,7 @@ QTableWidget* CalibrationPage::makeCurrentGrid(const char* name, const CurrentRo
     caption(rows.skRead, "SK");
     caption(rows.sbRead, "SB");
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({loadCKB_, copyCKB_});
+    grid->addActions({loadCKB_, copyCKB_, compare_});
     EditOnly(grid, &CurrentCellEditable);
     return grid;
 }
@@ -179,6 +188,7 @@ void CalibrationPage::showForm(KbForm form) {
 }
 
 void CalibrationPage::showReadBlock(const KbBlock& block, KbForm form) {
+    clearMarks();
     for (std::size_t i = 0; i < kVoltageKCount; ++i)
         setCell(vkb_, static_cast<int>(i) + 1, kVoltageRead, KText(block.voltageK[i]));
     showForm(form);
@@ -316,6 +326,52 @@ void CalibrationPage::copyReadCurrentKb(KbForm form) {
             setCell(grid, readRow + 1, column, cell(grid, readRow, column));
         }
     }
+}
+
+void CalibrationPage::markDiffering(KbForm form, std::span<const std::string_view> keys) {
+    clearMarks();
+    const QBrush mark(widgets::kDifferingColour);
+    const auto markCell = [&mark](QTableWidget* grid, int row, int column) {
+        if (QTableWidgetItem* item = grid->item(row, column)) item->setBackground(mark);
+    };
+    const CurrentRows& rows = RowsOf(form);
+    const auto described = KbDescriptions(form);
+    for (std::size_t i = 0; i < described.size(); ++i) {
+        const std::string_view key = described[i].key;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+        if (i < kVoltageKCount) {
+            markCell(vkb_, static_cast<int>(i) + 1, kVoltageRead);
+        } else if (key.starts_with("Temp")) {
+            QPalette palette = tempK_->palette();
+            palette.setColor(QPalette::Base, widgets::kDifferingColour);
+            tempK_->setPalette(palette);
+            tempKMarked_ = true;
+        } else {
+            // ChargeK, DischargeB, ChargeSK ...: the column by the direction, the row by the rest.
+            const bool charge = key.starts_with("Charge");
+            const std::string_view what = key.substr(charge ? 6 : 9);
+            const int row = what == "K"    ? rows.kRead
+                            : what == "B"  ? rows.bRead
+                            : what == "SK" ? rows.skRead
+                                           : rows.sbRead;
+            if (row >= 0)
+                markCell(currentGrid(form), row, charge ? kChargeColumn : kDischargeColumn);
+        }
+    }
+}
+
+void CalibrationPage::clearMarks() {
+    for (QTableWidget* grid : {vkb_, ckb_, ckb1_})
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                if (QTableWidgetItem* item = grid->item(row, column)) item->setBackground(QBrush());
+    if (tempKMarked_) tempK_->setPalette(QPalette());
+    tempKMarked_ = false;
+}
+
+bool CalibrationPage::isMarked(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item && item->background().style() != Qt::NoBrush;
 }
 
 QSize CalibrationPage::minimumSizeHint() const {

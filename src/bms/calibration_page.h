@@ -1,7 +1,8 @@
 // The page "    校准模块    " (TS_Adjust): the voltage K grid SG_VKB, the current K/B grids
 // SG_CKB (long block) and SG_CKB1 (short block), the temperature K box E_TempK, the buttons
-// and the grids' pop-up menus. It copies values between the calibration core and its cells;
-// the arithmetic and the fallback chains live in calibration.h and calibration_cells.h.
+// and the grids' pop-up menus (with the comparison of the read values with a .kb file). It copies
+// values between the calibration core and its cells; the arithmetic and the fallback chains live in
+// calibration.h and calibration_cells.h.
 #pragma once
 
 #include "protocol/tr_text.h"
@@ -10,6 +11,8 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "bms/bms_defaults.h"
@@ -82,6 +85,15 @@ class CalibrationPage : public QWidget {
     // carry its points.
     void prefillMeasuredCurrents(const CurrentPointDefaults& defaults);
 
+    // Marks the read cells of the values keyed `keys` (KbDescriptions' keys: SG_VKB column 3,
+    // the read rows of the form's grid, E_TempK for any temperature K) that differ from a
+    // file; the marks of an earlier comparison go. The next read answer takes them off.
+    void markDiffering(KbForm form, std::span<const std::string_view> keys);
+    void clearMarks();
+    // Whether a cell or E_TempK is marked.
+    static bool isMarked(const QTableWidget* grid, int row, int column);
+    bool isTemperatureKMarked() const { return tempKMarked_; }
+
     // The pop-up menus.
     void loadDefaultVoltageK();           // PM_LoadVK: "10000" into column 4
     void copyReadVoltageK();              // PM_CopyVK: column 3 into column 4
@@ -103,6 +115,7 @@ class CalibrationPage : public QWidget {
     QAction* copyVoltageAction() const { return copyVK_; }         // PM_CopyVK
     QAction* loadCurrentAction() const { return loadCKB_; }        // PM_LoadCKB
     QAction* copyCurrentAction() const { return copyCKB_; }        // PM_CopyCKB
+    QAction* compareAction() const { return compare_; }            // PM_CompareKB, every grid
 
     // The controls are placed by hand: the page is as large as what it shows, so that a
     // smaller window scrolls to them instead of cutting them off.
@@ -138,6 +151,8 @@ class CalibrationPage : public QWidget {
     QAction* copyVK_ = nullptr;
     QAction* loadCKB_ = nullptr;
     QAction* copyCKB_ = nullptr;
+    QAction* compare_ = nullptr;
+    bool tempKMarked_ = false;
 };
 
 }  // namespace qor::bms

@@ -1,6 +1,7 @@
 #include "bms/parameter_page.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/captions.h"
+#include "widgets/colours.h"
 #include "widgets/string_grid.h"
 
 namespace qor::bms {
@@ -61,6 +63,11 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     clear_ = new QAction(this);
     widgets::SetText(clear_, QOR_TEXT("bms", "清除所有BMS参数    "));
     clear_->setObjectName(QStringLiteral("PM_ClearBMS"));
+    compare_ = new QAction(this);
+    widgets::SetText(compare_, QOR_TEXT("bms", "与文件对比..."));
+    // Its own tip in both languages (the default tip drops "..." but keeps "…").
+    widgets::SetToolTip(compare_, QOR_TEXT("bms", "把从模块读取的值与文件对比"));
+    compare_->setObjectName(QStringLiteral("PM_CompareBMS"));
 
     // The full grid stores the whole set and is never shown.
     full_ = new QTableWidget(this);
@@ -75,7 +82,7 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
         SetUnitCell(full_, row, valueColumn + 1, p.unit);
     }
     full_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    full_->addActions({loadDefaults_, clear_});
+    full_->addActions({loadDefaults_, clear_, compare_});
     EditOnlyValueColumns(full_, {1, 4});
     full_->hide();
 
@@ -146,7 +153,7 @@ QTableWidget* ParameterPage::makeGroupGrid(const GroupGridInfo& info) {
         SetUnitCell(grid, row, 2, info.unit, QString(13, u' '));
     grid->setFixedSize(widgets::StringGridExtent(grid));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
-    grid->addActions({loadDefaults_, clear_});
+    grid->addActions({loadDefaults_, clear_, compare_});
     EditOnlyValueColumns(grid, {1});
     return grid;
 }
@@ -181,6 +188,34 @@ void ParameterPage::clearValues() {
     }
     for (QTableWidget* grid : groups_)
         for (int row = 0; row < grid->rowCount(); ++row) setCell(grid, row, 1, QString());
+}
+
+void ParameterPage::markDiffering(std::span<const std::size_t> indexes) {
+    clearMarks();
+    const QBrush mark(widgets::kDifferingColour);
+    for (const std::size_t i : indexes) {
+        if (i >= kParameterCount) continue;
+        const BmsParameter& p = kBmsParameterSet[i];
+        if (QTableWidgetItem* item = full_->item(p.full.row, p.full.column))
+            item->setBackground(mark);
+        if (QTableWidget* grid = groupGrid(p.group))
+            if (QTableWidgetItem* item = grid->item(p.groupRow, 1)) item->setBackground(mark);
+    }
+}
+
+void ParameterPage::clearMarks() {
+    for (const BmsParameter& p : kBmsParameterSet) {
+        if (QTableWidgetItem* item = full_->item(p.full.row, p.full.column))
+            item->setBackground(QBrush());
+        if (QTableWidget* grid = groupGrid(p.group))
+            if (QTableWidgetItem* item = grid->item(p.groupRow, 1)) item->setBackground(QBrush());
+    }
+}
+
+bool ParameterPage::isMarked(std::size_t index) const {
+    const BmsParameter& p = kBmsParameterSet[index];
+    const QTableWidgetItem* item = full_->item(p.full.row, p.full.column);
+    return item && item->background().style() != Qt::NoBrush;
 }
 
 std::array<QString, kParameterCount> ParameterPage::fullGridTexts() const {

@@ -37,6 +37,10 @@ int RunWatch(int argc, char** argv, std::istream& in, std::ostream& out, std::os
 void DescribeWatch(CLI::App& app);
 int RunWrite(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeWrite(CLI::App& app);
+// `qorbms diff params|kb FILE`: 0 equal, 1 different, 2 usage or a file that is not one, 3 no
+// answer or a refusal, 4 the port.
+int RunDiff(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeDiff(CLI::App& app);
 int RunHistory(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeHistory(CLI::App& app);
 int RunSnapshot(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);

@@ -32,6 +32,8 @@ constexpr Verb kVerbs[] = {
      &DescribeWatch},
     {"write", "WHAT VALUE...", "one setting, read back where the module allows", &RunWrite,
      VerbNeeds::kModule, &DescribeWrite},
+    {"diff", "params|kb FILE", "the module's parameters or calibration against a file", &RunDiff,
+     VerbNeeds::kModule, &DescribeDiff},
     {"history", "-o FILE.csv", "the alarm history or the auto-saved records", &RunHistory,
      VerbNeeds::kModule, &DescribeHistory},
     {"snapshot", "-o DIR", "all the module tells, for a service ticket", &RunSnapshot,

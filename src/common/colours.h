@@ -11,9 +11,10 @@ struct Rgb {
     friend constexpr bool operator==(Rgb, Rgb) = default;
 };
 
-inline constexpr Rgb kSuccessRgb{141, 217, 128};  // status line: completed actions
-inline constexpr Rgb kFailureRgb{255, 106, 106};  // status line and log: refusals, failures
-inline constexpr Rgb kLogGreenRgb{0, 128, 0};     // log line of a success
-inline constexpr Rgb kSkyBlueRgb{166, 202, 240};  // status line before the first message
+inline constexpr Rgb kSuccessRgb{141, 217, 128};    // status line: completed actions
+inline constexpr Rgb kFailureRgb{255, 106, 106};    // status line and log: refusals, failures
+inline constexpr Rgb kLogGreenRgb{0, 128, 0};       // log line of a success
+inline constexpr Rgb kSkyBlueRgb{166, 202, 240};    // status line before the first message
+inline constexpr Rgb kDifferingRgb{255, 224, 128};  // a grid cell that differs from a file
 
 }  // namespace qor::common

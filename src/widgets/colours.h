@@ -1,4 +1,4 @@
-// The colours of the status line and the logs.
+// The colours of the status line, the logs and the marked grid cells.
 #pragma once
 
 #include <QColor>
@@ -15,5 +15,6 @@ inline const QColor kSuccessColour = ToQColor(common::kSuccessRgb);
 inline const QColor kFailureColour = ToQColor(common::kFailureRgb);
 inline const QColor kLogGreen = ToQColor(common::kLogGreenRgb);
 inline const QColor kSkyBlue = ToQColor(common::kSkyBlueRgb);
+inline const QColor kDifferingColour = ToQColor(common::kDifferingRgb);
 
 }  // namespace qor::widgets

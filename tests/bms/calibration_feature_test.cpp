@@ -14,6 +14,7 @@
 
 #include "bms/calibration_feature.h"
 #include "bms/calibration_files.h"
+#include "bms/calibration_page.h"
 #include "bms/kb_block.h"
 #include "common/data_paths.h"
 #include "support/frames.h"
@@ -507,6 +508,64 @@ TEST_F(CalibrationFilesTest, aSaveThatCannotBeWrittenSaysSoInItsLayout) {
     host.saveFiles(page);
     EXPECT_EQ(host.statusText().trimmed(), "Fail to save KB! Is a directory");
     EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::SaveFile), (QStringList{"Save", "Save"}));
+}
+
+// "与文件对比..." on every grid: the block last read against a .kb file of its form; the read
+// cells that differ are marked until the next read answer, the status line says how many.
+TEST_F(CalibrationFilesTest, compareMarksTheReadCellsThatDifferFromTheFile) {
+    trigger("PM_CompareKB");
+    EXPECT_FALSE(host.statusSuccess()) << "nothing was read yet";
+    EXPECT_TRUE(prompts.texts(ScriptedPrompts::Kind::OpenFile).isEmpty());
+    for (const char* name : {"SG_VKB", "SG_CKB", "SG_CKB1"})
+        EXPECT_TRUE(grid(name)->actions().contains(host.control<QAction>("PM_CompareKB")));
+
+    const bms::KbBlock read = SampleBlock();
+    receive(KbAnswer(read, bms::KbForm::Long));
+    bms::KbBlock file = read;
+    file.voltageK[2] = 10100;  // cell 2
+    file.discharge.b = -25;
+    file.charge.sk = 10000;
+    file.temperatureK[0] = 10000;
+    file.temperatureK[6] = 1;  // not in the file
+    const QString path = dir + "/other.kb";
+    WriteBytes(path, QByteArray::fromStdString(bms::EncodeKbFile(file, bms::KbForm::Long)));
+    prompts.fileAnswers.push_back(path);
+    trigger("PM_CompareKB");
+    EXPECT_EQ(host.statusText(), "4 项与文件不同");
+    EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::OpenFile), QStringList{"Compare KB"});
+    using bms::CalibrationPage;
+    EXPECT_TRUE(CalibrationPage::isMarked(grid("SG_VKB"), 3, 3));
+    EXPECT_FALSE(CalibrationPage::isMarked(grid("SG_VKB"), 2, 3));
+    EXPECT_FALSE(CalibrationPage::isMarked(grid("SG_VKB"), 3, 4)) << "only read cells";
+    EXPECT_TRUE(CalibrationPage::isMarked(grid("SG_CKB"), 15, kDischarge));
+    EXPECT_FALSE(CalibrationPage::isMarked(grid("SG_CKB"), 15, kCharge));
+    EXPECT_TRUE(CalibrationPage::isMarked(grid("SG_CKB"), 17, kCharge));
+    auto* calibration = static_cast<CalibrationPage*>(page);
+    EXPECT_TRUE(calibration->isTemperatureKMarked());
+
+    // The next read takes the marks off; the same file then differs nowhere.
+    receive(KbAnswer(file, bms::KbForm::Long));
+    EXPECT_FALSE(CalibrationPage::isMarked(grid("SG_VKB"), 3, 3));
+    EXPECT_FALSE(CalibrationPage::isMarked(grid("SG_CKB"), 15, kDischarge));
+    EXPECT_FALSE(calibration->isTemperatureKMarked());
+    prompts.fileAnswers.push_back(path);
+    trigger("PM_CompareKB");
+    EXPECT_EQ(host.statusText(), "0 项与文件不同");
+    EXPECT_TRUE(host.statusSuccess());
+
+    // The short form compares a short file; a long-only file is refused, no marks change.
+    receive(KbAnswer(read, bms::KbForm::Short));
+    const QString broken = dir + "/broken.kb";
+    WriteBytes(broken, "10000\t10000\r\n");
+    prompts.fileAnswers.push_back(broken);
+    trigger("PM_CompareKB");
+    EXPECT_FALSE(host.statusSuccess());
+    EXPECT_TRUE(host.statusText().contains("broken.kb")) << host.statusText().toStdString();
+    WriteBytes(path, QByteArray::fromStdString(bms::EncodeKbFile(file, bms::KbForm::Short)));
+    prompts.fileAnswers.push_back(path);
+    trigger("PM_CompareKB");
+    EXPECT_EQ(host.statusText(), "3 项与文件不同") << "no small-current segment";
+    EXPECT_TRUE(CalibrationPage::isMarked(grid("SG_CKB1"), 13, kDischarge));
 }
 
 }  // namespace

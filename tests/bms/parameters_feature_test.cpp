@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "bms/calibration_files.h"
 #include "bms/parameter_block.h"
 #include "bms/parameter_feature.h"
+#include "bms/parameter_page.h"
 #include "common/data_paths.h"
 #include "support/frames.h"
 #include "support/test_files.h"
@@ -148,6 +150,58 @@ TEST_F(ParametersTest, aCellThatIsNoIntegerStopsTheSaveBeforeTheFileIsOpened) {
     }
     EXPECT_EQ(host.statusText().trimmed(), "保存BMS参数出错! File too large");
     EXPECT_EQ(ReadBytes(old), "the good set\r\n");
+}
+
+// "与文件对比..." on every grid: the values last read against a .bms file; the cells that
+// differ are marked in the full grid and in their group grid until the next read.
+TEST_F(ParametersTest, compareMarksTheCellsThatDifferFromTheFileUntilTheNextRead) {
+    auto* page = static_cast<bms::ParameterPage*>(host.page("TS_TBMS"));
+    QAction* compare = host.control<QAction>("PM_CompareBMS");
+    for (const char* grid : {"SG_TBMS", "SG_Highbvset", "SG_Lowtempset"})
+        EXPECT_TRUE(host.control<QTableWidget>(grid)->actions().contains(compare)) << grid;
+    compare->trigger();
+    EXPECT_FALSE(host.statusSuccess()) << "nothing was read yet";
+    EXPECT_TRUE(prompts.texts(ScriptedPrompts::Kind::OpenFile).isEmpty());
+
+    receive(ParameterAnswer(0));
+    bms::ParameterValues file{};
+    file[0] = 50000;
+    file[12] = 65535;
+    file[29] = -80000;
+    file[40] = -20;
+    file[47] = -1;
+    file[4] = 58000;   // P5, also in SG_Highbvset row 0
+    file[29] = -7000;  // P30, also in SG_Overcurrset row 1
+    const QString path = FreshQDir("bms-compare") + "/set.bms";
+    WriteBytes(path, QByteArray::fromStdString(bms::EncodeBmsFile(file)));
+    prompts.fileAnswers.push_back(path);
+    compare->trigger();
+    EXPECT_EQ(host.statusText(), "2 项与文件不同");
+    EXPECT_FALSE(host.statusSuccess());
+    EXPECT_EQ(prompts.texts(ScriptedPrompts::Kind::OpenFile), QStringList{"Compare BMS"});
+    for (std::size_t i = 0; i < bms::kParameterCount; ++i)
+        EXPECT_EQ(page->isMarked(i), i == 4 || i == 29) << "P" << i + 1;
+    const auto marked = [this](const char* grid, int row) {
+        return host.control<QTableWidget>(grid)->item(row, 1)->background().style() != Qt::NoBrush;
+    };
+    EXPECT_TRUE(marked("SG_Highbvset", 0));
+    EXPECT_FALSE(marked("SG_Highbvset", 1));
+    EXPECT_TRUE(marked("SG_Overcurrset", 1));
+    EXPECT_EQ(full(4, 1), "0") << "the cells keep the module's values";
+
+    // Loading the defaults keeps the marks; the next read answer takes them off.
+    trigger("PM_LoadBMS");
+    EXPECT_TRUE(page->isMarked(4));
+    receive(ParameterAnswer(0));
+    EXPECT_FALSE(page->isMarked(4));
+    EXPECT_FALSE(marked("SG_Overcurrset", 1));
+
+    const QString broken = FreshQDir("bms-broken") + "/broken.bms";
+    WriteBytes(broken, "1\t2\t3\r\n");
+    prompts.fileAnswers.push_back(broken);
+    compare->trigger();
+    EXPECT_FALSE(host.statusSuccess());
+    EXPECT_TRUE(host.statusText().contains("broken.bms")) << host.statusText().toStdString();
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(CompletionTest, offersVerbsOptionsAndTheirWords) {
         {{"qorbms", "read", "te"}, {"telemetry"}},
         {{"qorbms", "read", "--ti"}, {"--timeout"}},
         {{"qorbms", "write", "cl"}, {"clock"}},
+        {{"qorbms", "diff", "p"}, {"params"}},
         {{"qorbms", "simulate", "--fault", "ig"}, {"ignore-writes"}},
         {{"qorbms", "simulate", "--kb-form", ""}, {"long", "short"}},
         {{"qorbms", "decode", "--lo"}, {"--logged-out"}},

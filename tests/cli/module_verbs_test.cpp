@@ -498,6 +498,104 @@ TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
     EXPECT_EQ(module->stateSnapshot().kbBlock, before);
 }
 
+// diff compares the module's values with a window file: 0 equal, 1 different with each
+// differing caption and both values in the window's units, 2 for a file that is not one.
+TEST_F(ModuleVerbsTest, diffTellsEachValueThatDiffersFromTheFile) {
+    bms::ParameterValues parameters{};
+    for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i] = 100 + int(i);
+    bms::KbBlock block;
+    block.voltageK.fill(10000);
+    block.voltageK[0] = 40000;  // -25536 in the file
+    block.charge = {10100, -7, 10050, 3};
+    block.discharge = {9900, 12, 10020, -4};
+    block.temperatureK.fill(10000);
+    module->withState([&](sim::ModuleState& s) {
+        s.parameters = parameters;
+        s.kbBlock = block;
+    });
+    const std::string bms = (dataDir + "/set.bms").toStdString();
+    const std::string kb = (dataDir + "/set.kb").toStdString();
+    WriteBytes(QString::fromStdString(bms),
+               QByteArray::fromStdString(bms::EncodeBmsFile(parameters)));
+    WriteBytes(QString::fromStdString(kb),
+               QByteArray::fromStdString(bms::EncodeKbFile(block, bms::KbForm::Long)));
+    for (const char* what : {"params", "kb"}) {
+        const VerbRun equal = run({"diff", what, what == std::string("kb") ? kb : bms});
+        EXPECT_EQ(equal.exit, 0) << what << ": " << equal.out << equal.err;
+        EXPECT_NE(equal.out.find("0 项与文件不同"), std::string::npos) << equal.out;
+    }
+
+    bms::ParameterValues changed = parameters;
+    changed[4] = 58000;  // Pack 过充告警极限值, mV
+    changed[47] = -3;    // 加热器关闭温度, ℃
+    WriteBytes(QString::fromStdString(bms), QByteArray::fromStdString(bms::EncodeBmsFile(changed)));
+    const VerbRun params = run({"diff", "params", bms});
+    EXPECT_EQ(params.exit, 1) << params.err;
+    EXPECT_NE(params.out.find("Pack 过充告警极限值：模块 104 【mV】，文件 58000 【mV】"),
+              std::string::npos)
+        << params.out;
+    EXPECT_NE(params.out.find("加热器关闭温度：模块 147 【℃】，文件 -3 【℃】"), std::string::npos)
+        << params.out;
+    EXPECT_NE(params.out.find("2 项与文件不同"), std::string::npos) << params.out;
+    const VerbRun english = run({"diff", "params", bms, "--lang", "en"});
+    EXPECT_EQ(english.exit, 1);
+    EXPECT_NE(english.out.find("module 104"), std::string::npos) << english.out;
+    EXPECT_NE(english.out.find("2 value(s) differ from the file"), std::string::npos)
+        << english.out;
+    const VerbRun json = run({"diff", "params", bms, "--json"});
+    EXPECT_EQ(json.exit, 1);
+    const QJsonObject o = Json(json.out);
+    EXPECT_FALSE(o.value("equal").toBool(true));
+    EXPECT_EQ(o.value("differences").toObject().keys(), QStringList({"P48", "P5"}));
+    EXPECT_EQ(o.value("differences").toObject().value("P5").toObject().value("file").toInt(),
+              58000);
+
+    bms::KbBlock other = block;
+    other.discharge.b = -12;
+    other.temperatureK[5] = 1;  // temperature K 6 is not in the file
+    WriteBytes(QString::fromStdString(kb),
+               QByteArray::fromStdString(bms::EncodeKbFile(other, bms::KbForm::Long)));
+    const VerbRun calibration = run({"diff", "kb", kb});
+    EXPECT_EQ(calibration.exit, 1) << calibration.err;
+    EXPECT_NE(calibration.out.find("(放电电流)：模块 12，文件 -12"), std::string::npos)
+        << calibration.out;
+    EXPECT_NE(calibration.out.find("1 项与文件不同"), std::string::npos) << calibration.out;
+
+    // A file that is not one is refused as write kb refuses it; nothing to compare.
+    const QString broken = dataDir + "/broken.kb";
+    WriteBytes(broken, "10000\t10000\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"diff", "kb", broken.toStdString()},
+          std::vector<std::string>{"diff", "params", broken.toStdString()},
+          std::vector<std::string>{"diff", "params", "/no/such/file.bms"},
+          std::vector<std::string>{"diff", "telemetry", bms}, std::vector<std::string>{"diff"}}) {
+        const VerbRun r = run(args);
+        EXPECT_EQ(r.exit, 2) << args.back() << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_NE(run({"diff", "kb", broken.toStdString()}).err.find("不是长格式校准文件"),
+              std::string::npos);
+}
+
+TEST_F(ModuleVerbsTest, diffWithoutAnAnswerExitsThreeAndWithoutThePortFour) {
+    const std::string bms = (dataDir + "/set.bms").toStdString();
+    WriteBytes(QString::fromStdString(bms),
+               QByteArray::fromStdString(bms::EncodeBmsFile(bms::ParameterValues{})));
+    const VerbRun missing = run({"diff", "params", bms, "--port", "/dev/no-such-port"}, false);
+    EXPECT_EQ(missing.exit, 4) << missing.err;
+
+    module->injectFault(sim::Fault::Status, 2);  // the login is refused
+    const VerbRun refused = run({"diff", "params", bms});
+    EXPECT_EQ(refused.exit, 3) << "a refusal is not a difference";
+    EXPECT_FALSE(refused.err.empty());
+
+    module->clearFaults();
+    module->injectFault(sim::Fault::Silence, 1);
+    const VerbRun silent = run({"diff", "params", bms, "--timeout", "300"});
+    EXPECT_EQ(silent.exit, 3);
+    EXPECT_NE(silent.err.find("300 ms"), std::string::npos) << silent.err;
+}
+
 TEST_F(ModuleVerbsTest, historyWritesTheRecordsAndErasesOnlyAfterACompleteTransfer) {
     module->withState([](sim::ModuleState& s) {
         s.historyCount = 12;
