@@ -9,7 +9,9 @@
 #include <QTextBlock>
 #include <QTextFragment>
 
+#include "common/language.h"
 #include "common/text_codec.h"
+#include "support/frames.h"
 #include "widgets/colours.h"
 #include "widgets/log_view.h"
 #include "window_fixture.h"
@@ -95,6 +97,38 @@ TEST_F(LogsTest, twentyFirstResultLineSpillsIntoInformationFile) {
 
     for (int i = 1; i <= 21; ++i) window->AddResultLine("again", true);
     EXPECT_EQ(ReadGbk(infoFile(common::kResultSpillSuffix)).count("\r\n"), 44);
+}
+
+// The window composes a result line in its language for the view and in Chinese for its file:
+// the English window shows English while Information.txt gets the same Chinese lines as in
+// the Chinese window.
+TEST_F(LogsTest, theEnglishWindowShowsEnglishAndSpillsTheChineseLines) {
+    const Bytes status{0x00};
+    const Bytes loginAck = ResponseFrame(0, 0x81, status);
+    const QByteArray burst(reinterpret_cast<const char*>(loginAck.data()),
+                           static_cast<qsizetype>(loginAck.size()));
+    const auto withoutStamps = [](QString text) {
+        return text.remove(QRegularExpression("【[^】]*】"));
+    };
+    QString shown[2];
+    QString files[2];
+    for (const common::Language language : {common::Language::Chinese, common::Language::English}) {
+        const int i = language == common::Language::English ? 1 : 0;
+        ASSERT_TRUE(common::ApplyLanguage(language));
+        QFile::remove(infoFile(common::kResultSpillSuffix));
+        for (int n = 0; n < 21; ++n) {
+            window->session().state.LastCommandCode = 0x01;
+            if (n == 20) shown[i] = LineText(window->resultLog(), 19);
+            window->Comm1ReceiveData(burst);
+        }
+        files[i] = ReadGbk(infoFile(common::kResultSpillSuffix));
+    }
+    common::ApplyLanguage(common::Language::Chinese);
+    EXPECT_TRUE(files[0].contains("注册")) << files[0].toStdString();
+    EXPECT_EQ(withoutStamps(files[1]), withoutStamps(files[0]));
+    EXPECT_TRUE(withoutStamps(shown[0]).contains("注册")) << shown[0].toStdString();
+    EXPECT_FALSE(withoutStamps(shown[1]).contains("注册")) << shown[1].toStdString();
+    EXPECT_NE(withoutStamps(shown[1]), withoutStamps(shown[0]));
 }
 
 TEST_F(LogsTest, saveAndClearOnEmptyViewsCreatesNoFile) {
