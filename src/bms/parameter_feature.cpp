@@ -47,16 +47,20 @@ void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
                                                  u' ' + written.error);
 }
 
+// The 48 values of a .bms file; nullopt when it cannot be read or is not one.
+std::optional<ParameterValues> ReadBmsFile(const QString& path) {
+    const auto bytes = common::ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return ParseBmsFile(
+        std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
+}
+
 // TB_Load on this page: 48 values into SG_TBMS, or nothing changes.
 void LoadBmsFile(widgets::Host& host, ParameterPage& page) {
     const QString path =
         host.prompts().openFile(QStringLiteral("Load BMS"), BmsFolder(), kBmsFilter);
     if (path.isEmpty()) return;
-    std::optional<ParameterValues> values;
-    if (const auto bytes = common::ReadWholeFile(path)) {
-        values = ParseBmsFile(
-            std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-    }
+    const std::optional<ParameterValues> values = ReadBmsFile(path);
     if (!values) {
         host.ShowStatus(false, common::Tr(QOR_TEXT("bms", "导入BMS参数失败！")));
         return;
@@ -76,11 +80,7 @@ void CompareWithBmsFile(widgets::Host& host, ParameterPage& page,
     const QString path =
         host.prompts().openFile(QStringLiteral("Compare BMS"), BmsFolder(), kBmsFilter);
     if (path.isEmpty()) return;
-    std::optional<ParameterValues> values;
-    if (const auto bytes = common::ReadWholeFile(path)) {
-        values = ParseBmsFile(
-            std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
-    }
+    const std::optional<ParameterValues> values = ReadBmsFile(path);
     if (!values) {
         host.ShowStatus(false,
                         common::Tr(QOR_TEXT("bms", "对比失败：%1 不是BMS参数文件！")).arg(path));

@@ -43,19 +43,23 @@ bool FileReplacer::fail(int systemError, const char* step) {
     return false;
 }
 
+bool FileReplacer::useStandardOutput() {
+    // Text already printed goes out before the file's bytes.
+    std::cout.flush();
+    std::fflush(stdout);
+    fd_ = STDOUT_FILENO;
+    ownsFd_ = false;
+    direct_ = true;
+    return true;
+}
+
 bool FileReplacer::open() {
     discard();
     failed_ = false;
     error_.clear();
     direct_ = false;
     if (path_ == QLatin1String("-")) {
-        // Text already printed goes out before the file's bytes.
-        std::cout.flush();
-        std::fflush(stdout);
-        fd_ = STDOUT_FILENO;
-        ownsFd_ = false;
-        direct_ = true;
-        return true;
+        return useStandardOutput();
     }
     if (path_.isEmpty()) return fail(ENOENT, "empty path");
     const QByteArray native = QFile::encodeName(path_);
@@ -66,12 +70,7 @@ bool FileReplacer::open() {
         if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == st.st_dev &&
             out.st_ino == st.st_ino) {
             // /dev/stdout, /proc/self/fd/1 and the like: the file the shell gave us.
-            std::cout.flush();
-            std::fflush(stdout);
-            fd_ = STDOUT_FILENO;
-            ownsFd_ = false;
-            direct_ = true;
-            return true;
+            return useStandardOutput();
         }
         if (!S_ISREG(st.st_mode)) {
             // A device, FIFO or socket is written into; a folder fails here with its reason.

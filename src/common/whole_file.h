@@ -46,6 +46,8 @@ class FileReplacer {
     const QString& errorString() const { return error_; }
 
   private:
+    // Writes go to standard output, as they are, nothing replaced.
+    bool useStandardOutput();
     bool fail(int systemError, const char* step);
 
     QString path_;
