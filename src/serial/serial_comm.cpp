@@ -103,7 +103,7 @@ bool SerialComm::isOpen() const {
 }
 
 bool SerialComm::StartComm(QString* errorText) {
-    const auto fail = [this, errorText](const QString& text) {
+    const auto fail = [errorText](const QString& text) {
         qCWarning(lcSerial).noquote() << text;
         if (errorText) *errorText = text;
         return false;
