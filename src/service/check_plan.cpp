@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
-#include <sstream>
 
 #include "bms/calibration_files.h"
 #include "telemetry/status_bits.h"
@@ -31,6 +30,17 @@ std::string Joined(std::span<const std::string_view> ids) {
         if (!text.empty()) text += ", ";
         text += id;
     }
+    return text;
+}
+
+// The whole file; nullopt when it cannot be opened or read (a folder opens but does not read).
+std::optional<std::string> ReadText(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
     return text;
 }
 
@@ -130,12 +140,9 @@ class PlanReader {
                 [&](std::string_view, const toml::node& v, const std::string& full) {
                     plan.goldenPath = text(v, full);
                     const std::filesystem::path file = folder_ / plan.goldenPath;
-                    std::ifstream in(file, std::ios::binary);
-                    std::ostringstream bytes;
-                    if (in) bytes << in.rdbuf();
-                    if (!in || in.bad())
-                        Reject(v.source(), QOR_TEXT("cli", "无法读取 %1"), {file.string()});
-                    plan.golden = bms::ParseBmsFile(bytes.str());
+                    const std::optional<std::string> bytes = ReadText(file);
+                    if (!bytes) Reject(v.source(), QOR_TEXT("cli", "无法读取 %1"), {file.string()});
+                    plan.golden = bms::ParseBmsFile(*bytes);
                     if (!plan.golden)
                         Reject(v.source(), QOR_TEXT("cli", "%1 不是参数文件（48 个整数）"),
                                {file.string()});
@@ -229,17 +236,15 @@ ParsedPlan ParseCheckPlan(std::string_view text, const std::string& path) {
 }
 
 ParsedPlan ReadCheckPlan(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
+    const std::optional<std::string> text = ReadText(path);
+    if (!text) {
         ParsedPlan parsed;
         parsed.error.file = path;
         parsed.error.text = QOR_TEXT("cli", "无法读取 %1");
         parsed.error.args = {path};
         return parsed;
     }
-    return ParseCheckPlan(bytes.str(), path);
+    return ParseCheckPlan(*text, path);
 }
 
 }  // namespace qor::service

@@ -16,6 +16,7 @@
 
 #include "bms/calibration_files.h"
 #include "cli/commands.h"
+#include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
 
@@ -217,6 +218,22 @@ TEST_F(CheckVerbTest, exitCodesTellWhatWentWrong) {
 
     WriteBytes(QString::fromStdString(plan), kPlan);
     EXPECT_EQ(check({plan}, "/dev/no-such-port").exit, 4);
+
+    // A read that gets no answer fails its step with the reason; the other steps still run.
+    module->setUnanswered(protocol::code::kReadSerial);
+    const Run noSerial = check({plan, "--json", "--timeout", "300"});
+    EXPECT_EQ(noSerial.exit, 1) << noSerial.err;
+    const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(noSerial.out))
+                                 .object()
+                                 .value("steps")
+                                 .toArray();
+    ASSERT_EQ(steps.size(), 13) << noSerial.out;
+    EXPECT_TRUE(steps.first().toObject().value("passed").toBool());
+    const QJsonObject serial = steps.last().toObject();
+    EXPECT_EQ(serial.value("name").toString(), "serial.pattern");
+    EXPECT_FALSE(serial.value("passed").toBool(true));
+    EXPECT_TRUE(serial.value("reason").toString().contains("300 ms")) << noSerial.out;
+    module->setUnanswered(protocol::code::kReadSerial, false);
 
     module->injectFault(sim::Fault::Silence, 100);
     const Run silent = check({plan, "--timeout", "300"});

@@ -173,6 +173,11 @@ TEST(CheckPlanTest, aBrokenPlanIsRejectedWithItsPlace) {
     const ParsedPlan missing = ReadCheckPlan((dir / "no-plan.toml").string());
     ASSERT_FALSE(missing.plan);
     EXPECT_EQ(missing.error.line, 0u);
+    const ParsedPlan folder = ReadCheckPlan(dir.string());
+    EXPECT_FALSE(folder.plan) << "a folder is no plan";
+    const ParsedPlan folderGolden =
+        ParseCheckPlan("[params]\ngolden = \".\"\n", (dir / "p").string());
+    EXPECT_FALSE(folderGolden.plan) << "a folder is no parameter file";
 }
 
 telemetry::ModuleTelemetry Healthy() {
