@@ -1532,6 +1532,114 @@
         <source>%1 不是参数文件（48 个整数）</source>
         <translation>%1 is not a parameter file (48 integers)</translation>
     </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>the answer is incomplete</translation>
+    </message>
+    <message>
+        <source>模块的时钟不是日期：%1</source>
+        <translation>the module's clock is no date: %1</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>step</translation>
+    </message>
+    <message>
+        <source>期望</source>
+        <translation>expected</translation>
+    </message>
+    <message>
+        <source>实测</source>
+        <translation>measured</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>result</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>pass</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <source>%1 步，%2 步失败</source>
+        <translation>%1 steps, %2 failed</translation>
+    </message>
+    <message>
+        <source>端口已断开</source>
+        <translation>the port went away</translation>
+    </message>
+    <message>
+        <source>%1 应在 %2..%3 之间</source>
+        <translation>%1 must be within %2..%3</translation>
+    </message>
+    <message>
+        <source>%1 不能为负数</source>
+        <translation>%1 must not be negative</translation>
+    </message>
+    <message>
+        <source>未知的键 %1</source>
+        <translation>unknown key %1</translation>
+    </message>
+    <message>
+        <source>%1 应为一节（[%1]）</source>
+        <translation>%1 must be a section ([%1])</translation>
+    </message>
+    <message>
+        <source>%1 应为文本</source>
+        <translation>%1 must be a text</translation>
+    </message>
+    <message>
+        <source>%1 应为整数</source>
+        <translation>%1 must be an integer</translation>
+    </message>
+    <message>
+        <source>%1 应为 [最小值, 最大值]（两个整数）</source>
+        <translation>%1 must be [min, max] (two integers)</translation>
+    </message>
+    <message>
+        <source>%1 的范围颠倒：%2 大于 %3</source>
+        <translation>%1 is reversed: %2 is greater than %3</translation>
+    </message>
+    <message>
+        <source>%1 应为 &quot;none&quot; 或位名称的列表</source>
+        <translation>%1 must be &quot;none&quot; or a list of bit ids</translation>
+    </message>
+    <message>
+        <source>未知的位 %1（可用：%2）</source>
+        <translation>unknown bit %1 (there are: %2)</translation>
+    </message>
+    <message>
+        <source>%1 不是有效的正则表达式：%2</source>
+        <translation>%1 is no valid regular expression: %2</translation>
+    </message>
+    <message>
+        <source>TOML 语法错误：%1</source>
+        <translation>TOML syntax error: %1</translation>
+    </message>
+    <message>
+        <source>没有读到数值</source>
+        <translation>no value was read</translation>
+    </message>
+    <message>
+        <source>%1 超出范围</source>
+        <translation>%1 is out of range</translation>
+    </message>
+    <message>
+        <source>不允许的位：%1</source>
+        <translation>bits not allowed: %1</translation>
+    </message>
+    <message>
+        <source>时钟与本机相差 %1 秒</source>
+        <translation>the clock is %1 s off this host's</translation>
+    </message>
+    <message>
+        <source>序列号不符合模式</source>
+        <translation>the serial number does not match the pattern</translation>
+    </message>
 </context>
 <context>
     <name>commands</name>

@@ -41,6 +41,10 @@ void DescribeWrite(CLI::App& app);
 // answer or a refusal, 4 the port.
 int RunDiff(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeDiff(CLI::App& app);
+// `qorbms check PLAN.toml [--junit FILE.xml] [--json] [--set-clock]`: 0 every step passed,
+// 1 a step failed, 2 a plan or usage error, 3 no answer at all, 4 the port, 5 the JUnit file.
+int RunCheck(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeCheck(CLI::App& app);
 int RunHistory(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeHistory(CLI::App& app);
 int RunSnapshot(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);

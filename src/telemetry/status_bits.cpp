@@ -64,6 +64,40 @@ constexpr std::array<StatusBit, 21> kAlarmProtection{{
     {20, "PROTECT_PSP", "并联短路保护", "", false, kNoLamp, kNoLamp},
 }};
 
+// Bit 13 is the alarm-only charge short circuit, bit 19 the protection's.
+constexpr std::array<std::string_view, 21> kAlarmProtectionIds{
+    "pack_overvoltage",
+    "battery_overvoltage",
+    "cell_overvoltage",
+    "pack_undervoltage",
+    "battery_undervoltage",
+    "cell_undervoltage",
+    "charge_overcurrent",
+    "discharge_overcurrent",
+    "charge_overtemperature",
+    "discharge_overtemperature",
+    "charge_undertemperature",
+    "discharge_undertemperature",
+    "soc_low",
+    "charge_short_circuit_alarm",
+    "discharge_short_circuit",
+    "reverse_connection",
+    "cold_charge_overcurrent_0",
+    "cold_charge_overcurrent_1",
+    "cold_charge_overvoltage",
+    "charge_short_circuit",
+    "parallel_short_circuit",
+};
+
+constexpr std::array<std::string_view, 13> kFailIds{
+    "voltage_sensor",     "temperature_sensor", "charge_circuit",
+    "discharge_circuit",  "cell_damaged",       "heater",
+    "end_of_life",        "panel_switch_off",   "charge_limit_circuit",
+    "reverse_connection", "sampling_ic_comm",   "sampling_ic_sleep",
+    "switch_off",
+};
+static_assert(kAlarmProtectionIds.size() == kAlarmProtection.size());
+
 constexpr std::array<std::string_view, 5> kAlwaysOkLamps{"S_Alarm18", "S_Alarm19", "S_Alarm20",
                                                          "S_Alarm21", "S_Protect21"};
 
@@ -91,6 +125,8 @@ constexpr std::array<StatusBit, 13> kFail{{
     {11, "FAULT_BQ_SLEEP", "IC休眠失败", "", false, kNoLamp, kNoLamp},
     {12, "FAULT_SWITCH_OFF", "面板开关关闭", "", false, kNoLamp, kNoLamp},
 }};
+
+static_assert(kFailIds.size() == kFail.size());
 
 constexpr std::array<StatusBit, 5> kOthers{{
     {0, "", "", QOR_TRANSLATE_NOOP("telemetry", "加热器"), false, Shown("S_Heater"), kNoLamp},
@@ -124,6 +160,17 @@ std::span<const StatusBit> OthersBits() noexcept {
 }
 std::span<const StatusBit> BattStateValues() noexcept {
     return kBattState;
+}
+std::span<const std::string_view> AlarmProtectionIds() noexcept {
+    return kAlarmProtectionIds;
+}
+std::span<const std::string_view> FailIds() noexcept {
+    return kFailIds;
+}
+int BitOfId(std::span<const std::string_view> ids, std::string_view id) noexcept {
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == id) return static_cast<int>(i);
+    return -1;
 }
 std::span<const std::string_view> AlwaysOkAlarmProtectionLamps() noexcept {
     return kAlwaysOkLamps;

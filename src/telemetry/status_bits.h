@@ -45,6 +45,13 @@ std::span<const StatusBit> FailBits() noexcept;             // 13 rows, bits 0..
 std::span<const StatusBit> OthersBits() noexcept;           // 5 rows, bits 0..4
 std::span<const StatusBit> BattStateValues() noexcept;      // values 0, 1, 2, 4
 
+// The stable English ids of the Alarm/Protection bits (index = bit, 21) and of the Fail bits
+// (13), e.g. "cell_overvoltage": what plans, scripts and JSON name a bit by. Never renamed.
+std::span<const std::string_view> AlarmProtectionIds() noexcept;
+std::span<const std::string_view> FailIds() noexcept;
+// The bit of `id` in one of those tables, or -1.
+int BitOfId(std::span<const std::string_view> ids, std::string_view id) noexcept;
+
 // Lamps that sit in the alarm/protection rows without a bit of their own and are painted
 // the OK colour on every update (S_Alarm18..S_Alarm21 beside bits 16..19, S_Protect21).
 std::span<const std::string_view> AlwaysOkAlarmProtectionLamps() noexcept;

@@ -156,5 +156,58 @@ TEST(NameTablesTest, bitNamesConcatenateInBitOrder) {
     for (const Case& c : cases) EXPECT_EQ(BitNames(c.table, c.word), c.expected) << c.word;
 }
 
+// Plans and scripts name bits by these ids: a rename breaks them, so the lists are pinned.
+TEST(StatusBitIdsTest, idsAreUniqueLowerCaseAndStable) {
+    const std::vector<std::string_view> alarmProtection = {"pack_overvoltage",
+                                                           "battery_overvoltage",
+                                                           "cell_overvoltage",
+                                                           "pack_undervoltage",
+                                                           "battery_undervoltage",
+                                                           "cell_undervoltage",
+                                                           "charge_overcurrent",
+                                                           "discharge_overcurrent",
+                                                           "charge_overtemperature",
+                                                           "discharge_overtemperature",
+                                                           "charge_undertemperature",
+                                                           "discharge_undertemperature",
+                                                           "soc_low",
+                                                           "charge_short_circuit_alarm",
+                                                           "discharge_short_circuit",
+                                                           "reverse_connection",
+                                                           "cold_charge_overcurrent_0",
+                                                           "cold_charge_overcurrent_1",
+                                                           "cold_charge_overvoltage",
+                                                           "charge_short_circuit",
+                                                           "parallel_short_circuit"};
+    const std::vector<std::string_view> fail = {
+        "voltage_sensor",     "temperature_sensor", "charge_circuit",
+        "discharge_circuit",  "cell_damaged",       "heater",
+        "end_of_life",        "panel_switch_off",   "charge_limit_circuit",
+        "reverse_connection", "sampling_ic_comm",   "sampling_ic_sleep",
+        "switch_off"};
+    const struct {
+        const char* table;
+        std::span<const std::string_view> ids;
+        const std::vector<std::string_view>& expected;
+        std::size_t bits;
+    } cases[] = {
+        {"alarm/protection", AlarmProtectionIds(), alarmProtection, AlarmProtectionBits().size()},
+        {"fail", FailIds(), fail, FailBits().size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(std::vector<std::string_view>(c.ids.begin(), c.ids.end()), c.expected);
+        EXPECT_EQ(c.ids.size(), c.bits) << "one id per bit of the table";
+        EXPECT_EQ(std::set<std::string_view>(c.ids.begin(), c.ids.end()).size(), c.ids.size());
+        for (std::size_t bit = 0; bit < c.ids.size(); ++bit) {
+            EXPECT_EQ(BitOfId(c.ids, c.ids[bit]), static_cast<int>(bit));
+            EXPECT_EQ(c.ids[bit].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"),
+                      std::string_view::npos)
+                << c.ids[bit];
+        }
+        EXPECT_EQ(BitOfId(c.ids, "no_such_bit"), -1);
+    }
+}
+
 }  // namespace
 }  // namespace qor::telemetry

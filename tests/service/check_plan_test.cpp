@@ -1,0 +1,322 @@
+// The check plan's parser (good plans and broken ones with where they break) and the judging
+// of the steps on values read from a module.
+#include "service/check_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <QXmlStreamReader>
+#include <filesystem>
+#include <fstream>
+
+#include "bms/calibration_files.h"
+#include "service/check_report.h"
+#include "service/check_steps.h"
+#include "support/test_dirs.h"
+
+namespace qor::service {
+namespace {
+
+std::string Write(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+}
+
+TEST(CheckPlanTest, aFullPlanReadsEveryKey) {
+    const auto dir = test::FreshDir("plan");
+    bms::ParameterValues golden{};
+    golden[4] = 58400;
+    Write(dir / "golden.bms", bms::EncodeBmsFile(golden));
+    const std::string text = R"(title = "EOL 16S 100 Ah"
+samples = 3
+[limits]
+cell_mv = [2800, 3650]
+spread_mv = [0, 30]
+pack_mv = [44800, 58400]
+current_ma = [-500, 500]
+temperature_c = [5, 45]
+soc_percent = [20, 100]
+[status]
+alarms = "none"
+protections = ["cell_overvoltage", "soc_low"]
+faults = "none"
+[params]
+golden = "golden.bms"
+[calibration]
+k_range = [9000, 11000]
+[clock]
+max_drift_s = 5
+[serial]
+pattern = "^QOR[0-9]{8}$"
+)";
+    const ParsedPlan parsed = ParseCheckPlan(text, (dir / "plan.toml").string());
+    ASSERT_TRUE(parsed.plan) << parsed.error.text.source;
+    const CheckPlan& p = *parsed.plan;
+    EXPECT_EQ(p.title, "EOL 16S 100 Ah");
+    EXPECT_EQ(p.samples, 3);
+    EXPECT_EQ(p.cellMv, (Range{2800, 3650}));
+    EXPECT_EQ(p.currentMa, (Range{-500, 500}));
+    EXPECT_EQ(p.socPercent, (Range{20, 100}));
+    EXPECT_EQ(p.alarms, AllowedBits{});
+    ASSERT_TRUE(p.protections);
+    EXPECT_EQ(p.protections->mask, (1u << 2) | (1u << 12));
+    ASSERT_TRUE(p.golden);
+    EXPECT_EQ((*p.golden)[4], 58400);
+    EXPECT_EQ(p.kRange, (Range{9000, 11000}));
+    EXPECT_EQ(p.maxDriftS, 5);
+    EXPECT_EQ(p.serialPattern, "^QOR[0-9]{8}$");
+    EXPECT_EQ(StepNames(p).size(), 13u);
+
+    // Every key is optional: an empty plan has no steps and one sample.
+    const ParsedPlan empty = ParseCheckPlan("", "empty.toml");
+    ASSERT_TRUE(empty.plan);
+    EXPECT_TRUE(StepNames(*empty.plan).empty());
+    EXPECT_FALSE(empty.plan->needsTelemetry());
+}
+
+TEST(CheckPlanTest, aBrokenPlanIsRejectedWithItsPlace) {
+    const auto dir = test::FreshDir("broken");
+    Write(dir / "not.bms", "1,2,3");
+    const struct {
+        const char* what;
+        std::string text;
+        std::uint32_t line, column;
+        const char* message;  // the marked source text
+        std::vector<std::string> args;
+    } cases[] = {
+        {"unknown top key", "title = \"x\"\nsample = 3\n", 2, 1, "未知的键 %1", {"sample"}},
+        {"unknown limit",
+         "[limits]\ncell_mv = [1, 2]\ncells_mv = [1, 2]\n",
+         3,
+         1,
+         "未知的键 %1",
+         {"limits.cells_mv"}},
+        {"text for a number", "samples = \"3\"\n", 1, 11, "%1 应为整数", {"samples"}},
+        {"number for a text", "title = 3\n", 1, 9, "%1 应为文本", {"title"}},
+        {"a float limit",
+         "[limits]\npack_mv = [1.5, 2]\n",
+         2,
+         11,
+         "%1 应为 [最小值, 最大值]（两个整数）",
+         {"limits.pack_mv"}},
+        {"three numbers",
+         "[limits]\npack_mv = [1, 2, 3]\n",
+         2,
+         11,
+         "%1 应为 [最小值, 最大值]（两个整数）",
+         {"limits.pack_mv"}},
+        {"reversed range",
+         "[limits]\nsoc_percent = [100, 20]\n",
+         2,
+         15,
+         "%1 的范围颠倒：%2 大于 %3",
+         {"limits.soc_percent", "100", "20"}},
+        {"reversed k range",
+         "[calibration]\nk_range = [11000, 9000]\n",
+         2,
+         11,
+         "%1 的范围颠倒：%2 大于 %3",
+         {"calibration.k_range", "11000", "9000"}},
+        {"a section as a value", "limits = 3\n", 1, 10, "%1 应为一节（[%1]）", {"limits"}},
+        {"status word",
+         "[status]\nalarms = \"some\"\n",
+         2,
+         10,
+         "%1 应为 \"none\" 或位名称的列表",
+         {"status.alarms"}},
+        {"zero samples", "samples = 0\n", 1, 11, "%1 应在 %2..%3 之间", {"samples", "1", "100"}},
+        {"negative drift",
+         "[clock]\nmax_drift_s = -1\n",
+         2,
+         15,
+         "%1 不能为负数",
+         {"clock.max_drift_s"}},
+        {"missing golden file",
+         "[params]\ngolden = \"nowhere.bms\"\n",
+         2,
+         10,
+         "无法读取 %1",
+         {(dir / "nowhere.bms").string()}},
+        {"not a parameter file",
+         "[params]\ngolden = \"not.bms\"\n",
+         2,
+         10,
+         "%1 不是参数文件（48 个整数）",
+         {(dir / "not.bms").string()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / "plan.toml").string();
+        const ParsedPlan parsed = ParseCheckPlan(c.text, path);
+        ASSERT_FALSE(parsed.plan);
+        EXPECT_EQ(parsed.error.file, path);
+        EXPECT_EQ(parsed.error.line, c.line);
+        EXPECT_EQ(parsed.error.column, c.column);
+        ASSERT_NE(parsed.error.text.source, nullptr);
+        EXPECT_STREQ(parsed.error.text.source, c.message);
+        EXPECT_EQ(parsed.error.args, c.args);
+    }
+
+    // An unknown bit names the ids there are; a bad pattern and a syntax error say why.
+    const ParsedPlan bit = ParseCheckPlan("[status]\nfaults = [\"heater\", \"toaster\"]\n", "p");
+    ASSERT_FALSE(bit.plan);
+    EXPECT_EQ(bit.error.column, 21u);
+    ASSERT_EQ(bit.error.args.size(), 2u);
+    EXPECT_EQ(bit.error.args[0], "toaster");
+    EXPECT_NE(bit.error.args[1].find("voltage_sensor"), std::string::npos);
+    const ParsedPlan regex = ParseCheckPlan("[serial]\npattern = \"^QOR[0-9\"\n", "p");
+    ASSERT_FALSE(regex.plan);
+    EXPECT_STREQ(regex.error.text.source, "%1 不是有效的正则表达式：%2");
+    const ParsedPlan syntax = ParseCheckPlan("title = \n", "p");
+    ASSERT_FALSE(syntax.plan);
+    EXPECT_EQ(syntax.error.line, 1u);
+    EXPECT_STREQ(syntax.error.text.source, "TOML 语法错误：%1");
+    const ParsedPlan missing = ReadCheckPlan((dir / "no-plan.toml").string());
+    ASSERT_FALSE(missing.plan);
+    EXPECT_EQ(missing.error.line, 0u);
+    const ParsedPlan folder = ReadCheckPlan(dir.string());
+    EXPECT_FALSE(folder.plan) << "a folder is no plan";
+    const ParsedPlan folderGolden =
+        ParseCheckPlan("[params]\ngolden = \".\"\n", (dir / "p").string());
+    EXPECT_FALSE(folderGolden.plan) << "a folder is no parameter file";
+}
+
+telemetry::ModuleTelemetry Healthy() {
+    telemetry::ModuleTelemetry t;
+    t.V.fill(3300);
+    t.PACK = 52800;
+    t.I = 100;
+    t.T.fill(25);
+    t.SOC = 80;
+    return t;
+}
+
+CheckPlan LimitsPlan() {
+    CheckPlan p;
+    p.cellMv = Range{2800, 3650};
+    p.spreadMv = Range{0, 30};
+    p.packMv = Range{44800, 58400};
+    p.currentMa = Range{-500, 500};
+    p.temperatureC = Range{5, 45};
+    p.socPercent = Range{20, 100};
+    p.alarms = AllowedBits{};
+    p.protections = AllowedBits{1u << 12, {"soc_low"}};
+    return p;
+}
+
+TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {
+    const CheckPlan plan = LimitsPlan();
+    std::vector<telemetry::ModuleTelemetry> samples(3, Healthy());
+    samples[1].V[6] = 3700;  // over by 50
+    samples[2].V[2] = 3660;  // over by 10
+    samples[2].T[4] = -3;
+    samples[0].Protection = 1u << 12;  // allowed
+    samples[1].Alarm = (1u << 2) | (1u << 25);
+    const std::vector<Step> steps = TelemetrySteps(plan, samples);
+    ASSERT_EQ(steps.size(), 8u);
+    const struct {
+        const char* name;
+        bool passed;
+        const char* measured;
+    } expected[] = {
+        {"limits.cell_mv", false, "V7 3700 mV (sample 2/3)"},
+        {"limits.spread_mv", false, "V7 - V1 400 mV (sample 2/3)"},
+        {"limits.pack_mv", true, "52800 mV"},
+        {"limits.current_ma", true, "100 mA"},
+        {"limits.temperature_c", false, "T5 -3 °C (sample 3/3)"},
+        {"limits.soc_percent", true, "80%"},
+        {"status.alarms", false, "cell_overvoltage, bit25"},
+        {"status.protections", true, "soc_low"},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(steps[i].name, expected[i].name);
+        EXPECT_EQ(steps[i].passed, expected[i].passed);
+        EXPECT_EQ(steps[i].measured, expected[i].measured);
+        EXPECT_EQ(steps[i].reason.source == nullptr, expected[i].passed);
+    }
+    EXPECT_EQ(steps[0].expected, "2800..3650 mV");
+    EXPECT_EQ(steps[0].reasonArgs, std::vector<std::string>{"V7"});
+    EXPECT_EQ(steps[7].expected, "none or only soc_low");
+
+    // A passing range step shows the span of what it saw; without samples every step fails.
+    samples.assign(2, Healthy());
+    samples[1].V[0] = 3310;
+    EXPECT_EQ(TelemetrySteps(plan, samples)[0].measured, "3300..3310 mV");
+    for (const Step& s : TelemetrySteps(plan, {})) EXPECT_FALSE(s.passed) << s.name;
+}
+
+TEST(CheckStepsTest, parametersCalibrationClockAndSerial) {
+    CheckPlan plan;
+    plan.golden = bms::ParameterValues{};
+    plan.goldenPath = "golden.bms";
+    bms::ParameterValues module{};
+    EXPECT_TRUE(ParameterStep(plan, module).passed);
+    module[4] = 1;
+    module[9] = 2;
+    const Step params = ParameterStep(plan, module);
+    EXPECT_FALSE(params.passed);
+    EXPECT_EQ(params.measured, "P5 1, file 0 (+1)");
+    EXPECT_EQ(params.expected, "= golden.bms");
+
+    bms::KbReading kb;
+    kb.block.voltageK.fill(10000);
+    kb.block.charge = {10000, -5000, 10000, 0};
+    kb.block.discharge = {10000, 0, 20000, 0};  // SK out of range: only the long form has it
+    kb.block.temperatureK.fill(10000);
+    const Range k{9000, 11000};
+    kb.form = bms::KbForm::Short;
+    EXPECT_TRUE(CalibrationStep(k, kb).passed) << "B values are no K";
+    kb.form = bms::KbForm::Long;
+    const Step longForm = CalibrationStep(k, kb);
+    EXPECT_FALSE(longForm.passed);
+    EXPECT_EQ(longForm.measured, "DischargeSK 20000");
+    kb.block.discharge.sk = 10000;
+    kb.block.temperatureK[7] = 8999;
+    EXPECT_EQ(CalibrationStep(k, kb).measured, "TempK8 8999");
+
+    EXPECT_TRUE(ClockStep(5, -5).passed);
+    EXPECT_TRUE(ClockStep(5, 5).passed);
+    EXPECT_FALSE(ClockStep(5, -6).passed);
+    EXPECT_EQ(ClockStep(5, 7).measured, "+7 s");
+
+    EXPECT_TRUE(SerialStep("^QOR[0-9]{8}$", "QOR00000042").passed);
+    EXPECT_FALSE(SerialStep("QOR[0-9]{8}", "XQOR00000042").passed) << "the whole text matches";
+}
+
+TEST(CheckReportTest, junitAndJsonCarryEveryStep) {
+    const std::vector<ReportedStep> steps = {
+        {"limits.cell_mv", "2800..3650 mV", "3300 mV", true, ""},
+        {"serial.pattern", "^QOR$", "\"X<&>\"", false, "序列号不符合模式"},
+    };
+    QXmlStreamReader xml(JUnitXml("EOL <16S>", steps));
+    QStringList seen;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"testsuite")
+            seen << QStringLiteral("suite %1 %2 %3")
+                        .arg(a.value(QLatin1String("name")), a.value(QLatin1String("tests")),
+                             a.value(QLatin1String("failures")));
+        else if (xml.name() == u"testcase")
+            seen << QStringLiteral("case %1 %2")
+                        .arg(a.value(QLatin1String("classname")), a.value(QLatin1String("name")));
+        else if (xml.name() == u"failure")
+            seen << QStringLiteral("failure %1").arg(a.value(QLatin1String("message")));
+        else
+            seen << xml.name().toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(seen,
+              (QStringList{"testsuites", "suite EOL <16S> 2 1", "case qorbms.check limits.cell_mv",
+                           "case qorbms.check serial.pattern",
+                           "failure expected ^QOR$, measured \"X<&>\": 序列号不符合模式"}));
+
+    EXPECT_EQ(CheckJson("t", steps).toStdString(),
+              R"({"title":"t","passed":false,"steps":[{"expected":"2800..3650 mV",)"
+              R"("measured":"3300 mV","name":"limits.cell_mv","passed":true,"reason":""},)"
+              R"({"expected":"^QOR$","measured":"\"X<&>\"","name":"serial.pattern",)"
+              R"("passed":false,"reason":"序列号不符合模式"}]})");
+}
+
+}  // namespace
+}  // namespace qor::service
