@@ -1,8 +1,11 @@
 #include "widgets/string_grid.h"
 
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableWidget>
+#include <memory>
 
 namespace qor::widgets {
 
@@ -82,8 +85,30 @@ void KeepColumnsFitted(QTableWidget* grid) {
         // A page that places its grids by hand learns that one has grown.
         grid->updateGeometry();
     };
-    const auto fitItem = [grid](const QTableWidgetItem* item) {
-        return item && GrowColumn(grid, item->column(), CellWidthFor(grid, item->text()));
+    // Measuring a text shapes it, which costs more than the rest of a telemetry answer. The
+    // numbers change with every answer but keep their shape: the grid fonts give every digit
+    // one advance, so a width is remembered under the text with each digit folded to '0'.
+    struct Widths {
+        QFont font;
+        QHash<QString, int> byShape;
+    };
+    const auto widths = std::make_shared<Widths>();
+    const auto widthOf = [grid, widths](const QString& text) {
+        if (widths->font != grid->font() || widths->byShape.size() > 4096) {
+            widths->font = grid->font();
+            widths->byShape.clear();
+        }
+        QString shape = text;
+        for (QChar& ch : shape)
+            if (ch >= u'0' && ch <= u'9') ch = u'0';
+        if (const auto known = widths->byShape.constFind(shape); known != widths->byShape.cend())
+            return *known;
+        const int width = CellWidthFor(grid, text);
+        widths->byShape.insert(shape, width);
+        return width;
+    };
+    const auto fitItem = [grid, widthOf](const QTableWidgetItem* item) {
+        return item && GrowColumn(grid, item->column(), widthOf(item->text()));
     };
     bool grown = false;
     for (int r = 0; r < grid->rowCount(); ++r)
