@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bms/calibration_files.h"
@@ -19,6 +20,7 @@
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
+#include "support/verb_run.h"
 
 namespace qor::test {
 namespace {
@@ -66,24 +68,14 @@ class CheckVerbTest : public testing::Test {
         WriteBytes(QString::fromStdString(plan), kPlan);
     }
 
-    struct Run {
-        int exit = -1;
-        std::string out;
-        std::string err;
-    };
-    Run check(std::vector<std::string> args, std::string port = {}) {
+    VerbRun check(std::vector<std::string> args, std::string port = {}) {
         args.insert(args.begin(), "check");
         for (const std::string& a :
              {std::string("--port"), port.empty() ? module->devicePath() : port,
               std::string("--baud"), std::string("115200"), std::string("--data-dir"),
               dir.toStdString()})
             args.push_back(a);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exit = cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {exit, out.str(), err.str()};
+        return RunVerbInProcess(std::move(args));
     }
 
     QString dir = FreshQDir("check");
@@ -108,7 +100,7 @@ QStringList JUnitOutline(const QString& path, QString* error) {
 
 TEST_F(CheckVerbTest, aModuleThatMeetsThePlanPassesEveryStep) {
     const QString junit = dir + "/result.xml";
-    const Run r = check({plan, "--set-clock", "--junit", junit.toStdString()});
+    const VerbRun r = check({plan, "--set-clock", "--junit", junit.toStdString()});
     ASSERT_EQ(r.exit, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("EOL 16S 100 Ah"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("limits.cell_mv"), std::string::npos) << r.out;
@@ -174,7 +166,7 @@ TEST_F(CheckVerbTest, eachBrokenLimitFailsItsStepAndTheOthersStillRun) {
         SetUp();
         c.breakIt(*module);
         const QString junit = dir + "/broken.xml";
-        const Run r = check({plan, "--json", "--junit", junit.toStdString()});
+        const VerbRun r = check({plan, "--json", "--junit", junit.toStdString()});
         EXPECT_EQ(r.exit, 1) << r.err;
         const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
         EXPECT_EQ(json.value("title").toString(), "EOL 16S 100 Ah");
@@ -206,12 +198,12 @@ TEST_F(CheckVerbTest, exitCodesTellWhatWentWrong) {
     // A plan error: the place in the plan, exit 2, nothing sent.
     WriteBytes(QString::fromStdString(plan), "[limits]\ncell_mv = [3650, 2800]\n");
     const std::uint64_t before = module->counters().requestsAnswered;
-    const Run reversed = check({plan});
+    const VerbRun reversed = check({plan});
     EXPECT_EQ(reversed.exit, 2);
     EXPECT_NE(reversed.err.find(plan + ":2:11: "), std::string::npos) << reversed.err;
     EXPECT_EQ(module->counters().requestsAnswered, before);
     WriteBytes(QString::fromStdString(plan), "[params]\ngolden = \"missing.bms\"\n");
-    const Run missing = check({plan});
+    const VerbRun missing = check({plan});
     EXPECT_EQ(missing.exit, 2);
     EXPECT_NE(missing.err.find(plan + ":2:10: "), std::string::npos) << missing.err;
     EXPECT_EQ(check({dir.toStdString() + "/no-plan.toml"}).exit, 2);
@@ -221,7 +213,7 @@ TEST_F(CheckVerbTest, exitCodesTellWhatWentWrong) {
 
     // A read that gets no answer fails its step with the reason; the other steps still run.
     module->setUnanswered(protocol::code::kReadSerial);
-    const Run noSerial = check({plan, "--json", "--timeout", "300"});
+    const VerbRun noSerial = check({plan, "--json", "--timeout", "300"});
     EXPECT_EQ(noSerial.exit, 1) << noSerial.err;
     const QJsonArray steps = QJsonDocument::fromJson(QByteArray::fromStdString(noSerial.out))
                                  .object()
@@ -236,11 +228,11 @@ TEST_F(CheckVerbTest, exitCodesTellWhatWentWrong) {
     module->setUnanswered(protocol::code::kReadSerial, false);
 
     module->injectFault(sim::Fault::Silence, 100);
-    const Run silent = check({plan, "--timeout", "300"});
+    const VerbRun silent = check({plan, "--timeout", "300"});
     EXPECT_EQ(silent.exit, 3) << silent.err;
     module->clearFaults();
 
-    const Run unwritable = check({plan, "--junit", "/nonexistent/result.xml"});
+    const VerbRun unwritable = check({plan, "--junit", "/nonexistent/result.xml"});
     EXPECT_EQ(unwritable.exit, 5) << unwritable.err;
     EXPECT_NE(unwritable.err.find("/nonexistent/result.xml"), std::string::npos);
 }

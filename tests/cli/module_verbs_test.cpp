@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bms/calibration_files.h"
@@ -38,15 +39,10 @@
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
+#include "support/verb_run.h"
 
 namespace qor::test {
 namespace {
-
-struct VerbRun {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
 
 class ModuleVerbsTest : public testing::Test {
   protected:
@@ -68,12 +64,7 @@ class ModuleVerbsTest : public testing::Test {
             args[args.size() - 5] = module->devicePath();
             args.back() = dataDir.toStdString();
         }
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exit = cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {exit, out.str(), err.str()};
+        return RunVerbInProcess(std::move(args));
     }
 
     static QJsonObject Json(const std::string& line) {

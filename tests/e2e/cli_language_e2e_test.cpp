@@ -13,6 +13,9 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/read_items.h"
@@ -20,16 +23,11 @@
 #include "sim/virtual_module.h"
 #include "support/test_dirs.h"
 #include "support/test_files.h"
+#include "support/verb_run.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::test {
 namespace {
-
-struct VerbRun {
-    int exit = -1;
-    std::string out;
-    std::string err;
-};
 
 class CliLanguageE2eTest : public testing::Test {
   protected:
@@ -52,12 +50,7 @@ class CliLanguageE2eTest : public testing::Test {
     VerbRun run(std::vector<std::string> args, const QString& dataDir, const char* lang) {
         args.insert(args.end(), {"--port", module->devicePath(), "--baud", "115200", "--data-dir",
                                  dataDir.toStdString(), "--lang", lang});
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exit = cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
-        return {exit, out.str(), err.str()};
+        return RunVerbInProcess(std::move(args));
     }
 
     // The session: each verb that writes a file, into `dir`; what each printed, by verb.
