@@ -49,7 +49,6 @@ void UseLanguage(const std::string& lang, const std::string& dataDir) {
 }
 
 LinkSettings ResolveLink(const LinkOptions& o) {
-    UseLanguage(o.lang, o.dataDir);
     const serial::CommSettings stored = serial::ReadCommSettings(common::ParaSetingIniPath());
     LinkSettings s;
     // Without --port and without a remembered port, the first port present, as the window does.

@@ -49,9 +49,8 @@ void AddLangOption(CLI::App& app, std::string& lang);
 // ParaSeting.ini, else Chinese. `dataDir`, when given, becomes the data folder first.
 void UseLanguage(const std::string& lang, const std::string& dataDir = {});
 
-// The link the options ask for, the settings of ParaSeting.ini filling the gaps. Sets the
-// data folder of --data-dir and the language of the run's texts (--lang, else the data
-// folder's [UI] lang, else Chinese); what the verbs write to files stays Chinese.
+// The link the options ask for, the settings of ParaSeting.ini filling the gaps. Called after
+// UseLanguage, which set the data folder of --data-dir and the run's language.
 LinkSettings ResolveLink(const LinkOptions& o);
 
 // Opens, logs in; on failure prints the reason and gives the exit status.
