@@ -20,6 +20,7 @@
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
 #include "serial_numbers/serial_field.h"
+#include "serial_numbers/serial_values.h"
 #include "service/check_plan.h"
 #include "service/check_report.h"
 #include "service/check_steps.h"
@@ -145,9 +146,7 @@ class Checker {
         const Reading<serial_numbers::SerialField> r =
             link_.read(serial_numbers::kSerialNumberAnswer);
         if (!usable(r, {"serial.pattern"})) return;
-        const std::string text =
-            common::FromGbk(QByteArray::fromStdString(serial_numbers::SerialFieldText(r.value())))
-                .toStdString();
+        const std::string text = serial_numbers::SerialNumberText(r.value()).toStdString();
         add(service::SerialStep(*plan_.serialPattern, text));
     }
 

@@ -178,12 +178,8 @@ int WriteClock(ModuleLink& link, const std::vector<std::string>& v, const Report
 // file's temperature K 1 for all eight inputs.
 // The serial number the module reports, as text; empty when it does not say.
 QString ModuleSerialText(ModuleLink& link) {
-    const Outcome answer = link.command(protocol::code::kReadSerial);
-    if (!answer.ok()) return {};
-    const auto decoded = DecodeAnswer(serial_numbers::kSerialNumberAnswer, answer);
-    if (!decoded.complete()) return {};
-    return common::FromGbk(
-        QByteArray::fromStdString(serial_numbers::SerialFieldText(decoded.value)));
+    const Reading<serial_numbers::SerialField> r = link.read(serial_numbers::kSerialNumberAnswer);
+    return r.ok() ? serial_numbers::SerialNumberText(r.value()) : QString();
 }
 
 int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& report,

@@ -10,7 +10,7 @@ namespace qor::serial_numbers {
 namespace {
 
 protocol::Shown ShowSerial(const SerialField& field) {
-    return common::FromGbk(QByteArray::fromStdString(SerialFieldText(field))).toStdString();
+    return SerialNumberText(field).toStdString();
 }
 
 constexpr protocol::ValueDescription<SerialField> kDescriptions[] = {
@@ -22,6 +22,10 @@ constexpr protocol::ValueDescription<SerialField> kDescriptions[] = {
 
 std::span<const protocol::ValueDescription<SerialField>, 1> SerialNumberDescriptions() noexcept {
     return kDescriptions;
+}
+
+QString SerialNumberText(const SerialField& field) {
+    return common::FromGbk(QByteArray::fromStdString(SerialFieldText(field)));
 }
 
 }  // namespace qor::serial_numbers

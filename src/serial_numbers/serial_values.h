@@ -2,6 +2,7 @@
 // byte (GBK on the line, UTF-8 here), under the group's caption "序列号".
 #pragma once
 
+#include <QString>
 #include <span>
 
 #include "protocol/value_description.h"
@@ -10,5 +11,8 @@
 namespace qor::serial_numbers {
 
 std::span<const protocol::ValueDescription<SerialField>, 1> SerialNumberDescriptions() noexcept;
+
+// The field's text (up to its first zero byte) decoded from GBK.
+QString SerialNumberText(const SerialField& field);
 
 }  // namespace qor::serial_numbers
