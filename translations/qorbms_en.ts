@@ -1538,7 +1538,7 @@
     </message>
     <message>
         <source>模块的时钟不是日期：%1</source>
-        <translation>the module's clock is no date: %1</translation>
+        <translation>the module&apos;s clock is no date: %1</translation>
     </message>
     <message>
         <source>步骤</source>
@@ -1634,11 +1634,39 @@
     </message>
     <message>
         <source>时钟与本机相差 %1 秒</source>
-        <translation>the clock is %1 s off this host's</translation>
+        <translation>the clock is %1 s off this host&apos;s</translation>
     </message>
     <message>
         <source>序列号不符合模式</source>
         <translation>the serial number does not match the pattern</translation>
+    </message>
+    <message>
+        <source>又有应答（之前 %1 次查询失败）</source>
+        <translation>answering again (%1 queries failed before)</translation>
+    </message>
+    <message>
+        <source>须为 %1 到 %2 之间的整数</source>
+        <translation>must be a whole number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>须为 %1 到 %2 之间的秒数</source>
+        <translation>must be seconds from %1 to %2</translation>
+    </message>
+    <message>
+        <source>须为 0 或 1</source>
+        <translation>must be 0 or 1</translation>
+    </message>
+    <message>
+        <source>%1：[%2] %3=%4：%5</source>
+        <translation>%1: [%2] %3=%4: %5</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1</source>
+        <translation>cannot read the settings file %1</translation>
+    </message>
+    <message>
+        <source>%1 个应答，%2 次查询失败</source>
+        <translation>%1 answers, %2 queries failed</translation>
     </message>
 </context>
 <context>

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 
 namespace qor::cli {
 namespace {
@@ -67,6 +71,22 @@ bool InterruptSignals::sleep(int ms) {
         pollfd fd{g_pipe[0], POLLIN, 0};
         ::poll(&fd, g_pipe[0] >= 0 ? 1 : 0, static_cast<int>(left));
     }
+}
+
+bool InterruptSignals::wait(int ms) {
+    if (g_signal != 0) return false;
+    QEventLoop loop;
+    QTimer due;
+    due.setSingleShot(true);
+    QObject::connect(&due, &QTimer::timeout, &loop, &QEventLoop::quit);
+    std::unique_ptr<QSocketNotifier> wake;
+    if (g_pipe[0] >= 0) {
+        wake = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+        QObject::connect(wake.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
+    due.start(ms);
+    while (g_signal == 0 && due.isActive()) loop.exec();
+    return g_signal == 0;
 }
 
 std::string SignalName(int signal) {

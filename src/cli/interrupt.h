@@ -19,6 +19,9 @@ class InterruptSignals {
     static int received();
     // Waits `ms` milliseconds or until a signal comes; false when a signal came.
     static bool sleep(int ms);
+    // The same while the event loop runs (the serial port, the monitors' sockets and
+    // timers): a timer ends the wait, or a signal, which it wakes for at once.
+    static bool wait(int ms);
 };
 
 // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".

@@ -73,6 +73,8 @@ ModuleLink::~ModuleLink() {
 }
 
 Outcome ModuleLink::open() {
+    lostReason_.clear();
+    inbox_.clear();
     comm_ = std::make_unique<serial::SerialComm>();
     comm_->setCommName(settings_.port);
     comm_->setBaudRate(settings_.baud);
@@ -86,7 +88,7 @@ Outcome ModuleLink::open() {
         return {kExitPortError, Message(QOR_TEXT("cli", "无法打开：%1"), {error}), {}, 0};
     }
     opened_.start();
-    if (!settings_.tracePath.isEmpty()) {
+    if (!settings_.tracePath.isEmpty() && !traceFile_) {
         traceFile_ = std::make_unique<QFile>(settings_.tracePath);
         if (!traceFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const std::string reason = traceFile_->errorString().toStdString();
@@ -145,6 +147,16 @@ void ModuleLink::addTrace(std::string line) {
         traceFile_->flush();
     }
     if (settings_.keepTrace) trace_.push_back(std::move(line));
+}
+
+Outcome ModuleLink::reopen() {
+    if (comm_) comm_->StopComm();
+    comm_.reset();
+    session_.portClosed();
+    loggedIn_ = false;
+    Outcome out = open();
+    if (out.ok()) out = login();
+    return out;
 }
 
 Outcome ModuleLink::login() {

@@ -88,6 +88,9 @@ class ModuleLink {
 
     // Opens the port; kExitPortError with the system's reason when it cannot.
     Outcome open();
+    // After the port went away: closes what is left of it, forgets the login and opens and
+    // logs in again.
+    Outcome reopen();
     // Login (0x01 to address 0, answered by 0x81), then the module's address is selected.
     Outcome login();
     // Logout (0x02 to address 0, answered by 0x82).

@@ -1,7 +1,7 @@
 // `qorbms watch`: telemetry queried periodically, one JSON line or the window's CSV row per
-// answer; with --record also the window's NoModule.csv and Data.db, and a shared database.
+// answer; with --record also the window's NoModule.csv and Data.db, and a shared database;
+// with --settings, --keep-going and --quiet the same as a service (qorbms-watch@.service).
 #include <CLI/CLI.hpp>
-#include <QDateTime>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -13,11 +13,11 @@
 #include "cli/interrupt.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
+#include "cli/watch_monitors.h"
+#include "cli/watch_run.h"
+#include "cli/watch_settings.h"
 #include "common/data_paths.h"
-#include "protocol/codes.h"
 #include "store/forwarder.h"
-#include "telemetry/module_telemetry.h"
-#include "telemetry/telemetry_fields.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
 
@@ -31,6 +31,10 @@ struct WatchArgs {
     bool record = false;
     bool csv = false;
     std::string database;
+    std::string settings;
+    bool quiet = false;
+    bool keepGoing = false;
+    MonitorArgs monitors;
 };
 
 void ConfigureWatch(CLI::App& app, WatchArgs& a) {
@@ -49,7 +53,47 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                    "with --record, also send the rows to this shared PostgreSQL database, "
                    "postgresql://user@host:port/dbname (default: [Database] url= of "
                    "ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)");
+    app.add_option("--settings", a.settings,
+                   "an INI file with [Watch] port, baud, address, interval, timeout, data_dir, "
+                   "record, lang; [Database] url; [Mqtt] url, ca, credentials, "
+                   "discovery_prefix, discovery; [Metrics] listen (options given here win)");
+    app.add_flag("--quiet", a.quiet, "no line per answer");
+    app.add_flag("--keep-going", a.keepGoing,
+                 "count answer errors instead of ending the run, and open a lost port again "
+                 "every 3 s (as a service runs)");
+    AddMonitorOptions(app, a.monitors);
     AddLinkOptions(app, a.link);
+}
+
+// Fills what the command line left open from the settings file; false after telling why.
+bool ApplySettings(const CLI::App& app, WatchArgs& a, std::ostream& err) {
+    if (a.settings.empty()) {
+        if (a.link.dataDir.empty()) a.link.dataDir = ServiceStateDirectory().toStdString();
+        return true;
+    }
+    const WatchSettingsRead read = ReadWatchSettings(QString::fromStdString(a.settings));
+    if (!read.error.isEmpty()) {
+        err << "qorbms watch: " << read.error.toStdString() << "\n";
+        return false;
+    }
+    const WatchSettings& s = read.settings;
+    const auto unset = [&app](const char* option) { return app.count(option) == 0; };
+    const auto take = [&](const char* option, std::string& target, const QString& value) {
+        if (unset(option) && !value.isEmpty()) target = value.toStdString();
+    };
+    take("--port", a.link.port, s.port);
+    take("--lang", a.link.lang, s.lang);
+    take("--data-dir", a.link.dataDir, s.dataDir);
+    take("--database", a.database, s.databaseUrl);
+    if (unset("--baud") && s.baud) a.link.baud = *s.baud;
+    if (unset("--address") && s.address) a.link.address = *s.address;
+    if (unset("--timeout") && s.timeoutMs) a.link.timeoutMs = *s.timeoutMs;
+    if (unset("--every") && s.intervalSeconds) a.every = *s.intervalSeconds;
+    // A service records unless its settings say otherwise.
+    if (unset("--record")) a.record = s.record.value_or(true);
+    ApplyMonitorSettings(app, s, a.monitors);
+    if (a.link.dataDir.empty()) a.link.dataDir = ServiceStateDirectory().toStdString();
+    return true;
 }
 
 }  // namespace
@@ -64,27 +108,37 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     WatchArgs a;
     ConfigureWatch(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
+    if (!ApplySettings(app, a, err)) return kExitUsage;
     UseLanguage(a.link.lang, a.link.dataDir);
-    const LinkOptions& o = a.link;
-    const double every = a.every;
-    const int count = a.count;
     const bool record = a.record;
-    const bool csv = a.csv;
 
     if (!record && !a.database.empty()) {
         err << "qorbms watch: " << Say(QOR_TEXT("cli", "--database 须与 --record 同用")) << "\n";
         return kExitUsage;
     }
     // After ResolveLink: it sets the data folder of --data-dir.
-    ModuleLink link(ResolveLink(o));
+    ModuleLink link(ResolveLink(a.link));
     std::unique_ptr<store::Forwarder> forwarder;
     if (record) {
         std::optional<int> exit;
         forwarder = MakeForwarder(a.database, err, exit);
         if (exit) return *exit;
     }
+    // The monitors start before the module is reached: a broker or a scraper sees the tool
+    // (and, with keep-going, that the module is away) while the port is still closed.
+    Monitors monitors;
+    if (const auto status = StartMonitors(a.monitors, monitors, err)) return *status;
+
+    WatchPlan plan;
+    plan.everyMs = static_cast<int>(a.every * 1000);
+    plan.count = a.count;
+    plan.csv = a.csv;
+    plan.quiet = a.quiet;
+    plan.keepGoing = a.keepGoing;
+    WatchRun run(link, plan, out, err);
+    for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
+
     std::unique_ptr<telemetry::TelemetryService> recorder;
-    if (const auto status = Connect(link, err)) return *status;
     // A CSV line or a Data.db row that could not be written (the writer tries a busy database
     // again first) is told and ends the run with its own exit code.
     bool storeFailed = false;
@@ -98,57 +152,36 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
         if (forwarder) {
-            const QString port = link.settings().port;
-            recorder->setForwarder(forwarder.get(), [port] { return store::OutboxTags{port, {}}; });
+            // Each row carries the port and the serial number read at the last login.
+            recorder->setForwarder(forwarder.get(), [&run] {
+                const monitoring::ModuleIdentity& id = run.identity();
+                return store::OutboxTags{id.portPath, id.serialNumber};
+            });
             forwarder->start();
         }
     }
-    // Whatever the server has not taken when the run ends waits in Data.db for the next run.
-    const auto flushForwarder = [&forwarder, &err] {
-        if (forwarder && !forwarder->flush(10000))
-            err << "qorbms: "
-                << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
-                       forwarder->state().pending)
-                << "\n";
-    };
-    // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
-    if (csv) out << telemetry::TelemetryCsvHeader().toStdString();
     // A signal ends the run between two answers: the line being written is finished first.
     const InterruptSignals interrupts;
-    int answers = 0;
-    for (int n = 0; count == 0 || n < count; ++n) {
-        if (n > 0 && !InterruptSignals::sleep(static_cast<int>(every * 1000))) break;
-        if (InterruptSignals::received() != 0) break;
-        const Outcome answer = link.command(protocol::code::kTelemetry);
-        if (!answer.ok()) {
-            if (InterruptSignals::received() != 0) break;
-            const int exit = Fail(err, answer);
-            flushForwarder();
-            return exit;
-        }
-        if (csv) {
-            out << telemetry::TelemetryCsvLine(telemetry::RecordTimeNow(),
-                                               telemetry::DecodeModuleTelemetry(answer.view()))
-                       .toStdString();
-        } else {
-            // The time first, then the values in the grid's order, as `read telemetry --json`.
-            common::OrderedJson json;
-            json.insert(QStringLiteral("time"),
-                        QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
-            json.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(),
-                                          telemetry::DecodeModuleTelemetry(answer.view())));
-            PrintJson(out, json);
-        }
-        out.flush();
-        ++answers;
-    }
+    const WatchEnd end = run.exec();
+
+    monitors.stop();   // "offline" said where it is said
     recorder.reset();  // NoModule.csv and Data.db closed
-    flushForwarder();
-    if (const int signal = InterruptSignals::received(); signal != 0) {
+    // Whatever the server has not taken when the run ends waits in Data.db for the next run.
+    if (forwarder && !forwarder->flush(10000))
+        err << "qorbms: "
+            << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
+                   forwarder->state().pending)
+            << "\n";
+    if (end.exit != kExitOk) return end.exit;
+    if (a.keepGoing && end.errors > 0)
         err << "qorbms watch: "
-            << (answers == 1 ? Say(QOR_TEXT("cli", "收到一个应答后被 %1 停止"), SignalName(signal))
-                             : Say(QOR_TEXT("cli", "收到 %2 个应答后被 %1 停止"),
-                                   SignalName(signal), answers));
+            << Say(QOR_TEXT("cli", "%1 个应答，%2 次查询失败"), end.answers, end.errors) << "\n";
+    if (end.signal != 0) {
+        err << "qorbms watch: "
+            << (end.answers == 1
+                    ? Say(QOR_TEXT("cli", "收到一个应答后被 %1 停止"), SignalName(end.signal))
+                    : Say(QOR_TEXT("cli", "收到 %2 个应答后被 %1 停止"), SignalName(end.signal),
+                          end.answers));
         if (record) {
             const QString csvPath = telemetry::TelemetryCsvPath(common::DataDir());
             err << (storeFailed
@@ -158,7 +191,7 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         err << "\n";
         if (storeFailed) return kExitLocalWrite;
         // A requested stop is the normal end of a service; Ctrl+C is an interruption.
-        return signal == SIGTERM ? kExitOk : InterruptedExit(signal);
+        return end.signal == SIGTERM ? kExitOk : InterruptedExit(end.signal);
     }
     return storeFailed ? kExitLocalWrite : kExitOk;
 }

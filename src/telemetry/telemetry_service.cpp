@@ -8,6 +8,7 @@
 #include "store/forwarder.h"
 #include "telemetry/telemetry_log.h"
 #include "telemetry/telemetry_record_store.h"
+#include "telemetry/telemetry_writer.h"
 
 namespace qor::telemetry {
 namespace {
@@ -28,26 +29,59 @@ TelemetryService::TelemetryService(protocol::ProtocolSession& session, QString d
                       [this](const std::string& bytes) { AppendModuleMessage(bytes); });
 }
 
-TelemetryService::~TelemetryService() = default;
+TelemetryService::~TelemetryService() {
+    // Every queued record is written before the files close.
+    writer_.reset();
+    deliverReports();
+}
 
 bool TelemetryService::sendQuery() {
     return session_.SendCommand(kQueryRequest);
 }
 
-TelemetryRecorder& TelemetryService::recorder() {
-    if (!recorder_) {
-        recorder_ = std::make_unique<TelemetryRecorder>(store::DataDbConnection(dataDir_),
-                                                        TelemetryCsvPath(dataDir_));
-        if (forwarder_) recorder_->table().enableOutbox({});
+TelemetryWriter& TelemetryService::writer() {
+    if (!writer_) {
+        // The report comes on the writer thread: the forwarder may be told from any thread;
+        // the status line and the result log are told here, on this object's thread.
+        writer_ = std::make_unique<TelemetryWriter>(
+            store::DataDbConnection(dataDir_), TelemetryCsvPath(dataDir_),
+            [this, forwarder = forwarder_](const TelemetryWriter::Outcome& outcome) {
+                if (forwarder && outcome.rowsWritten > 0) forwarder->rowsAdded();
+                {
+                    const std::lock_guard lock(reportsMutex_);
+                    reports_.emplace_back(outcome.csvError, outcome.dbError);
+                }
+                QMetaObject::invokeMethod(this, [this] { deliverReports(); },
+                                          Qt::QueuedConnection);
+            });
     }
-    return *recorder_;
+    return *writer_;
+}
+
+void TelemetryService::deliverReports() {
+    std::vector<std::pair<QString, QString>> reports;
+    {
+        const std::lock_guard lock(reportsMutex_);
+        reports.swap(reports_);
+    }
+    for (const auto& [csvError, dbError] : reports) {
+        reportStore(csvFailing_, csvError, kCsvRecoveredText);
+        reportStore(databaseFailing_, dbError, kDatabaseRecoveredText);
+    }
+}
+
+bool TelemetryService::flushRecords(int timeoutMs) {
+    const bool flushed = !writer_ || writer_->flush(timeoutMs);
+    deliverReports();
+    return flushed;
 }
 
 void TelemetryService::setForwarder(store::Forwarder* forwarder,
                                     std::function<store::OutboxTags()> tags) {
+    // Before the first record: the writer thread takes the forwarder when it starts.
+    Q_ASSERT(!writer_);
     forwarder_ = forwarder;
     tags_ = std::move(tags);
-    if (forwarder_ && recorder_) recorder_->table().enableOutbox({});
 }
 
 void TelemetryService::reportStore(bool& failing, const QString& error,
@@ -73,16 +107,17 @@ void TelemetryService::DirectTelemetry(const ModuleTelemetry& t) {
     last_ = t;
     if (listener_.decoded) listener_.decoded(t, recordTime);
 
-    // A failing CSV file or database is reported and stops nothing else.
-    // The CSV line is written before the database row: a process killed between the two
-    // leaves the CSV file one record ahead, never behind.
-    if (forwarder_ && tags_) recorder().table().setOutboxTags(tags_());
-    const TelemetryRecorder::Outcome stored = recorder().record(recordTime, t);
-    if (forwarder_ && stored.dbError.isEmpty()) forwarder_->rowsAdded();
-    reportStore(csvFailing_, stored.csvError, kCsvRecoveredText);
-    reportStore(databaseFailing_, stored.dbError, kDatabaseRecoveredText);
+    // Written on the writer thread; a failing CSV file or database is reported when it
+    // fails and stops nothing else.
+    std::optional<store::OutboxTags> tags;
+    if (forwarder_) tags = tags_ ? tags_() : store::OutboxTags{};
+    writer().enqueue(recordTime, t, std::move(tags));
 
     if (listener_.recorded) listener_.recorded(t);
+    if (!observers_.empty()) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const RecordObserver& observer : observers_) observer(t, now);
+    }
 
     if (session_.state.VoltageSampleRequested && voltageHook_) voltageHook_(t);
     if (session_.state.CurrentSampleRequested && currentHook_) currentHook_(t);

@@ -11,7 +11,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "common/colours.h"
 #include "common/dated_log.h"
@@ -25,7 +27,7 @@ class Forwarder;
 
 namespace qor::telemetry {
 
-class TelemetryRecorder;
+class TelemetryWriter;
 
 class TelemetryService : public QObject {
     Q_OBJECT
@@ -70,10 +72,21 @@ class TelemetryService : public QObject {
 
     void setListener(Listener listener) { listener_ = std::move(listener); }
 
+    // Whoever else takes each record (the field monitors), after it was stored; `epochMs` is
+    // its arrival, in ms since the epoch.
+    using RecordObserver = std::function<void(const ModuleTelemetry& t, qint64 epochMs)>;
+    void addRecordObserver(RecordObserver observer) {
+        observers_.push_back(std::move(observer));
+    }
+
     // A server is configured: each NoModule row goes into Data.db with its Outbox row in one
     // transaction, and the forwarder is told. `tags` is asked for the row's port and serial
     // number at each record.
     void setForwarder(store::Forwarder* forwarder, std::function<store::OutboxTags()> tags);
+
+    // Waits until every record so far is in NoModule.csv and Data.db (they are written on
+    // the writer thread) and reports how that went; false after `timeoutMs`.
+    bool flushRecords(int timeoutMs = 10000);
 
     // The most recently decoded record (all zeros before the first).
     const ModuleTelemetry& lastRecord() const { return last_; }
@@ -94,13 +107,17 @@ class TelemetryService : public QObject {
     // A store's failure is told once per episode, on the status line and in the result log,
     // and its recovery once, in the success colour.
     void reportStore(bool& failing, const QString& error, const QString& recoveredText);
-    TelemetryRecorder& recorder();
+    TelemetryWriter& writer();
+    // The writer's reports so far, on this object's thread.
+    void deliverReports();
 
     protocol::ProtocolSession& session_;
     QString dataDir_;
     Sinks sinks_;
     Listener listener_;
-    std::unique_ptr<TelemetryRecorder> recorder_;
+    std::mutex reportsMutex_;
+    std::vector<std::pair<QString, QString>> reports_;  // (csvError, dbError) per batch
+    std::unique_ptr<TelemetryWriter> writer_;
     store::Forwarder* forwarder_ = nullptr;
     std::function<store::OutboxTags()> tags_;
     ModuleTelemetry last_;
@@ -108,6 +125,7 @@ class TelemetryService : public QObject {
     bool databaseFailing_ = false;
     SamplingHook voltageHook_;
     SamplingHook currentHook_;
+    std::vector<RecordObserver> observers_;
 };
 
 }  // namespace qor::telemetry

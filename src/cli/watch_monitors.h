@@ -1,0 +1,49 @@
+// The field monitors of a `watch` run: the MQTT publisher and the metrics endpoint, from the
+// command line's options and the settings file.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monitoring/telemetry_sink.h"
+
+namespace CLI {
+class App;
+}
+
+namespace qor::cli {
+
+struct WatchSettings;
+
+struct MonitorArgs {
+    std::string mqttUrl;
+    std::string mqttCa;
+    std::string mqttCredentials;
+    std::string haPrefix;
+    bool noDiscovery = false;
+    std::string metricsListen;
+};
+
+void AddMonitorOptions(CLI::App& app, MonitorArgs& a);
+// Fills what the command line left open from the settings file.
+void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorArgs& a);
+
+class Monitors {
+  public:
+    Monitors();
+    ~Monitors();
+    std::vector<monitoring::TelemetrySink*> sinks() const;
+    // Each monitor's clean stop ("offline" published).
+    void stop();
+
+    std::vector<std::unique_ptr<monitoring::TelemetrySink>> owned;
+};
+
+// Starts the monitors the options name; an option that is wrong is told on `err` and gives
+// the exit status (2 for usage, 5 for a metrics port that cannot be taken).
+std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::ostream& err);
+
+}  // namespace qor::cli

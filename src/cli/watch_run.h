@@ -1,0 +1,68 @@
+// The reading loop of `qorbms watch`: one telemetry query per interval, waiting on the event
+// loop between queries (so the monitors' sockets and timers run), each answer printed, handed
+// to the monitors and, through the telemetry service on the session, recorded. With
+// keep-going, errors are counted instead of ending the run and a lost port is opened again.
+#pragma once
+
+#include <QString>
+#include <iosfwd>
+#include <vector>
+
+#include "cli/module_link.h"
+#include "monitoring/module_identity.h"
+#include "monitoring/telemetry_sink.h"
+
+namespace qor::cli {
+
+struct WatchPlan {
+    int everyMs = 1000;
+    int count = 0;  // 0: until a signal
+    bool csv = false;
+    bool quiet = false;  // no line per answer
+    bool keepGoing = false;
+    int reopenMs = 3000;  // between two tries to open a lost port again
+};
+
+// What a run ended with.
+struct WatchEnd {
+    int exit = kExitOk;  // the failing query's status; kExitOk after a count or a signal
+    int signal = 0;      // the signal that ended it, or 0
+    long long answers = 0;
+    long long errors = 0;  // queries without a usable answer (with keep-going)
+};
+
+// The serial number and version of the module, read once after each login; an answer that
+// does not come leaves its part empty (and the id the port's) with a warning on `err`.
+monitoring::ModuleIdentity ReadIdentity(ModuleLink& link, std::ostream& err);
+
+class WatchRun {
+  public:
+    WatchRun(ModuleLink& link, WatchPlan plan, std::ostream& out, std::ostream& err);
+
+    void addSink(monitoring::TelemetrySink* sink) { sinks_.push_back(sink); }
+    // Told after each login with what was read.
+    const monitoring::ModuleIdentity& identity() const { return identity_; }
+
+    // Connects (with keep-going: until the port opens or a signal comes), then queries.
+    WatchEnd exec();
+
+  private:
+    // Opens and logs in, reading the identity after; with keep-going tries every reopenMs.
+    // False when the run ends here (`end` set).
+    bool connect(bool again, WatchEnd& end);
+    void printAnswer(const telemetry::ModuleTelemetry& t);
+    void tellIdentity();
+    void reportError(const Outcome& o);
+    void reportRecovered();
+
+    ModuleLink& link_;
+    WatchPlan plan_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::vector<monitoring::TelemetrySink*> sinks_;
+    monitoring::ModuleIdentity identity_;
+    std::string lastError_;  // the error of the episode being told; empty while answers come
+    long long episodeErrors_ = 0;
+};
+
+}  // namespace qor::cli

@@ -1,0 +1,70 @@
+// The records' writer thread: NoModule.csv and the NoModule table of Data.db (with its Outbox
+// row when a server is configured) are written off the reading thread. The reading thread
+// only queues the record; the writer takes whatever waits, writes the CSV lines first and
+// then the rows in one transaction, and reports how it went. Nothing queued is lost: closing
+// the writer waits until every queued record is written. While nothing waits the thread
+// sleeps on a condition variable (no timer, no wake-up).
+#pragma once
+
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "store/outbox.h"
+#include "store/sql_dialect.h"
+#include "telemetry/module_telemetry.h"
+
+namespace qor::telemetry {
+
+class TelemetryWriter {
+  public:
+    // How the last batch went; empty texts for a store that wrote.
+    struct Outcome {
+        QString csvError;  // the status-line text of a CSV file that could not be written
+        QString dbError;   // the database's own text
+        std::uint64_t rowsWritten = 0;  // rows of this batch now in Data.db
+    };
+    // Called on the writer thread after each batch.
+    using Report = std::function<void(const Outcome&)>;
+
+    TelemetryWriter(store::Connection db, QString csvPath, Report report);
+    // Writes what waits, then ends the thread.
+    ~TelemetryWriter();
+    TelemetryWriter(const TelemetryWriter&) = delete;
+    TelemetryWriter& operator=(const TelemetryWriter&) = delete;
+
+    // Any thread; returns at once. `tags`: every row goes with its Outbox row, so tagged.
+    void enqueue(std::string recordTime, const ModuleTelemetry& t,
+                 std::optional<store::OutboxTags> tags);
+    // Waits until every record queued so far is written (and reported); false after
+    // `timeoutMs`.
+    bool flush(int timeoutMs);
+
+  private:
+    struct Entry {
+        std::string recordTime;
+        ModuleTelemetry t;
+        std::optional<store::OutboxTags> tags;
+    };
+    void run();
+
+    store::Connection db_;
+    QString csvPath_;
+    Report report_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Entry> queue_;
+    std::uint64_t queued_ = 0;   // records ever queued
+    std::uint64_t written_ = 0;  // records ever taken and written (or failed)
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace qor::telemetry

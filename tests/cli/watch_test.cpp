@@ -1,0 +1,157 @@
+// `qorbms watch` as a service runs it: the settings file, --quiet, and --keep-going through a
+// module that stops answering and a port that goes away and comes back.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/watch_settings.h"
+#include "protocol/codes.h"
+#include "sim/virtual_module.h"
+#include "support/test_files.h"
+#include "support/verb_run.h"
+
+namespace qor::test {
+namespace {
+
+TEST(WatchSettingsTest, readsEveryKeyAndTakesRelativePathsFromItsFolder) {
+    const QString dir = FreshQDir("watch-settings");
+    const QString path = dir + "/pack7.ini";
+    WriteBytes(path,
+               "[Watch]\r\nport=/dev/ttyUSB3\r\nbaud=115200\r\naddress=2\r\ninterval=0.5\r\n"
+               "timeout=800\r\ndata_dir=data\r\nrecord=0\r\nlang=en\r\n"
+               "[Database]\r\nurl=postgresql://qorbms@db:5432/fleet\r\n"
+               "[Mqtt]\r\nurl=mqtts://broker:8883\r\nca=/etc/ssl/ca.pem\r\ncredentials=mqtt.cred\r\n"
+               "discovery_prefix=ha\r\ndiscovery=0\r\n[Metrics]\r\nlisten=9690\r\n");
+    const cli::WatchSettingsRead read = cli::ReadWatchSettings(path);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    const cli::WatchSettings& s = read.settings;
+    EXPECT_EQ(s.port, "/dev/ttyUSB3");
+    EXPECT_EQ(s.baud, 115200);
+    EXPECT_EQ(s.address, 2);
+    EXPECT_EQ(s.intervalSeconds, 0.5);
+    EXPECT_EQ(s.timeoutMs, 800);
+    EXPECT_EQ(s.dataDir, QDir::cleanPath(dir + "/data"));
+    EXPECT_EQ(s.record, false);
+    EXPECT_EQ(s.lang, "en");
+    EXPECT_EQ(s.databaseUrl, "postgresql://qorbms@db:5432/fleet");
+    EXPECT_EQ(s.mqttUrl, "mqtts://broker:8883");
+    EXPECT_EQ(s.mqttCa, "/etc/ssl/ca.pem");
+    EXPECT_EQ(s.mqttCredentials, QDir::cleanPath(dir + "/mqtt.cred"));
+    EXPECT_EQ(s.haPrefix, "ha");
+    EXPECT_EQ(s.discovery, false);
+    EXPECT_EQ(s.metricsListen, "9690");
+
+    const cli::WatchSettingsRead empty = cli::ReadWatchSettings(dir + "/none.ini");
+    EXPECT_TRUE(empty.error.contains("none.ini")) << empty.error.toStdString();
+}
+
+TEST(WatchSettingsTest, aValueItsKeyDoesNotTakeIsAnErrorNamingIt) {
+    const struct {
+        const char* line;
+        const char* named;
+    } cases[] = {
+        {"baud=fast", "baud=fast"},    {"baud=0", "baud=0"},
+        {"address=300", "address=300"}, {"interval=0", "interval=0"},
+        {"interval=1s", "interval=1s"}, {"timeout=10", "timeout=10"},
+        {"record=yes", "record=yes"},
+    };
+    const QString dir = FreshQDir("watch-settings-bad");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString path = dir + "/bad.ini";
+        WriteBytes(path, QByteArray("[Watch]\nport=/dev/ttyS0\n") + c.line + "\n");
+        const cli::WatchSettingsRead read = cli::ReadWatchSettings(path);
+        EXPECT_TRUE(read.error.contains(QLatin1String(c.named))) << read.error.toStdString();
+        EXPECT_TRUE(read.error.contains(u"[Watch]")) << read.error.toStdString();
+    }
+}
+
+class WatchServiceTest : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(startModule()); }
+
+    bool startModule() {
+        sim::SimOptions options;
+        options.baud = 115200;
+        options.linkPath = link.toStdString();
+        module = std::make_unique<sim::VirtualModule>(options);
+        std::string error;
+        const bool started = module->start(&error);
+        EXPECT_TRUE(started) << error;
+        return started;
+    }
+
+    QString dir = FreshQDir("watch-service");
+    QString link = dir + "/module";
+    std::unique_ptr<sim::VirtualModule> module;
+};
+
+TEST_F(WatchServiceTest, theSettingsFileRunsItQuietlyAndRecords) {
+    const QString data = dir + "/state";
+    WriteBytes(dir + "/pack.ini", "[Watch]\nport=module\nbaud=115200\ninterval=0.05\n"
+                                  "data_dir=state\nlang=en\n");
+    const VerbRun r = RunVerbInProcess({"watch", "--settings", (dir + "/pack.ini").toStdString(),
+                                        "--quiet", "--count", "3"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "--quiet: no line per answer";
+    // A service records unless its settings say otherwise.
+    EXPECT_EQ(ReadBytes(data + "/DataAccess/NoModule.csv").count("\r\n"), 4);
+    EXPECT_TRUE(QFile::exists(data + "/DataAccess/Data.db"));
+
+    // An option on the command line wins over its key.
+    const VerbRun json = RunVerbInProcess({"watch", "--settings",
+                                           (dir + "/pack.ini").toStdString(), "--count", "1",
+                                           "--data-dir", (dir + "/other").toStdString()});
+    ASSERT_EQ(json.exit, 0) << json.err;
+    EXPECT_NE(json.out.find("\"SOC\""), std::string::npos) << json.out;
+    EXPECT_TRUE(QFile::exists(dir + "/other/DataAccess/NoModule.csv"));
+
+    WriteBytes(dir + "/bad.ini", "[Watch]\ninterval=never\n");
+    const VerbRun bad = RunVerbInProcess({"watch", "--settings", (dir + "/bad.ini").toStdString()});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_NE(bad.err.find("interval=never"), std::string::npos) << bad.err;
+}
+
+// A module that stops answering and a port that goes away: without --keep-going the first
+// ends the run (exit 3); with it both are counted, told once each, and the run reads on.
+TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
+    const auto watch = [this](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"watch",    "--port",    link.toStdString(),
+                                         "--baud",   "115200",    "--every",
+                                         "0.1",      "--timeout", "200",
+                                         "--lang",   "en",        "--data-dir",
+                                         dir.toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunVerbInProcess(args);
+    };
+    // No answers for a while.
+    module->setUnanswered(protocol::code::kTelemetry);
+    QTimer::singleShot(1200, [this] { module->setUnanswered(protocol::code::kTelemetry, false); });
+    const VerbRun strict = watch({"--count", "3"});
+    EXPECT_EQ(strict.exit, 3) << strict.err;
+
+    module->setUnanswered(protocol::code::kTelemetry);
+    QTimer::singleShot(1200, [this] { module->setUnanswered(protocol::code::kTelemetry, false); });
+    const VerbRun patient = watch({"--count", "3", "--keep-going", "--quiet"});
+    ASSERT_EQ(patient.exit, 0) << patient.err;
+    EXPECT_NE(patient.err.find("3 answers"), std::string::npos) << patient.err;
+    EXPECT_NE(patient.err.find("queries failed"), std::string::npos) << patient.err;
+
+    // The port goes away (the module's device and link vanish) and comes back 2 s later.
+    QTimer::singleShot(600, [this] { module->stop(); });
+    QTimer::singleShot(2600, [this] { startModule(); });
+    const VerbRun reopened = watch({"--count", "8", "--keep-going"});
+    ASSERT_EQ(reopened.exit, 0) << reopened.err;
+    int lines = 0;
+    for (const char c : reopened.out) lines += c == '\n';
+    EXPECT_EQ(lines, 8) << "every answer printed, before and after";
+    EXPECT_NE(reopened.err.find("answering again"), std::string::npos) << reopened.err;
+}
+
+}  // namespace
+}  // namespace qor::test
