@@ -131,7 +131,7 @@ class MetricsService::Connection : public QObject {
 
     QTcpSocket* socket_;
     MetricsService* service_;
-    QTimer deadline_;
+    QTimer deadline_{this};  // a child, so the service's timers can be seen from outside
     QByteArray buffer_;
     bool answered_ = false;
 };

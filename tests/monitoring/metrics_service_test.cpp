@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <thread>
 
@@ -169,26 +169,42 @@ TEST_F(MetricsServiceTest, anOverlongOrUnfinishedRequestIsClosedWithoutAnAnswer)
 TEST_F(MetricsServiceTest, connectionsBeyondTheLimitAreClosedAtOnce) {
     QTcpSocket idle[3];
     for (QTcpSocket& s : idle) s.connectToHost(QHostAddress::LocalHost, port_);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto allIn = [&](QAbstractSocket::SocketState state) {
         for (QTcpSocket& s : idle)
-            if (s.state() != QAbstractSocket::ConnectedState) return false;
+            if (s.state() != state) return false;
         return true;
-    }));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allIn(QAbstractSocket::ConnectedState); }));
     QTest::qWait(50);  // the service accepts them
-    QElapsedTimer clock;
-    clock.start();
+
     const test::HttpExchange refused = Get(port_, "/metrics");
     EXPECT_TRUE(refused.closedByServer);
     EXPECT_TRUE(refused.received.isEmpty());
-    EXPECT_LT(clock.elapsed(), 500) << "closed by the deadline, not at once";
+    // Closed at once, not by the deadline: the idle ones, opened earlier, are still open.
+    EXPECT_TRUE(allIn(QAbstractSocket::ConnectedState));
 
     // The idle ones reach their deadline; then there is room again.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        for (QTcpSocket& s : idle)
-            if (s.state() != QAbstractSocket::UnconnectedState) return false;
-        return true;
-    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allIn(QAbstractSocket::UnconnectedState); }));
     EXPECT_EQ(Get(port_, "/metrics").statusLine(), "HTTP/1.1 200 OK");
+}
+
+TEST_F(MetricsServiceTest, noTimerRunsWhileNoConnectionIsOpen) {
+    const auto runningTimers = [&] {
+        int running = 0;
+        for (const QTimer* timer : service_.findChildren<QTimer*>())
+            if (timer->isActive()) ++running;
+        return running;
+    };
+    EXPECT_EQ(runningTimers(), 0);
+    QTcpSocket open;
+    open.connectToHost(QHostAddress::LocalHost, port_);
+    // The open connection's deadline runs (and is seen from here) ...
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningTimers() == 1; }));
+    open.abort();
+    // ... and goes with it, as it does after a scrape.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runningTimers() == 0; }));
+    EXPECT_EQ(Get(port_, "/metrics").statusLine(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service_.findChildren<QTimer*>().isEmpty(); }));
 }
 
 TEST_F(MetricsServiceTest, stopClosesTheListenerFromAnyThread) {
