@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev fonts-noto-cjk xvfb xauth sqlite3 clang-format
   dpkg-dev file help2man lintian desktop-file-utils bc
+  prometheus
 )
 
 missing=()
