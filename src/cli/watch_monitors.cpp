@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/module_link.h"
 #include "cli/watch_settings.h"
+#include "monitoring/metrics_service.h"
 
 namespace qor::cli {
 
@@ -50,9 +52,21 @@ void Monitors::stop() {
 }
 
 std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::ostream& err) {
-    (void)a;
-    (void)monitors;
-    (void)err;
+    if (!a.metricsListen.empty()) {
+        const monitoring::ParsedListen listen =
+            monitoring::ParseListenAddress(QString::fromStdString(a.metricsListen));
+        if (!listen.address) {
+            err << "qorbms watch: " << listen.error.toStdString() << "\n";
+            return kExitUsage;
+        }
+        auto metrics = std::make_unique<monitoring::MetricsService>();
+        if (const QString error = metrics->listen(*listen.address); !error.isEmpty()) {
+            // Another exporter on the port, or an address this machine does not have.
+            err << "qorbms watch: " << error.toStdString() << "\n";
+            return kExitLocalWrite;
+        }
+        monitors.owned.push_back(std::move(metrics));
+    }
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ class Reader {
     Reader(const common::IniFile& ini, QString folder) : ini_(ini), folder_(std::move(folder)) {}
 
     QString text(const char* section, const char* key) const {
-        return ini_.readString(QLatin1String(section), QLatin1String(key));
+        return ini_.readString(QString::fromLatin1(section), QString::fromLatin1(key));
     }
     QString path(const char* section, const char* key) const {
         const QString value = text(section, key);

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "store/outbox.h"
-#include "store/sql_dialect.h"
+#include "store/sql_table_writer.h"
 #include "telemetry/module_telemetry.h"
 
 namespace qor::telemetry {

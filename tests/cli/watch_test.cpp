@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/watch_settings.h"
+#include "monitoring/metrics_http.h"
+#include "support/pg_cluster.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/test_files.h"
@@ -93,8 +96,8 @@ class WatchServiceTest : public testing::Test {
 
 TEST_F(WatchServiceTest, theSettingsFileRunsItQuietlyAndRecords) {
     const QString data = dir + "/state";
-    WriteBytes(dir + "/pack.ini", "[Watch]\nport=module\nbaud=115200\ninterval=0.05\n"
-                                  "data_dir=state\nlang=en\n");
+    WriteBytes(dir + "/pack.ini", "[Watch]\nport=" + link.toUtf8() +
+                                      "\nbaud=115200\ninterval=0.05\ndata_dir=state\nlang=en\n");
     const VerbRun r = RunVerbInProcess({"watch", "--settings", (dir + "/pack.ini").toStdString(),
                                         "--quiet", "--count", "3"});
     ASSERT_EQ(r.exit, 0) << r.err;
@@ -151,6 +154,41 @@ TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
     for (const char c : reopened.out) lines += c == '\n';
     EXPECT_EQ(lines, 8) << "every answer printed, before and after";
     EXPECT_NE(reopened.err.find("answering again"), std::string::npos) << reopened.err;
+}
+
+// --metrics: a scrape during the run gets the module's values under the serial number read
+// at the start; a port another process holds ends the run before anything is sent (exit 5).
+TEST_F(WatchServiceTest, servesTheAnswersAsMetricsUnderTheSerialNumberRead) {
+    telemetry::ModuleTelemetry t = module->telemetry();
+    t.V[2] = 3302;
+    t.I = -12500;
+    module->setFixedTelemetry(t);
+    const int port = FreeLocalPort();
+    HttpExchange scraped;
+    QTimer::singleShot(900, [&] { scraped = Get(static_cast<quint16>(port), "/metrics"); });
+    const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
+                                        "--every", "0.1", "--count", "12", "--quiet",
+                                        "--metrics", std::to_string(port), "--data-dir",
+                                        dir.toStdString()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_TRUE(scraped.statusLine().startsWith("HTTP/1.1 200")) << scraped.received.toStdString();
+    const QByteArray body = scraped.body();
+    EXPECT_TRUE(body.contains("qorbms_cell_voltage_volts{serial=\"QOR3U48100-0001\",cell=\"3\"} 3.302\n"))
+        << body.toStdString();
+    EXPECT_TRUE(body.contains("qorbms_current_amperes{serial=\"QOR3U48100-0001\"} -12.5\n"))
+        << body.toStdString();
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
+    const VerbRun taken = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud",
+                                            "115200", "--count", "1", "--metrics",
+                                            std::to_string(port), "--data-dir",
+                                            dir.toStdString()});
+    EXPECT_EQ(taken.exit, 5) << taken.err;
+    EXPECT_NE(taken.err.find(std::to_string(port)), std::string::npos) << taken.err;
+    const VerbRun bad = RunVerbInProcess({"watch", "--port", link.toStdString(), "--metrics",
+                                          "somewhere:80", "--data-dir", dir.toStdString()});
+    EXPECT_EQ(bad.exit, 2) << bad.err;
 }
 
 }  // namespace

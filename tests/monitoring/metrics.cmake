@@ -1,6 +1,5 @@
 # The metrics endpoint: the page, the listen address, the HTTP service (checked with promtool)
 # and a real Prometheus server scraping it (both started by the tests).
-find_package(Qt6 REQUIRED COMPONENTS Network)
 qor_add_test(monitoring_metrics
   SOURCES metrics_exposition_test.cpp metrics_listen_test.cpp metrics_service_test.cpp
           metrics_prometheus_test.cpp
