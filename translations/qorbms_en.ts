@@ -11,6 +11,10 @@
         <source>数据库：已同步</source>
         <translation>Database: in sync</translation>
     </message>
+    <message>
+        <source>指标：%1</source>
+        <translation>Metrics: %1</translation>
+    </message>
 </context>
 <context>
     <name>app</name>

@@ -30,6 +30,7 @@ namespace {
 
 std::string Usage() {
     return "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
+           "              [--mqtt URL] [--metrics ADDRESS:PORT]\n"
            "       qorbms --version\n"
            "       qorbms VERB ...   (qorbms VERB --help)\n"
            "\n"
@@ -41,6 +42,11 @@ std::string Usage() {
            "  --database URL  also send every record to a shared PostgreSQL database,\n"
            "                  postgresql://user@host:port/dbname (default: [Database] url= of\n"
            "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n"
+           "  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]\n"
+           "                  or mqtts://host[:port], with Home Assistant discovery (default:\n"
+           "                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)\n"
+           "  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on\n"
+           "                  the loopback address; default: [Metrics] listen=)\n"
            "\n"
            "verbs:\n" +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
 
     bool demo = false;
     std::optional<QString> databaseUrl;
+    QString mqttUrl;
+    QString metricsListen;
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // The folder itself is read by DataDirFromArguments; here only its shape is checked.
@@ -148,6 +156,10 @@ int main(int argc, char** argv) {
             databaseUrl = QString::fromLocal8Bit(argv[++i]);
         } else if (arg.rfind("--database=", 0) == 0) {
             databaseUrl = QString::fromLocal8Bit(argv[i] + std::strlen("--database="));
+        } else if (arg == "--mqtt" && i + 1 < argc) {
+            mqttUrl = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--metrics" && i + 1 < argc) {
+            metricsListen = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
             ++i;  // the folder, read above
         } else if (arg.rfind("--data-dir=", 0) == 0 && arg.size() > std::strlen("--data-dir=")) {
@@ -199,6 +211,8 @@ int main(int argc, char** argv) {
         const qor::store::ParsedUrl parsed = qor::store::ParseDatabaseUrl(options.databaseUrl);
         if (!parsed.connection) std::cerr << "qorbms: " << parsed.error.toStdString() << "\n";
     }
+    options.monitoring = qor::app::MonitoringOptionsOf(mqttUrl, metricsListen,
+                                                       qor::common::ParaSetingIniPath());
     if (demo) {
         qor::sim::SimOptions simOptions;
         const qint32 baud =

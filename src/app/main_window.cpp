@@ -38,6 +38,7 @@
 #include "serial/serial_comm.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_feature.h"
+#include "telemetry/telemetry_service.h"
 #include "trends/trends_feature.h"
 #include "widgets/accessible_names.h"
 #include "widgets/captions.h"
@@ -129,6 +130,7 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     wirePort();
     setUpDatabase();
     buildPages();
+    setUpMonitoring();
 }
 
 TMainForm::~TMainForm() = default;
@@ -138,6 +140,23 @@ void TMainForm::setUpDatabase() {
     if (options_.databaseUrl.isEmpty()) return;
     database_ = std::make_unique<DatabasePanel>(statusBar(), options_.databaseUrl, dataDir());
     if (store::Forwarder* forwarder = database_->forwarder()) provide(*forwarder);
+}
+
+void TMainForm::setUpMonitoring() {
+    // After the database's panel, fed by the telemetry service the pages installed.
+    const MonitoringOptions& o = options_.monitoring;
+    if (o.mqttUrl.isEmpty() && o.metricsListen.isEmpty()) return;
+    monitoring_ = std::make_unique<MonitoringPanel>(statusBar(), o, session_);
+    if (auto* service = find<telemetry::TelemetryService>()) monitoring_->attach(*service);
+}
+
+void TMainForm::setModuleSerial(const QString& serial) {
+    moduleSerial_ = serial;
+    if (monitoring_) monitoring_->setSerialNumber(serial);
+}
+
+void TMainForm::setModuleVersion(const QString& version) {
+    if (monitoring_) monitoring_->setVersion(version);
 }
 
 QLabel* TMainForm::databasePanel() const {
@@ -158,76 +177,6 @@ serial::TCommForm* TMainForm::commForm() const {
 
 QString TMainForm::portName() const {
     return port_->comm().commName();
-}
-
-void TMainForm::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    auto addItem = [](QMenu* menu, const char* name, TrText caption) {
-        QAction* action = menu->addAction(QString());
-        action->setObjectName(QString::fromLatin1(name));
-        widgets::SetText(action, caption);
-        return action;
-    };
-
-    QMenu* file = bar->addMenu(QString());
-    widgets::SetText(file, QOR_TEXT("app", "文件选项(&F)"));
-    file->setObjectName(QStringLiteral("M_File"));
-    connect(addItem(file, "M_Exit", QOR_TEXT("app", "退出程序(&X)")), &QAction::triggered, this,
-            &TMainForm::M_ExitClick);
-
-    QMenu* port = bar->addMenu(QString());
-    widgets::SetText(port, QOR_TEXT("app", "串口设置(&S)"));
-    port->setObjectName(QStringLiteral("M_Port"));
-    connect(addItem(port, "M_SetCOM", QOR_TEXT("app", "参数设置(&S)")), &QAction::triggered, this,
-            &TMainForm::M_SetCOMClick);
-
-    // The editions feature gives the edition items and the maintenance-view toggle their
-    // handlers (by objectName).
-    QMenu* edition = bar->addMenu(QString());
-    widgets::SetText(edition, QOR_TEXT("app", "    版本选择(&E)"));
-    edition->setObjectName(QStringLiteral("M_Edition"));
-    addItem(edition, "CustomItem2", QOR_TEXT("app", "标准3U"));
-    addItem(edition, "CustomItem3", QOR_TEXT("app", "分立式BMS"));
-
-    QMenu* about = bar->addMenu(QString());
-    widgets::SetText(about, QOR_TEXT("app", "    关于程序(&A)    "));
-    about->setObjectName(QStringLiteral("M_About"));
-    connect(addItem(about, "M_Help", QOR_TEXT("app", "关于(&A)...  ")), &QAction::triggered, this,
-            &TMainForm::M_HelpClick);
-    addItem(about, "M_ConvertEdition", QOR_TEXT("app", "切换版本(&C)"));
-
-    // The window's language, remembered in ParaSeting.ini.
-    QMenu* language = about->addMenu(QString());
-    language->setObjectName(QStringLiteral("M_Language"));
-    widgets::SetText(language, QOR_TEXT("app", "语言"));
-    auto* languages = new QActionGroup(language);
-    // Each language by its own name, not translated.
-    langZh_ = language->addAction(LanguageName(Language::Chinese));
-    langZh_->setObjectName(QStringLiteral("M_LangZh"));
-    langEn_ = language->addAction(LanguageName(Language::English));
-    langEn_->setObjectName(QStringLiteral("M_LangEn"));
-    for (QAction* action : {langZh_, langEn_}) {
-        action->setCheckable(true);
-        languages->addAction(action);
-    }
-    showLanguage();
-    connect(langZh_, &QAction::triggered, this, [this] { chooseLanguage(Language::Chinese); });
-    connect(langEn_, &QAction::triggered, this, [this] { chooseLanguage(Language::English); });
-}
-
-void TMainForm::showLanguage() {
-    (CurrentLanguage() == Language::English ? langEn_ : langZh_)->setChecked(true);
-}
-
-void TMainForm::chooseLanguage(Language language) {
-    if (!ApplyLanguage(language))
-        prompts_.error(widgets::Tr(QOR_TEXT("app", "无法加载该语言的翻译。")));
-    showLanguage();
-    QString error;
-    if (!WriteLanguageSetting(common::ParaSetingIniPath(), CurrentLanguage(), &error))
-        reportSettingsFailure(common::ParaSetingIniPath(), error);
 }
 
 void TMainForm::buildToolBar() {
@@ -430,12 +379,16 @@ void TMainForm::wireSession() {
         ShowStatus(line.success, shown);
         AddResultLine(text, shown, line.success);
     });
-    session_.setLoginSink([this](bool loggedIn) { setLoginButton(loggedIn); });
+    session_.setLoginSink([this](bool loggedIn) {
+        setLoginButton(loggedIn);
+        if (monitoring_) monitoring_->loginChanged(loggedIn);
+    });
 }
 
 void TMainForm::wirePort() {
     connect(port_.get(), &PortController::opened, this, [this] {
         moduleSerial_.clear();  // another module may hang on the port now
+        if (monitoring_) monitoring_->setPort(portName());
         setPortButton(true);
     });
     connect(port_.get(), &PortController::closed, this, [this](bool loginEnded) {
@@ -576,6 +529,7 @@ void TMainForm::FormClose() {
     closed_ = true;
     port_->closeForShutdown();
     for (const auto& hook : closeHooks_) hook();
+    if (monitoring_) monitoring_->stop();  // "offline" to the broker
     SaveLog(reInfo_, common::kResultLogSuffix);
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));
     ShowExtStatus(widgets::kLogGreen, QStringLiteral("0"));

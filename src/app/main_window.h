@@ -17,6 +17,7 @@
 
 #include "app/language.h"
 #include "app/log_spill.h"
+#include "app/monitoring_panel.h"
 #include "common/ini_file.h"
 #include "protocol/session.h"
 #include "serial_numbers/serial_register.h"
@@ -51,6 +52,7 @@ class Prompts;
 namespace qor::app {
 
 class DatabasePanel;
+class MonitoringPanel;
 class PortController;
 
 inline constexpr qint32 kEditionDiscrete = widgets::kEditionDiscrete;
@@ -65,6 +67,8 @@ struct MainFormOptions {
     // The shared PostgreSQL database (--database, else [Database] url= of ParaSeting.ini);
     // empty: none, and no fourth status-bar panel.
     QString databaseUrl;
+    // The MQTT broker and the metrics endpoint; both empty: neither, and no panels for them.
+    MonitoringOptions monitoring;
 };
 
 class TMainForm : public QMainWindow, public widgets::Host {
@@ -86,7 +90,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QString dataDir() const override;
     QString portName() const override;
     QString moduleSerial() const override { return moduleSerial_; }
-    void setModuleSerial(const QString& serial) override { moduleSerial_ = serial; }
+    void setModuleSerial(const QString& serial) override;
+    void setModuleVersion(const QString& version) override;
     qint32 Edition() const override { return edition_; }
     bool MaintenanceView() const override { return maintenanceView_; }
     void setEdition(qint32 edition) override;
@@ -139,6 +144,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QLabel* databasePanel() const;
     // The forwarder to the shared database; nullptr without one (or with a refused URL).
     store::Forwarder* forwarder() const;
+    // The MQTT and metrics panels; nullptr when neither is configured.
+    MonitoringPanel* monitoring() const { return monitoring_.get(); }
 
     // ---- handlers
     void TB_SaveClick();
@@ -175,6 +182,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void buildStatusBar();
     // Before the features: the forwarder they find through the host (not started yet).
     void setUpDatabase();
+    void setUpMonitoring();
     void wireSession();
     void wirePort();
     void formCreate();
@@ -214,6 +222,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     widgets::LogView* reCommData_ = nullptr;
     QList<QLabel*> statusPanels_;
     std::unique_ptr<DatabasePanel> database_;
+    std::unique_ptr<MonitoringPanel> monitoring_;
     QString moduleSerial_;  // the module's serial number as last read on this port
 
     editions::TAboutBox* aboutBox_ = nullptr;

@@ -134,7 +134,12 @@ void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
     s.onAnswer(protocol::kClockAnswer, [page](const protocol::ClockBlock& clock) {
         SetTexts(page->clockEdits(), ClockTexts(clock));
     });
-    s.onAnswer(kVersionAnswer, [page](const VersionBlock& v) { ShowVersion(page, v); });
+    s.onAnswer(kVersionAnswer, [page, &host](const VersionBlock& v) {
+        ShowVersion(page, v);
+        const VersionTexts texts = VersionTextsOf(v);
+        host.setModuleVersion(texts.numbers[0] + u'.' + texts.numbers[1] + u'.' +
+                              texts.numbers[2] + u' ' + texts.numbers[3]);
+    });
     s.onAnswer(bms::kRunHistoryAnswer,
                [page](const bms::RunHistory& h) { ShowRunHistory(page, h); });
     // Only an acknowledgement with status 0 reaches a handler: the box says what the module

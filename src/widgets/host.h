@@ -45,6 +45,9 @@ class Host {
     // read after the port was opened. Rows sent to a shared database carry it.
     virtual QString moduleSerial() const { return {}; }
     virtual void setModuleSerial(const QString& serial) { (void)serial; }
+    // The module's version as the system page shows it ("1.2.3 2014.12.05"), after each
+    // version answer.
+    virtual void setModuleVersion(const QString& version) { (void)version; }
     // Edition (Version.dat byte 0) and whether the maintenance view is shown.
     virtual qint32 Edition() const = 0;
     virtual bool MaintenanceView() const = 0;
