@@ -4,7 +4,10 @@
 //    shown). The counter median_us is the median over the individual answers. S = 1: a
 //    shared database is configured whose server is down (nothing listens on its port), so
 //    every row also gets its outbox row and the forwarder thread backs off; S = 2: the
-//    outbox rows alone (the forwarder thread not started).
+//    outbox rows alone (the forwarder thread not started); S = 3: as 1, with the field
+//    monitors fed as well (the metrics endpoint listening, the MQTT publisher with its broker
+//    away). The CSV line and the row are written on the writer thread: the figure is the
+//    reading thread's share.
 //  BM_AutoQueryColumn/N/E: one column added to an automatic-query table that already holds N
 //    samples, with the scroll to the newest column; E = 1 also runs the pending layout and
 //    repaint of the shown table, E = 0 measures the column writer alone.
@@ -24,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "monitoring/metrics_service.h"
 #include "protocol/frame.h"
 #include "protocol/session.h"
 #include "store/database_url.h"
@@ -104,7 +108,19 @@ void BM_TelemetryAnswer(benchmark::State& state) {
         o.tables = {qor::telemetry::NoModuleTable()};
         forwarder = std::make_unique<qor::store::Forwarder>(o);
         service.setForwarder(forwarder.get(), [] { return qor::store::OutboxTags{}; });
-        if (state.range(0) == 1) forwarder->start();
+        if (state.range(0) != 2) forwarder->start();
+    }
+    std::vector<std::unique_ptr<qor::monitoring::TelemetrySink>> sinks;
+    if (state.range(0) == 3) {
+        auto metrics = std::make_unique<qor::monitoring::MetricsService>();
+        metrics->listen(*qor::monitoring::ParseListenAddress(QString::number(FreeLocalPort()))
+                             .address);
+        sinks.push_back(std::move(metrics));
+        for (const auto& sink : sinks)
+            sink->setIdentity(qor::monitoring::MakeIdentity("QOR3U48100-0001", "/dev/ttyUSB0"));
+        service.addRecordObserver([&sinks](const ModuleTelemetry& t, qint64 epochMs) {
+            for (const auto& sink : sinks) sink->answer(t, epochMs);
+        });
     }
     std::vector<std::vector<std::uint8_t>> frames;
     for (int n = 0; n < 64; ++n) frames.push_back(Frame(n));
@@ -120,11 +136,14 @@ void BM_TelemetryAnswer(benchmark::State& state) {
         session.ReceiveData(f.data(), f.size());
         const auto end = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        // The writer thread's reports, outside the timed part, as the event loop takes them.
+        if (i % 64 == 0) QCoreApplication::processEvents();
     }
+    service.flushRecords();
     std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
 }
-BENCHMARK(BM_TelemetryAnswer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_TelemetryAnswer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
 struct AutoQueryFixture {
     QWidget window;
