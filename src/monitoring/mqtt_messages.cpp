@@ -1,0 +1,183 @@
+#include "monitoring/mqtt_messages.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "common/ordered_json.h"
+#include "common/tr.h"
+#include "common/value_description.h"
+#include "telemetry/cell_statistics.h"
+#include "telemetry/status_bits.h"
+#include "telemetry/telemetry_fields.h"
+
+namespace qor::monitoring {
+
+namespace {
+
+constexpr const char* kContext = "monitoring";
+constexpr std::string_view kCellSpreadCaption = QOR_TRANSLATE_NOOP("monitoring", "电芯压差");
+constexpr std::string_view kCellSpreadUnit = "【mV】";  // as the cells' unit
+constexpr const char* kManufacturer = "QOR";
+constexpr std::string_view kModel = QOR_TRANSLATE_NOOP("monitoring", "锂电池模块 BMS");
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// A caption as an entity name: translated, the window's 【】 around numbers dropped and runs
+// of blanks made one ("第【8】节电芯" -> "第8节电芯", "PACK  电压" -> "PACK 电压").
+QString EntityName(const char* context, std::string_view caption) {
+    QString name = common::CaptionText(context, caption);
+    name.remove(u'【').remove(u'】');
+    return name.simplified();
+}
+
+QString NodeId(const ModuleIdentity& identity) {
+    return QStringLiteral("qorbms_") + identity.id;
+}
+
+QJsonObject Device(const ModuleIdentity& identity) {
+    QJsonObject device{
+        {QStringLiteral("identifiers"), QJsonArray{NodeId(identity)}},
+        {QStringLiteral("name"), QStringLiteral("QOR BMS ") + identity.id},
+        {QStringLiteral("manufacturer"), QString::fromLatin1(kManufacturer)},
+        {QStringLiteral("model"), common::Tr(kContext, kModel)},
+    };
+    if (!identity.version.isEmpty()) device.insert(QStringLiteral("sw_version"), identity.version);
+    if (identity.serialKnown())
+        device.insert(QStringLiteral("serial_number"), identity.serialNumber);
+    return device;
+}
+
+// What every entity of the module shares.
+QJsonObject Common(const ModuleIdentity& identity, const QString& key, const QString& name) {
+    return {
+        {QStringLiteral("name"), name},
+        {QStringLiteral("unique_id"), NodeId(identity) + u'_' + key},
+        {QStringLiteral("state_topic"), StateTopic(identity.id)},
+        {QStringLiteral("availability_topic"), AvailabilityTopic(identity.id)},
+        {QStringLiteral("payload_available"), QString::fromLatin1(kOnline)},
+        {QStringLiteral("payload_not_available"), QString::fromLatin1(kOffline)},
+        {QStringLiteral("device"), Device(identity)},
+    };
+}
+
+struct Entity {
+    QString component;  // "sensor", "binary_sensor"
+    QString key;        // object id and unique id suffix
+    QJsonObject config;
+};
+
+Entity Sensor(const ModuleIdentity& identity, std::string_view key, const char* context,
+              std::string_view caption, const HaUnit& unit) {
+    const QString k = Utf8(key);
+    QJsonObject config = Common(identity, k, EntityName(context, caption));
+    config.insert(QStringLiteral("value_template"),
+                  unit.divisor == 1
+                      ? QStringLiteral("{{ value_json.%1 }}").arg(k)
+                      : QStringLiteral("{{ value_json.%1 / %2 }}").arg(k).arg(unit.divisor));
+    config.insert(QStringLiteral("unit_of_measurement"), unit.unit);
+    if (!unit.deviceClass.isEmpty()) config.insert(QStringLiteral("device_class"), unit.deviceClass);
+    config.insert(QStringLiteral("state_class"), QStringLiteral("measurement"));
+    if (unit.divisor == 1000) config.insert(QStringLiteral("suggested_display_precision"), 3);
+    return {QStringLiteral("sensor"), k, config};
+}
+
+// A bit of a status word as a problem: ON while the bit is set.
+Entity BitSensor(const ModuleIdentity& identity, const QString& kind, std::string_view id,
+                 std::string_view word, std::string_view wordCaption, std::string_view bitName,
+                 unsigned bit) {
+    const QString key = kind + u'_' + Utf8(id);
+    const QString name = EntityName("telemetry", wordCaption) + QStringLiteral(": ") +
+                         QString::fromStdString(telemetry::NameText(bitName, common::TrUtf8))
+                             .simplified();
+    QJsonObject config = Common(identity, key, name);
+    config.insert(QStringLiteral("value_template"),
+                  QStringLiteral("{{ 'ON' if (value_json.%1 | int) | bitwise_and(%2) else 'OFF' }}")
+                      .arg(Utf8(word))
+                      .arg(1U << bit));
+    config.insert(QStringLiteral("payload_on"), QStringLiteral("ON"));
+    config.insert(QStringLiteral("payload_off"), QStringLiteral("OFF"));
+    config.insert(QStringLiteral("device_class"), QStringLiteral("problem"));
+    return {QStringLiteral("binary_sensor"), key, config};
+}
+
+std::string_view CaptionOf(std::string_view key) {
+    for (const auto& d : telemetry::TelemetryDescriptions())
+        if (d.key == key) return d.caption;
+    return {};
+}
+
+std::vector<Entity> Entities(const ModuleIdentity& identity) {
+    std::vector<Entity> entities;
+    for (const auto& d : telemetry::TelemetryDescriptions()) {
+        const HaUnit unit = HaUnitOf(d.key, d.unit);
+        if (!unit.unit.isEmpty())
+            entities.push_back(Sensor(identity, d.key, d.context, d.caption, unit));
+    }
+    entities.push_back(Sensor(identity, kCellSpreadKey, kContext, kCellSpreadCaption,
+                              HaUnitOf(kCellSpreadKey, kCellSpreadUnit)));
+    const auto alarmIds = telemetry::AlarmProtectionIds();
+    for (unsigned bit = 0; bit < alarmIds.size(); ++bit) {
+        const std::string_view name = telemetry::ProtectionNameTable[bit].name;
+        entities.push_back(BitSensor(identity, QStringLiteral("alarm"), alarmIds[bit], "Alarm",
+                                     CaptionOf("Alarm"), name, bit));
+        entities.push_back(BitSensor(identity, QStringLiteral("protection"), alarmIds[bit],
+                                     "Protection", CaptionOf("Protection"), name, bit));
+    }
+    const auto failIds = telemetry::FailIds();
+    for (unsigned bit = 0; bit < failIds.size(); ++bit)
+        entities.push_back(BitSensor(identity, QStringLiteral("fault"), failIds[bit], "Fail",
+                                     CaptionOf("Fail"), telemetry::FaultNameTable[bit].name, bit));
+    return entities;
+}
+
+QString ConfigTopic(const QString& prefix, const ModuleIdentity& identity, const Entity& e) {
+    return prefix + u'/' + e.component + u'/' + NodeId(identity) + u'/' + e.key +
+           QStringLiteral("/config");
+}
+
+}  // namespace
+
+QString StateTopic(const QString& id) {
+    return QStringLiteral("qorbms/") + id + QStringLiteral("/state");
+}
+
+QString AvailabilityTopic(const QString& id) {
+    return QStringLiteral("qorbms/") + id + QStringLiteral("/availability");
+}
+
+QByteArray StateJson(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
+    common::OrderedJson json;
+    json.insert(QStringLiteral("time"),
+                QDateTime::fromMSecsSinceEpoch(epochMs).toString(Qt::ISODateWithMs));
+    json.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(), t));
+    json.insert(Utf8(kCellSpreadKey), qint64{telemetry::CellStatistics(t.V).difference});
+    return json.compact();
+}
+
+HaUnit HaUnitOf(std::string_view key, std::string_view windowUnit) {
+    // The window's unit texts are the source texts of the value descriptions.
+    if (windowUnit == "【mV】") {
+        if (key == "PACK" || key == "BATT") return {QStringLiteral("V"), QStringLiteral("voltage"), 1000};
+        return {QStringLiteral("mV"), QStringLiteral("voltage"), 1};
+    }
+    if (windowUnit == "【mA】") return {QStringLiteral("A"), QStringLiteral("current"), 1000};
+    if (windowUnit == "【℃】") return {QStringLiteral("°C"), QStringLiteral("temperature"), 1};
+    if (windowUnit == "【%】")
+        return {QStringLiteral("%"), key == "SOC" ? QStringLiteral("battery") : QString(), 1};
+    return {};
+}
+
+std::vector<MqttMessage> DiscoveryMessages(const ModuleIdentity& identity,
+                                           const QString& discoveryPrefix) {
+    std::vector<MqttMessage> messages;
+    for (const Entity& e : Entities(identity))
+        messages.push_back({ConfigTopic(discoveryPrefix, identity, e),
+                            QJsonDocument(e.config).toJson(QJsonDocument::Compact), true});
+    return messages;
+}
+
+}  // namespace qor::monitoring
