@@ -79,7 +79,8 @@ Entity Sensor(const ModuleIdentity& identity, std::string_view key, const char* 
                       ? QStringLiteral("{{ value_json.%1 }}").arg(k)
                       : QStringLiteral("{{ value_json.%1 / %2 }}").arg(k).arg(unit.divisor));
     config.insert(QStringLiteral("unit_of_measurement"), unit.unit);
-    if (!unit.deviceClass.isEmpty()) config.insert(QStringLiteral("device_class"), unit.deviceClass);
+    if (!unit.deviceClass.isEmpty())
+        config.insert(QStringLiteral("device_class"), unit.deviceClass);
     config.insert(QStringLiteral("state_class"), QStringLiteral("measurement"));
     if (unit.divisor == 1000) config.insert(QStringLiteral("suggested_display_precision"), 3);
     return {QStringLiteral("sensor"), k, config};
@@ -90,9 +91,9 @@ Entity BitSensor(const ModuleIdentity& identity, const QString& kind, std::strin
                  std::string_view word, std::string_view wordCaption, std::string_view bitName,
                  unsigned bit) {
     const QString key = kind + u'_' + Utf8(id);
-    const QString name = EntityName("telemetry", wordCaption) + QStringLiteral(": ") +
-                         QString::fromStdString(telemetry::NameText(bitName, common::TrUtf8))
-                             .simplified();
+    const QString name =
+        EntityName("telemetry", wordCaption) + QStringLiteral(": ") +
+        QString::fromStdString(telemetry::NameText(bitName, common::TrUtf8)).simplified();
     QJsonObject config = Common(identity, key, name);
     config.insert(QStringLiteral("value_template"),
                   QStringLiteral("{{ 'ON' if (value_json.%1 | int) | bitwise_and(%2) else 'OFF' }}")
@@ -161,7 +162,8 @@ QByteArray StateJson(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
 HaUnit HaUnitOf(std::string_view key, std::string_view windowUnit) {
     // The window's unit texts are the source texts of the value descriptions.
     if (windowUnit == "【mV】") {
-        if (key == "PACK" || key == "BATT") return {QStringLiteral("V"), QStringLiteral("voltage"), 1000};
+        if (key == "PACK" || key == "BATT")
+            return {QStringLiteral("V"), QStringLiteral("voltage"), 1000};
         return {QStringLiteral("mV"), QStringLiteral("voltage"), 1};
     }
     if (windowUnit == "【mA】") return {QStringLiteral("A"), QStringLiteral("current"), 1000};

@@ -13,11 +13,20 @@ namespace qor::monitoring {
 
 namespace {
 
+// A marked text in the current language with its %1, %2, ... filled in one pass (an
+// argument's own "%2" stays as it is).
+template <typename... Args>
+QString Say(TrText text, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0)
+        return common::Tr(text);
+    else
+        return common::Tr(text).arg(args...);
+}
+
 constexpr QStringView kSection = u"Mqtt";
 
-QString UrlError(const QString& shown, TrText why, const QStringList& args = {}) {
-    return common::Tr(QOR_TEXT("monitoring", "MQTT 地址“%1”：%2"),
-                      {shown, common::Tr(why, args)});
+QString UrlError(const QString& shown, TrText why) {
+    return Say(QOR_TEXT("monitoring", "MQTT 地址“%1”：%2"), shown, common::Tr(why));
 }
 
 // The user-info part of scheme://userinfo@host: its start and length, or length -1 when the
@@ -65,7 +74,7 @@ MqttOptions MqttOptionsFromSettings(const QString& iniPath) {
 QString ParseMqttUrl(const QString& text, MqttOptions& o) {
     const QString trimmed = text.trimmed();
     const QString shown = MqttUrlShown(trimmed);
-    if (trimmed.isEmpty()) return common::Tr(QOR_TEXT("monitoring", "MQTT 地址为空"));
+    if (trimmed.isEmpty()) return Say(QOR_TEXT("monitoring", "MQTT 地址为空"));
     if (const auto [start, length] = UserInfo(trimmed); length >= 0) {
         const QString info = trimmed.mid(start, length);
         if (info.contains(u':'))
@@ -84,13 +93,15 @@ QString ParseMqttUrl(const QString& text, MqttOptions& o) {
     if (!url.isValid() && !scheme.isEmpty() && scheme != u"mqtt" && scheme != u"mqtts")
         return UrlError(shown, QOR_TEXT("monitoring", "协议必须是 mqtt:// 或 mqtts://"));
     if (!url.isValid() || !trimmed.contains(QStringLiteral("://")))
-        return UrlError(shown, QOR_TEXT("monitoring", "不是有效的地址；应为 mqtt://主机[:端口] 或 "
-                                                      "mqtts://主机[:端口]"));
+        return UrlError(shown, QOR_TEXT("monitoring",
+                                        "不是有效的地址；应为 mqtt://主机[:端口] 或 "
+                                        "mqtts://主机[:端口]"));
     if (scheme != u"mqtt" && scheme != u"mqtts")
         return UrlError(shown, QOR_TEXT("monitoring", "协议必须是 mqtt:// 或 mqtts://"));
     if (url.host().isEmpty()) return UrlError(shown, QOR_TEXT("monitoring", "没有主机名"));
     if ((!url.path().isEmpty() && url.path() != u"/") || url.hasQuery() || url.hasFragment())
-        return UrlError(shown, QOR_TEXT("monitoring", "地址只能包含主机和端口，不能带路径、? 或 #"));
+        return UrlError(shown,
+                        QOR_TEXT("monitoring", "地址只能包含主机和端口，不能带路径、? 或 #"));
     const bool tls = scheme == u"mqtts";
     const int port = url.port(tls ? kMqttTlsPort : kMqttPort);
     if (port < 1 || port > 65535)
@@ -102,15 +113,14 @@ QString ParseMqttUrl(const QString& text, MqttOptions& o) {
 }
 
 QString CheckDiscoveryPrefix(const QString& prefix) {
-    if (prefix.isEmpty())
-        return common::Tr(QOR_TEXT("monitoring", "Home Assistant 发现前缀为空"));
+    if (prefix.isEmpty()) return Say(QOR_TEXT("monitoring", "Home Assistant 发现前缀为空"));
     if (prefix.contains(u'+') || prefix.contains(u'#') || prefix.contains(QChar(u'\0')))
-        return common::Tr(QOR_TEXT("monitoring",
-                                   "Home Assistant 发现前缀“%1”含有 MQTT 通配符 +、# 或 NUL 字符"),
-                          {QString(prefix).replace(QChar(u'\0'), QStringLiteral("\\0"))});
+        return Say(
+            QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”含有 MQTT 通配符 +、# 或 NUL 字符"),
+            QString(prefix).replace(QChar(u'\0'), QStringLiteral("\\0")));
     if (prefix.startsWith(u'/') || prefix.endsWith(u'/'))
-        return common::Tr(QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”不能以 / 开头或结尾"),
-                          {prefix});
+        return Say(QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”不能以 / 开头或结尾"),
+                   prefix);
     return {};
 }
 
@@ -119,22 +129,20 @@ namespace {
 // Reads user and password from the credentials file, or says why not.
 QString ReadCredentials(const QString& path, MqttOptions& o) {
     const QFileInfo info(path);
-    if (!info.exists())
-        return common::Tr(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 不存在"), {path});
-    if (info.isDir())
-        return common::Tr(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 是一个文件夹"), {path});
+    if (!info.exists()) return Say(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 不存在"), path);
+    if (info.isDir()) return Say(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 是一个文件夹"), path);
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return common::Tr(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 不是普通文件"), {path});
+        return Say(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 不是普通文件"), path);
     if ((st.st_mode & 077) != 0)
-        return common::Tr(QOR_TEXT("monitoring",
-                                   "MQTT 凭据文件 %1 可被其他用户读取或写入（权限 %2）；"
-                                   "请执行 chmod 600 %1"),
-                          {path, QString::number(st.st_mode & 0777, 8)});
+        return Say(QOR_TEXT("monitoring",
+                            "MQTT 凭据文件 %1 可被其他用户读取或写入（权限 %2）；"
+                            "请执行 chmod 600 %1"),
+                   path, QString::number(st.st_mode & 0777, 8));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return common::Tr(QOR_TEXT("monitoring", "无法读取 MQTT 凭据文件 %1：%2"),
-                          {path, file.errorString()});
+        return Say(QOR_TEXT("monitoring", "无法读取 MQTT 凭据文件 %1：%2"), path,
+                   file.errorString());
     const QList<QByteArray> lines = file.readAll().split('\n');
     const auto line = [&lines](qsizetype i) {
         QByteArray l = i < lines.size() ? lines[i] : QByteArray();
@@ -144,7 +152,7 @@ QString ReadCredentials(const QString& path, MqttOptions& o) {
     o.user = line(0).trimmed();
     o.password = line(1);
     if (o.user.isEmpty())
-        return common::Tr(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 的第一行没有用户名"), {path});
+        return Say(QOR_TEXT("monitoring", "MQTT 凭据文件 %1 的第一行没有用户名"), path);
     return {};
 }
 
@@ -157,11 +165,12 @@ QString CheckMqttOptions(MqttOptions& o) {
     if (!o.caFile.isEmpty()) {
         const QFileInfo ca(o.caFile);
         if (!ca.isFile() || !ca.isReadable())
-            return common::Tr(QOR_TEXT("monitoring", "无法读取 MQTT CA 文件 %1"), {o.caFile});
+            return Say(QOR_TEXT("monitoring", "无法读取 MQTT CA 文件 %1"), o.caFile);
         if (!o.tls)
-            return common::Tr(QOR_TEXT("monitoring", "给出了 CA 文件 %1，但地址 %2 不使用 TLS；"
-                                                     "请使用 mqtts://"),
-                              {o.caFile, MqttUrlShown(o.url)});
+            return Say(QOR_TEXT("monitoring",
+                                "给出了 CA 文件 %1，但地址 %2 不使用 TLS；"
+                                "请使用 mqtts://"),
+                       o.caFile, MqttUrlShown(o.url));
     } else if (o.tls) {
         o.caPath = QString::fromLatin1(kSystemCaPath);
     }

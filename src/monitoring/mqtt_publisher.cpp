@@ -18,6 +18,16 @@ namespace qor::monitoring {
 
 namespace {
 
+// A marked text in the current language with its %1, %2, ... filled in one pass (an
+// argument's own "%2" stays as it is).
+template <typename... Args>
+QString Say(TrText text, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0)
+        return common::Tr(text);
+    else
+        return common::Tr(text).arg(args...);
+}
+
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
@@ -36,8 +46,8 @@ struct Client {
     bool open = false;       // a connection attempt or connection is under way
     bool connected = false;  // the broker accepted the connection
     bool justConnected = false;
-    int connackRc = 0;        // the broker's refusal code of the last attempt; 0 none
-    int offlineMid = -1;      // the message id of the "offline" of a clean stop
+    int connackRc = 0;    // the broker's refusal code of the last attempt; 0 none
+    int offlineMid = -1;  // the message id of the "offline" of a clean stop
     bool offlineTaken = false;
     QString lastLog;  // libmosquitto's last error or warning line (TLS details)
 
@@ -70,8 +80,8 @@ void OnLog(mosquitto*, void* object, int level, const char* text) {
 // Why an attempt or a connection failed, from libmosquitto's result `rc` (errno read at once).
 QString FailureText(const Client& c, int rc, int savedErrno) {
     if (c.connackRc > 0)
-        return common::Tr(QOR_TEXT("monitoring", "服务器拒绝了连接（%1）"),
-                          {QString::fromUtf8(mosquitto_connack_string(c.connackRc))});
+        return Say(QOR_TEXT("monitoring", "服务器拒绝了连接（%1）"),
+                   QString::fromUtf8(mosquitto_connack_string(c.connackRc)));
     QString detail = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(savedErrno))
                                           : QString::fromUtf8(mosquitto_strerror(rc));
     if (rc == MOSQ_ERR_TLS && !c.lastLog.isEmpty()) detail += QStringLiteral(" ") + c.lastLog;
@@ -184,21 +194,20 @@ void MqttPublisher::run() {
         mosquitto_publish_callback_set(c.mosq, OnPublish);
         mosquitto_log_callback_set(c.mosq, OnLog);
         if (!o.user.isEmpty())
-            mosquitto_username_pw_set(c.mosq, o.user.toUtf8().constData(),
-                                      o.password.isEmpty() ? nullptr
-                                                           : o.password.toUtf8().constData());
+            mosquitto_username_pw_set(
+                c.mosq, o.user.toUtf8().constData(),
+                o.password.isEmpty() ? nullptr : o.password.toUtf8().constData());
         if (o.tls) {
             const QByteArray caFile = o.caFile.toLocal8Bit();
             const QByteArray caPath = o.caPath.toLocal8Bit();
-            const int rc = mosquitto_tls_set(c.mosq, caFile.isEmpty() ? nullptr : caFile.constData(),
-                                             caPath.isEmpty() ? nullptr : caPath.constData(),
-                                             nullptr, nullptr, nullptr);
+            const int rc = mosquitto_tls_set(
+                c.mosq, caFile.isEmpty() ? nullptr : caFile.constData(),
+                caPath.isEmpty() ? nullptr : caPath.constData(), nullptr, nullptr, nullptr);
             if (rc != MOSQ_ERR_SUCCESS) setupError = QString::fromUtf8(mosquitto_strerror(rc));
         }
     }
     if (!setupError.isEmpty()) {
-        st.error =
-            common::Tr(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"), {server, setupError});
+        st.error = Say(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"), server, setupError);
         setState(st);
     }
 
@@ -212,10 +221,10 @@ void MqttPublisher::run() {
 
     const auto fail = [&](int rc, int savedErrno) {
         const QString why = FailureText(c, rc, savedErrno);
-        st.error = wasConnected ? common::Tr(QOR_TEXT("monitoring", "与 MQTT 服务器 %1 的连接中断：%2"),
-                                             {server, why})
-                                : common::Tr(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"),
-                                             {server, why});
+        st.error =
+            wasConnected
+                ? Say(QOR_TEXT("monitoring", "与 MQTT 服务器 %1 的连接中断：%2"), server, why)
+                : Say(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"), server, why);
         c.open = false;
         c.connected = false;
         wasConnected = false;
@@ -290,15 +299,15 @@ void MqttPublisher::run() {
                 next.swap(pending_);
             }
             hasPending = false;
-            if (next && Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs),
-                                false))
+            if (next &&
+                Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs), false))
                 ++st.published;
         }
-        st.link = !usable && setupError.isEmpty() && options_.waitForSerial &&
-                          !identity.serialKnown()
-                      ? MqttLink::WaitingForSerial
-                  : c.connected ? MqttLink::Connected
-                                : MqttLink::Connecting;
+        st.link =
+            !usable && setupError.isEmpty() && options_.waitForSerial && !identity.serialKnown()
+                ? MqttLink::WaitingForSerial
+            : c.connected ? MqttLink::Connected
+                          : MqttLink::Connecting;
         st.waiting = hasPending ? 1 : 0;
         setState(st);
 

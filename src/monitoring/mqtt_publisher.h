@@ -29,9 +29,9 @@ struct MqttPublisherOptions {
     // Publish nothing (and hold the newest state) until setIdentity gives a known serial
     // number; otherwise the port's id ("port-ttyUSB0") is used until then.
     bool waitForSerial = true;
-    int retryMs = 2000;      // between connection attempts while the broker is away
-    int keepAliveS = 30;     // MQTT keep-alive
-    int stopWaitMs = 2000;   // how long stop() waits for the broker to take "offline"
+    int retryMs = 2000;     // between connection attempts while the broker is away
+    int keepAliveS = 30;    // MQTT keep-alive
+    int stopWaitMs = 2000;  // how long stop() waits for the broker to take "offline"
 };
 
 enum class MqttLink {
@@ -44,8 +44,8 @@ enum class MqttLink {
 // What the status bar shows, like the database forwarder's state.
 struct MqttState {
     MqttLink link = MqttLink::Stopped;
-    QString error;       // the last failure in the current language; empty once connected
-    int waiting = 0;     // states not yet handed to the broker: 0 or 1 (only the newest waits)
+    QString error;         // the last failure in the current language; empty once connected
+    int waiting = 0;       // states not yet handed to the broker: 0 or 1 (only the newest waits)
     qint64 published = 0;  // states handed to the broker since start
 
     friend bool operator==(const MqttState&, const MqttState&) = default;

@@ -1,12 +1,12 @@
 #include "monitoring/mqtt_messages.h"
 
+#include <gtest/gtest.h>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <gtest/gtest.h>
 
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
@@ -43,7 +43,8 @@ TEST(MqttStateTest, isOneObjectWithTimeFirstTheDescribedValuesAndTheCellSpread) 
     const qint64 ms = QDateTime(QDate(2026, 12, 14), QTime(17, 2, 3, 456)).toMSecsSinceEpoch();
     const QByteArray json = StateJson(Sample(), ms);
     ASSERT_FALSE(json.contains('\n'));
-    ASSERT_TRUE(json.startsWith("{\"time\":\"2026-12-14T17:02:03.456\",\"PACK\":53120,\"BATT\":53080,"))
+    ASSERT_TRUE(
+        json.startsWith("{\"time\":\"2026-12-14T17:02:03.456\",\"PACK\":53120,\"BATT\":53080,"))
         << json.toStdString();
     ASSERT_TRUE(json.endsWith(",\"cellSpread\":52}")) << json.toStdString();
 
@@ -53,8 +54,8 @@ TEST(MqttStateTest, isOneObjectWithTimeFirstTheDescribedValuesAndTheCellSpread) 
     EXPECT_EQ(o.size(), qsizetype(descriptions.size()) + 2);
     const ModuleTelemetry t = Sample();
     for (std::size_t i = 0; i < descriptions.size(); ++i) {
-        const QString key = QString::fromUtf8(descriptions[i].key.data(),
-                                              qsizetype(descriptions[i].key.size()));
+        const QString key =
+            QString::fromUtf8(descriptions[i].key.data(), qsizetype(descriptions[i].key.size()));
         SCOPED_TRACE(key.toStdString());
         ASSERT_TRUE(o.contains(key));
         EXPECT_EQ(o.value(key).toInteger(), telemetry::TelemetryValue(t, i));
@@ -154,7 +155,8 @@ TEST(MqttDiscoveryTest, describesEachValueAndStatusBitOfOneDevice) {
         EXPECT_FALSE(device.value(QStringLiteral("manufacturer")).toString().isEmpty());
         EXPECT_FALSE(device.value(QStringLiteral("model")).toString().isEmpty());
         if (match.captured(1) == u"binary_sensor") {
-            EXPECT_EQ(c.value(QStringLiteral("device_class")).toString(), QStringLiteral("problem"));
+            EXPECT_EQ(c.value(QStringLiteral("device_class")).toString(),
+                      QStringLiteral("problem"));
             EXPECT_EQ(c.value(QStringLiteral("payload_on")).toString(), QStringLiteral("ON"));
             EXPECT_EQ(c.value(QStringLiteral("payload_off")).toString(), QStringLiteral("OFF"));
         } else {
@@ -162,8 +164,8 @@ TEST(MqttDiscoveryTest, describesEachValueAndStatusBitOfOneDevice) {
                       QStringLiteral("measurement"));
         }
         // Every template reads a value the state has.
-        EXPECT_FALSE(Render(c.value(QStringLiteral("value_template")).toString(), state)
-                         .startsWith(u'<'))
+        EXPECT_FALSE(
+            Render(c.value(QStringLiteral("value_template")).toString(), state).startsWith(u'<'))
             << c.value(QStringLiteral("value_template")).toString().toStdString();
         byKey.insert(match.captured(2), c);
     }
@@ -173,7 +175,7 @@ TEST(MqttDiscoveryTest, describesEachValueAndStatusBitOfOneDevice) {
     struct Case {
         const char* key;
         const char* shown;
-        const char* unit;        // nullptr: binary sensor
+        const char* unit;         // nullptr: binary sensor
         const char* deviceClass;  // "" none
     };
     const Case cases[] = {
@@ -223,10 +225,13 @@ TEST(MqttDiscoveryTest, leavesOutTheVersionWhileUnknown) {
     const auto messages = DiscoveryMessages(MakeIdentity(QStringLiteral("QOR-0001"), {}),
                                             QStringLiteral("homeassistant"));
     ASSERT_FALSE(messages.empty());
-    const QJsonObject device =
-        QJsonDocument::fromJson(messages.front().payload).object().value(QStringLiteral("device")).toObject();
+    const QJsonObject device = QJsonDocument::fromJson(messages.front().payload)
+                                   .object()
+                                   .value(QStringLiteral("device"))
+                                   .toObject();
     EXPECT_FALSE(device.contains(QStringLiteral("sw_version")));
-    EXPECT_TRUE(messages.front().topic.startsWith(QStringLiteral("homeassistant/sensor/qorbms_QOR-0001/")));
+    EXPECT_TRUE(
+        messages.front().topic.startsWith(QStringLiteral("homeassistant/sensor/qorbms_QOR-0001/")));
 }
 
 }  // namespace

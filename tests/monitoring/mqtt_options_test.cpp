@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
-#include <gtest/gtest.h>
 
 #include "common/ini_file.h"
 #include "support/test_dirs.h"
@@ -95,8 +95,8 @@ TEST(MqttPrefixTest, refusesEmptyWildcardsNulAndOuterSlashes) {
     EXPECT_EQ(CheckDiscoveryPrefix(QStringLiteral("homeassistant")), QString());
     EXPECT_EQ(CheckDiscoveryPrefix(QStringLiteral("site/ha")), QString());
     for (const QString& bad :
-         {QString(), QStringLiteral("home+assistant"), QStringLiteral("ha/#"),
-          QStringLiteral("#"), QString(QStringLiteral("ha") + QChar(u'\0') + QStringLiteral("x")),
+         {QString(), QStringLiteral("home+assistant"), QStringLiteral("ha/#"), QStringLiteral("#"),
+          QString(QStringLiteral("ha") + QChar(u'\0') + QStringLiteral("x")),
           QStringLiteral("/homeassistant"), QStringLiteral("homeassistant/"),
           QStringLiteral("/")}) {
         SCOPED_TRACE(bad.toStdString());
@@ -128,7 +128,8 @@ TEST(MqttOptionsTest, readsTheMqttSection) {
 
 TEST(MqttOptionsTest, readsTheCredentialsFileOnlyWhenOnlyItsOwnerCanReadIt) {
     const QString dir = Path(test::FreshDir("cred"));
-    const QString good = WriteFile(dir + QStringLiteral("/good"), "station1\r\nto p:secret\r\n", 0600);
+    const QString good =
+        WriteFile(dir + QStringLiteral("/good"), "station1\r\nto p:secret\r\n", 0600);
     MqttOptions o;
     o.url = QStringLiteral("mqtts://broker.lan");
     o.credentialsFile = good;
@@ -171,7 +172,8 @@ TEST(MqttOptionsTest, readsTheCredentialsFileOnlyWhenOnlyItsOwnerCanReadIt) {
 
 TEST(MqttOptionsTest, checksTheCaFileAndThePrefix) {
     const QString dir = Path(test::FreshDir("ca"));
-    const QString ca = WriteFile(dir + QStringLiteral("/ca.pem"), "-----BEGIN CERTIFICATE-----\n", 0644);
+    const QString ca =
+        WriteFile(dir + QStringLiteral("/ca.pem"), "-----BEGIN CERTIFICATE-----\n", 0644);
     MqttOptions o;
     o.url = QStringLiteral("mqtts://broker.lan");
     o.caFile = ca;

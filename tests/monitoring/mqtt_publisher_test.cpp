@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 #include <chrono>
-#include <gtest/gtest.h>
 
 #include "monitoring/mqtt_messages.h"
 #include "support/mosquitto_broker.h"
@@ -82,8 +82,7 @@ double AnswerMs(MqttPublisher& p, std::int32_t pack) {
 }
 
 QString CredentialsFile(const QString& user, const QString& password) {
-    const QString path =
-        QString::fromStdString((test::FreshDir("cred") / "mqtt.cred").string());
+    const QString path = QString::fromStdString((test::FreshDir("cred") / "mqtt.cred").string());
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write((user + u'\n' + password + u'\n').toUtf8());
@@ -118,11 +117,13 @@ TEST(MqttPublisherTest, publishesDiscoveryAvailabilityAndStateThenOfflineOnStop)
     EXPECT_TRUE(json.value(QStringLiteral("time")).toString().contains(u'T'));
     EXPECT_FALSE(first->retained);
     EXPECT_TRUE(probe.waitFor(availability, "online", kWaitMs).has_value());
-    ASSERT_TRUE(probe.waitFor(QStringLiteral("ha/sensor/qorbms_QOR-0001/V1/config"),
-                              [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(probe.waitFor(
+        QStringLiteral("ha/sensor/qorbms_QOR-0001/V1/config"),
+        [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
     // Every config of the module arrived.
-    ASSERT_TRUE(probe.waitFor(QStringLiteral("ha/binary_sensor/qorbms_QOR-0001/fault_switch_off/config"),
-                              [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(probe.waitFor(
+        QStringLiteral("ha/binary_sensor/qorbms_QOR-0001/fault_switch_off/config"),
+        [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
     std::size_t configs = 0;
     for (const auto& m : probe.messages())
         if (m.topic.startsWith(QStringLiteral("ha/"))) ++configs;
@@ -146,9 +147,8 @@ TEST(MqttPublisherTest, publishesDiscoveryAvailabilityAndStateThenOfflineOnStop)
         std::lock_guard lock(seenMutex);
         ASSERT_FALSE(seen.empty());
         EXPECT_EQ(seen.back().link, MqttLink::Stopped);
-        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const MqttState& s) {
-            return s.link == MqttLink::Connected;
-        }));
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [](const MqttState& s) { return s.link == MqttLink::Connected; }));
     }
     // The retained messages a new subscriber gets: offline and the configs.
     MqttProbe late;
@@ -156,8 +156,9 @@ TEST(MqttPublisherTest, publishesDiscoveryAvailabilityAndStateThenOfflineOnStop)
     const auto retained = late.waitFor(availability, "offline", kWaitMs);
     ASSERT_TRUE(retained.has_value());
     EXPECT_TRUE(retained->retained);
-    EXPECT_TRUE(late.waitFor(QStringLiteral("ha/sensor/qorbms_QOR-0001/PACK/config"),
-                             [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(late.waitFor(
+        QStringLiteral("ha/sensor/qorbms_QOR-0001/PACK/config"),
+        [](const QByteArray& p) { return !p.isEmpty(); }, kWaitMs));
     EXPECT_TRUE(late.messagesOn(state).empty());  // states are not retained
 }
 
@@ -192,8 +193,43 @@ TEST(MqttPublisherTest, holdsTheNewestStateUntilTheSerialNumberIsKnown) {
     MqttPublisher portPublisher(eager, MakeIdentity({}, QStringLiteral("/dev/ttyUSB1")));
     portPublisher.start();
     portPublisher.answer(Record(52000), 0);
-    EXPECT_TRUE(
-        probe.waitFor(QStringLiteral("qorbms/port-ttyUSB1/state"), PackIs(52000), kWaitMs));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("qorbms/port-ttyUSB1/state"), PackIs(52000), kWaitMs));
+}
+
+TEST(MqttPublisherTest, anotherIdSaysOfflineUnderTheOldOneAndANewVersionRenewsTheConfigs) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), QString());
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), QStringLiteral("#")), QString());
+
+    MqttPublisherOptions options = PlainOptions(broker);
+    options.waitForSerial = false;
+    MqttPublisher publisher(options, MakeIdentity({}, QStringLiteral("/dev/ttyUSB0")));
+    publisher.start();
+    publisher.answer(Record(50100), 0);
+    const QString portAvailability = QStringLiteral("qorbms/port-ttyUSB0/availability");
+    ASSERT_TRUE(probe.waitFor(QStringLiteral("qorbms/port-ttyUSB0/state"), PackIs(50100), kWaitMs));
+    ASSERT_TRUE(probe.waitFor(portAvailability, "online", kWaitMs));
+
+    // The serial number is read: the port's id goes offline, the module's comes online.
+    std::size_t before = probe.count();
+    publisher.setIdentity(Known());
+    publisher.answer(Record(50101), 0);
+    EXPECT_TRUE(probe.waitFor(portAvailability, "offline", kWaitMs, before));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("qorbms/QOR-0001/availability"), "online", kWaitMs));
+    EXPECT_TRUE(probe.waitFor(QStringLiteral("qorbms/QOR-0001/state"), PackIs(50101), kWaitMs));
+
+    // A new version answer: the configs go out again with it.
+    const QString config = QStringLiteral("ha/sensor/qorbms_QOR-0001/SOC/config");
+    ASSERT_TRUE(probe.waitFor(
+        config, [](const QByteArray& p) { return p.contains("V2.13"); }, kWaitMs));
+    before = probe.count();
+    publisher.setIdentity(
+        MakeIdentity(kSerial, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("V3.01")));
+    EXPECT_TRUE(probe.waitFor(
+        config, [](const QByteArray& p) { return p.contains("V3.01"); }, kWaitMs, before));
+    EXPECT_TRUE(probe.messagesOn(QStringLiteral("qorbms/QOR-0001/availability")).back().payload ==
+                "online");
 }
 
 TEST(MqttPublisherTest, reconnectsAfterTheBrokerWasAwayAndSendsTheNewestState) {
@@ -282,7 +318,8 @@ TEST(MqttPublisherTest, connectsOverTlsWithTheGivenCa) {
         << publisher.state().error.toStdString() << broker.log().toStdString();
 
     // The system's CAs do not know the throw-away CA: a TLS error, and answers still return.
-    MqttPublisherOptions system = Options(QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.port()));
+    MqttPublisherOptions system =
+        Options(QStringLiteral("mqtts://127.0.0.1:%1").arg(broker.port()));
     ASSERT_EQ(system.mqtt.caPath, QStringLiteral("/etc/ssl/certs"));
     MqttPublisher refused(system, Known());
     refused.start();
@@ -290,7 +327,8 @@ TEST(MqttPublisherTest, connectsOverTlsWithTheGivenCa) {
     EXPECT_TRUE(WaitForState(refused, [](const MqttState& s) {
         return s.link == MqttLink::Connecting && !s.error.isEmpty() && s.waiting == 1;
     })) << refused.state().error.toStdString();
-    EXPECT_TRUE(refused.state().error.contains(QStringLiteral("TLS"))) << refused.state().error.toStdString();
+    EXPECT_TRUE(refused.state().error.contains(QStringLiteral("TLS")))
+        << refused.state().error.toStdString();
     EXPECT_LT(AnswerMs(refused, 2), 200.0);
 }
 

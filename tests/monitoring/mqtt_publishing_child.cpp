@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 2;
     }
-    MqttPublisher publisher(options, MakeIdentity(QStringLiteral("CHILD1"), QStringLiteral("/dev/ttyUSB0")));
+    MqttPublisher publisher(options,
+                            MakeIdentity(QStringLiteral("CHILD1"), QStringLiteral("/dev/ttyUSB0")));
     publisher.start();
     publisher.answer(qor::telemetry::ModuleTelemetry{}, 0);
     for (;;) ::pause();

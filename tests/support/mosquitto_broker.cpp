@@ -56,28 +56,29 @@ QString MakeCertificates(const QDir& dir) {
     if (!Write(ext, "subjectAltName=DNS:localhost,IP:127.0.0.1\n"))
         return QStringLiteral("cannot write server.ext");
     const QString openssl = QStringLiteral("openssl");
-    const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"),
-                            QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                            QStringLiteral("-nodes")};
-    QString error = Run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
-                                     QStringList{QStringLiteral("-keyout"), dir.filePath("ca.key"),
-                                                 QStringLiteral("-out"), dir.filePath("ca.crt"),
-                                                 QStringLiteral("-days"), QStringLiteral("2"),
-                                                 QStringLiteral("-subj"),
-                                                 QStringLiteral("/CN=qorbms test CA")});
+    const QStringList ec = {
+        QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+        QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    QString error = Run(
+        openssl,
+        QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+            QStringList{QStringLiteral("-keyout"), dir.filePath("ca.key"), QStringLiteral("-out"),
+                        dir.filePath("ca.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                        QStringLiteral("-subj"), QStringLiteral("/CN=qorbms test CA")});
     if (error.isEmpty())
-        error = Run(openssl, QStringList{QStringLiteral("req")} + ec +
-                                 QStringList{QStringLiteral("-keyout"), dir.filePath("server.key"),
-                                             QStringLiteral("-out"), dir.filePath("server.csr"),
-                                             QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
+        error =
+            Run(openssl, QStringList{QStringLiteral("req")} + ec +
+                             QStringList{QStringLiteral("-keyout"), dir.filePath("server.key"),
+                                         QStringLiteral("-out"), dir.filePath("server.csr"),
+                                         QStringLiteral("-subj"), QStringLiteral("/CN=localhost")});
     if (error.isEmpty())
-        error = Run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
-                              dir.filePath("server.csr"), QStringLiteral("-CA"),
-                              dir.filePath("ca.crt"), QStringLiteral("-CAkey"),
-                              dir.filePath("ca.key"), QStringLiteral("-CAcreateserial"),
-                              QStringLiteral("-out"), dir.filePath("server.crt"),
-                              QStringLiteral("-days"), QStringLiteral("2"),
-                              QStringLiteral("-extfile"), ext});
+        error =
+            Run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                          dir.filePath("server.csr"), QStringLiteral("-CA"), dir.filePath("ca.crt"),
+                          QStringLiteral("-CAkey"), dir.filePath("ca.key"),
+                          QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                          dir.filePath("server.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                          QStringLiteral("-extfile"), ext});
     return error;
 }
 
@@ -172,8 +173,9 @@ QString MosquittoBroker::restart() {
 QString MosquittoBroker::launch() {
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::MergedChannels);
-    process_->start(QStringLiteral("/usr/sbin/mosquitto"),
-                    {QStringLiteral("-c"), QDir(folder_).filePath(QStringLiteral("mosquitto.conf"))});
+    process_->start(
+        QStringLiteral("/usr/sbin/mosquitto"),
+        {QStringLiteral("-c"), QDir(folder_).filePath(QStringLiteral("mosquitto.conf"))});
     if (!process_->waitForStarted(5000)) return QStringLiteral("mosquitto did not start");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -216,9 +218,9 @@ void MqttProbe::OnMessage(mosquitto*, void* self, const mosquitto_message* m) {
     auto* probe = static_cast<MqttProbe*>(self);
     {
         std::lock_guard lock(probe->mutex_);
-        probe->messages_.push_back(
-            {QString::fromUtf8(m->topic),
-             QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain});
+        probe->messages_.push_back({QString::fromUtf8(m->topic),
+                                    QByteArray(static_cast<const char*>(m->payload), m->payloadlen),
+                                    m->retain});
     }
     probe->changed_.notify_all();
 }
@@ -235,8 +237,8 @@ void MqttProbe::OnSubscribe(mosquitto*, void* self, int, int, const int*) {
 QString MqttProbe::connect(int port, const QString& pattern, const QString& user,
                            const QString& password, bool persistentSession) {
     static std::atomic<int> probes{0};
-    const QByteArray id = "qor-probe-" + QByteArray::number(::getpid()) + '-' +
-                          QByteArray::number(++probes);
+    const QByteArray id =
+        "qor-probe-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(++probes);
     mosq_ = mosquitto_new(persistentSession ? id.constData() : nullptr, !persistentSession, this);
     mosquitto_message_callback_set(mosq_, &MqttProbe::OnMessage);
     mosquitto_subscribe_callback_set(mosq_, &MqttProbe::OnSubscribe);
@@ -289,8 +291,8 @@ std::optional<MqttProbe::Message> MqttProbe::waitFor(
 std::optional<MqttProbe::Message> MqttProbe::waitFor(const QString& topic,
                                                      const QByteArray& payload, int timeoutMs,
                                                      std::size_t from) const {
-    return waitFor(topic, [&payload](const QByteArray& p) { return p == payload; }, timeoutMs,
-                   from);
+    return waitFor(
+        topic, [&payload](const QByteArray& p) { return p == payload; }, timeoutMs, from);
 }
 
 }  // namespace qor::test

@@ -49,8 +49,10 @@ class MosquittoBroker {
     QString restart();
     bool running() const;
 
-    int port() const { return port_; }            // the main listener (TLS when asked for)
-    int plainPort() const { return plainPort_; }  // the probe's plain listener (== port() without TLS)
+    int port() const { return port_; }  // the main listener (TLS when asked for)
+    int plainPort() const {
+        return plainPort_;
+    }  // the probe's plain listener (== port() without TLS)
     const QString& folder() const { return folder_; }
     QString caFile() const;  // the throw-away CA (TLS)
     QString log() const;     // what the broker logged
