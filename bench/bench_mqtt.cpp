@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QThread>
+#include <chrono>
 
 #include "monitoring/mqtt_messages.h"
 #include "monitoring/mqtt_publisher.h"
@@ -62,6 +63,40 @@ void BM_AnswerConnected(benchmark::State& state) {
     AnswerLoop(state, publisher);
 }
 BENCHMARK(BM_AnswerConnected);
+
+// One answer at a time, as a module answers: each answer() wakes the idle publisher's thread
+// (an eventfd write); the state goes out before the next answer. answer_ns: answer() alone
+// (Time also counts waiting for the publish).
+// Argument: MqttPublisherOptions::pickUpMs.
+void BM_AnswerWakingThePublisher(benchmark::State& state) {
+    qor::test::MosquittoBroker broker;
+    if (const QString error = broker.start(); !error.isEmpty()) {
+        state.SkipWithError(error.toLocal8Bit().constData());
+        return;
+    }
+    MqttPublisherOptions options = Options(broker.port());
+    options.pickUpMs = int(state.range(0));
+    MqttPublisher publisher(options,
+                            MakeIdentity(QStringLiteral("BENCH1"), QStringLiteral("/dev/ttyUSB0")));
+    publisher.start();
+    for (int i = 0; i < 500 && publisher.state().link != MqttLink::Connected; ++i)
+        QThread::msleep(10);
+    const auto record = Record();
+    qint64 sent = publisher.state().published;
+    double answerNs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        publisher.answer(record, ++sent);
+        answerNs +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                .count();
+        for (int i = 0; i < 100000 && publisher.state().published < sent; ++i) QThread::usleep(20);
+    }
+    state.counters["published"] = double(publisher.state().published);
+    state.counters["answer_ns"] = answerNs / double(state.iterations());
+}
+BENCHMARK(BM_AnswerWakingThePublisher)->Arg(0)->Iterations(2000);
+BENCHMARK(BM_AnswerWakingThePublisher)->Arg(10)->Iterations(200);
 
 void BM_AnswerBrokerAway(benchmark::State& state) {
     MqttPublisher publisher(Options(qor::test::FreeLoopbackPort()),

@@ -130,7 +130,7 @@ void MqttPublisher::answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) 
         if (stopRequested_) return;
         pending_.emplace(Pending{t, epochMs});
     }
-    wake();
+    if (options_.pickUpMs <= 0) wake();
 }
 
 // The broker keeps the last state; a failed query changes nothing there (the metrics count it).
@@ -314,7 +314,8 @@ void MqttPublisher::run() {
         // Sleep until the socket, a wake or the next attempt or keep-alive step.
         int timeoutMs = -1;
         if (c.open)
-            timeoutMs = kLoopMs;
+            timeoutMs = c.connected && options_.pickUpMs > 0 ? std::min(kLoopMs, options_.pickUpMs)
+                                                             : kLoopMs;
         else if (usable)
             timeoutMs = int(std::max<qint64>(
                 0, std::chrono::duration_cast<milliseconds>(nextAttempt - Clock::now()).count()));

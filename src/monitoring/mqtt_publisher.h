@@ -32,6 +32,10 @@ struct MqttPublisherOptions {
     int retryMs = 2000;     // between connection attempts while the broker is away
     int keepAliveS = 30;    // MQTT keep-alive
     int stopWaitMs = 2000;  // how long stop() waits for the broker to take "offline"
+    // 0: answer() wakes the publisher's thread at once (an eventfd write: a system call and
+    // a thread wake-up on the caller, some microseconds). > 0: answer() makes no system call
+    // and the thread picks up the newest answer every pickUpMs while connected.
+    int pickUpMs = 0;
 };
 
 enum class MqttLink {
