@@ -232,6 +232,24 @@ TEST(MqttPublisherTest, anotherIdSaysOfflineUnderTheOldOneAndANewVersionRenewsTh
                 "online");
 }
 
+TEST(MqttPublisherTest, withAPickUpPeriodTheThreadFetchesTheNewestAnswerItself) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), QString());
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), QStringLiteral("qorbms/#")), QString());
+
+    MqttPublisherOptions options = PlainOptions(broker);
+    options.pickUpMs = 50;
+    MqttPublisher publisher(options, Known());
+    publisher.start();
+    ASSERT_TRUE(
+        WaitForState(publisher, [](const MqttState& s) { return s.link == MqttLink::Connected; }));
+    for (std::int32_t pack = 56000; pack < 56005; ++pack) {
+        publisher.answer(Record(pack), 0);
+        ASSERT_TRUE(probe.waitFor(QStringLiteral("qorbms/QOR-0001/state"), PackIs(pack), kWaitMs));
+    }
+}
+
 TEST(MqttPublisherTest, reconnectsAfterTheBrokerWasAwayAndSendsTheNewestState) {
     MosquittoBroker broker;
     test::BrokerOptions brokerOptions;
