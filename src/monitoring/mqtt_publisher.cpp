@@ -255,7 +255,7 @@ void MqttPublisher::run() {
                 c.open = c.connected = wasConnected = false;
                 nextAttempt = Clock::now();
             } else {
-                discoveryDue = o.discovery;  // the version or serial text changed
+                discoveryDue = o.discovery && identity.serialKnown();  // a new version text
             }
         }
         const Clock::time_point now = Clock::now();
@@ -286,7 +286,8 @@ void MqttPublisher::run() {
                 wasConnected = true;
                 st.error.clear();
                 Publish(c, AvailabilityTopic(activeId), kOnline, true);
-                discoveryDue = o.discovery;
+                // Entities only for a module known by its serial number, not for a port.
+                discoveryDue = o.discovery && identity.serialKnown();
             }
             if (discoveryDue) {
                 discoveryDue = false;

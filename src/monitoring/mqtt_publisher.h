@@ -57,8 +57,9 @@ struct MqttState {
 
 class MqttPublisher : public TelemetrySink {
   public:
-    // Called on the publisher's thread after each change of the state; the window passes it
-    // on to its own thread (QMetaObject::invokeMethod with Qt::QueuedConnection).
+    // Called after each change of the state: on the publisher's thread, the last one (Stopped)
+    // on the thread that calls stop(). The window passes it on to its own thread
+    // (QMetaObject::invokeMethod with Qt::QueuedConnection).
     using StateCallback = std::function<void(const MqttState&)>;
 
     explicit MqttPublisher(MqttPublisherOptions options, ModuleIdentity identity = {},

@@ -230,6 +230,11 @@ TEST(MqttPublisherTest, anotherIdSaysOfflineUnderTheOldOneAndANewVersionRenewsTh
         config, [](const QByteArray& p) { return p.contains("V3.01"); }, kWaitMs, before));
     EXPECT_TRUE(probe.messagesOn(QStringLiteral("qorbms/QOR-0001/availability")).back().payload ==
                 "online");
+    // No entities for the port's id.
+    for (const auto& m : probe.messages())
+        if (m.topic.startsWith(QStringLiteral("ha/"))) {
+            EXPECT_FALSE(m.topic.contains(QStringLiteral("port-"))) << m.topic.toStdString();
+        }
 }
 
 TEST(MqttPublisherTest, withAPickUpPeriodTheThreadFetchesTheNewestAnswerItself) {
