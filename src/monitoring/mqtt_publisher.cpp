@@ -300,9 +300,17 @@ void MqttPublisher::run() {
                 next.swap(pending_);
             }
             hasPending = false;
-            if (next &&
-                Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs), false))
-                ++st.published;
+            if (next) {
+                if (Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs),
+                            false)) {
+                    ++st.published;
+                } else {
+                    // The connection broke under it: it waits again unless a newer one came.
+                    std::lock_guard lock(mutex_);
+                    if (!pending_) pending_ = std::move(next);
+                    hasPending = true;
+                }
+            }
         }
         st.link =
             !usable && setupError.isEmpty() && options_.waitForSerial && !identity.serialKnown()
