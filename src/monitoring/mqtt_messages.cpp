@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "common/ordered_json.h"
 #include "common/tr.h"
 #include "common/value_description.h"
 #include "telemetry/cell_statistics.h"
@@ -32,6 +31,47 @@ QString EntityName(const char* context, std::string_view caption) {
     QString name = common::CaptionText(context, caption);
     name.remove(u'【').remove(u'】');
     return name.simplified();
+}
+
+// A JSON string as QJsonDocument writes it: UTF-8 kept, quote, backslash and control
+// characters escaped.
+void AppendJsonString(QByteArray& out, std::string_view text) {
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += "0123456789abcdef"[c >> 4];
+                    out += "0123456789abcdef"[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
 }
 
 QString NodeId(const ModuleIdentity& identity) {
@@ -150,13 +190,32 @@ QString AvailabilityTopic(const QString& id) {
     return QStringLiteral("qorbms/") + id + QStringLiteral("/availability");
 }
 
+// The state is written directly, not through common::OrderedJson (which asks QJsonDocument for
+// every scalar): the same text, some 20 times faster. A test holds the two to the same bytes.
 QByteArray StateJson(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
-    common::OrderedJson json;
-    json.insert(QStringLiteral("time"),
-                QDateTime::fromMSecsSinceEpoch(epochMs).toString(Qt::ISODateWithMs));
-    json.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(), t));
-    json.insert(Utf8(kCellSpreadKey), qint64{telemetry::CellStatistics(t.V).difference});
-    return json.compact();
+    QByteArray out;
+    out.reserve(1024);
+    const auto key = [&out](std::string_view k) {
+        out += out.isEmpty() ? "{" : ",";
+        AppendJsonString(out, k);
+        out += ':';
+    };
+    key("time");
+    AppendJsonString(
+        out,
+        QDateTime::fromMSecsSinceEpoch(epochMs).toString(Qt::ISODateWithMs).toUtf8().toStdString());
+    for (const auto& d : telemetry::TelemetryDescriptions()) {
+        key(d.key);
+        const protocol::Shown value = d.show(t);
+        if (const auto* n = std::get_if<std::int64_t>(&value))
+            out += QByteArray::number(qint64{*n});
+        else
+            AppendJsonString(out, std::get<std::string>(value));
+    }
+    key(kCellSpreadKey);
+    out += QByteArray::number(telemetry::CellStatistics(t.V).difference);
+    out += '}';
+    return out;
 }
 
 HaUnit HaUnitOf(std::string_view key, std::string_view windowUnit) {

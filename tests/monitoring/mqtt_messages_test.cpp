@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "common/ordered_json.h"
+#include "telemetry/cell_statistics.h"
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -63,6 +65,30 @@ TEST(MqttStateTest, isOneObjectWithTimeFirstTheDescribedValuesAndTheCellSpread) 
     EXPECT_EQ(o.value(QStringLiteral("I")).toInteger(), -12345);
     EXPECT_EQ(o.value(QStringLiteral("T4")).toInteger(), -5);
     EXPECT_EQ(o.value(QStringLiteral("Fail")).toInteger(), qint64{(1U << 12) | (1U << 31)});
+}
+
+TEST(MqttStateTest, readsByteForByteAsWatchPrintsALineWithTheSpreadAfterIt) {
+    ModuleTelemetry extreme;
+    extreme.PACK = -2147483647 - 1;
+    extreme.I = 2147483647;
+    extreme.V.fill(65535);
+    extreme.T.fill(-32768);
+    extreme.Alarm = extreme.Protection = extreme.Fail = extreme.Balance = 0xFFFFFFFFu;
+    extreme.TotalDiscSOC = 0xFFFFFFFFu;
+    for (const ModuleTelemetry& t : {Sample(), ModuleTelemetry{}, extreme}) {
+        const qint64 ms = 1765731723456;
+        // How `watch` and `read telemetry --json` build their object.
+        common::OrderedJson watch;
+        watch.insert(QStringLiteral("time"),
+                     QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs));
+        watch.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(), t));
+        QByteArray expected = watch.compact();
+        expected.chop(1);
+        expected +=
+            ",\"cellSpread\":" + QByteArray::number(telemetry::CellStatistics(t.V).difference) +
+            "}";
+        EXPECT_EQ(StateJson(t, ms), expected);
+    }
 }
 
 TEST(MqttStateTest, topicsCarryTheModuleId) {
