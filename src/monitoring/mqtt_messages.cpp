@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdio>
+#include <ctime>
 
 #include "common/tr.h"
 #include "common/value_description.h"
@@ -72,6 +74,22 @@ void AppendJsonString(QByteArray& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+// QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs) ("2026-12-14T17:02:03.456",
+// local time), through localtime_r: QDateTime's time-zone path costs most of a state.
+std::string LocalIsoTime(qint64 epochMs) {
+    const qint64 ms = ((epochMs % 1000) + 1000) % 1000;
+    const std::time_t seconds = static_cast<std::time_t>((epochMs - ms) / 1000);
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr || local.tm_year + 1900 > 9999 ||
+        local.tm_year + 1900 < 0)
+        return QDateTime::fromMSecsSinceEpoch(epochMs).toString(Qt::ISODateWithMs).toStdString();
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  int(ms));
+    return text;
 }
 
 QString NodeId(const ModuleIdentity& identity) {
@@ -201,9 +219,7 @@ QByteArray StateJson(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
         out += ':';
     };
     key("time");
-    AppendJsonString(
-        out,
-        QDateTime::fromMSecsSinceEpoch(epochMs).toString(Qt::ISODateWithMs).toUtf8().toStdString());
+    AppendJsonString(out, LocalIsoTime(epochMs));
     for (const auto& d : telemetry::TelemetryDescriptions()) {
         key(d.key);
         const protocol::Shown value = d.show(t);

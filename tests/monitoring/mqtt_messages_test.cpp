@@ -75,20 +75,22 @@ TEST(MqttStateTest, readsByteForByteAsWatchPrintsALineWithTheSpreadAfterIt) {
     extreme.T.fill(-32768);
     extreme.Alarm = extreme.Protection = extreme.Fail = extreme.Balance = 0xFFFFFFFFu;
     extreme.TotalDiscSOC = 0xFFFFFFFFu;
-    for (const ModuleTelemetry& t : {Sample(), ModuleTelemetry{}, extreme}) {
-        const qint64 ms = 1765731723456;
-        // How `watch` and `read telemetry --json` build their object.
-        common::OrderedJson watch;
-        watch.insert(QStringLiteral("time"),
-                     QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs));
-        watch.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(), t));
-        QByteArray expected = watch.compact();
-        expected.chop(1);
-        expected +=
-            ",\"cellSpread\":" + QByteArray::number(telemetry::CellStatistics(t.V).difference) +
-            "}";
-        EXPECT_EQ(StateJson(t, ms), expected);
-    }
+    // Times around the year's turn and midsummer (DST where the zone has it), before 1970.
+    const qint64 times[] = {1765731723456, 0, 1719791999999, 1735689600001, -1500};
+    for (const ModuleTelemetry& t : {Sample(), ModuleTelemetry{}, extreme})
+        for (const qint64 ms : times) {
+            // How `watch` and `read telemetry --json` build their object.
+            common::OrderedJson watch;
+            watch.insert(QStringLiteral("time"),
+                         QDateTime::fromMSecsSinceEpoch(ms).toString(Qt::ISODateWithMs));
+            watch.insert(protocol::ShowAll(telemetry::TelemetryDescriptions(), t));
+            QByteArray expected = watch.compact();
+            expected.chop(1);
+            expected +=
+                ",\"cellSpread\":" + QByteArray::number(telemetry::CellStatistics(t.V).difference) +
+                "}";
+            EXPECT_EQ(StateJson(t, ms), expected);
+        }
 }
 
 TEST(MqttStateTest, topicsCarryTheModuleId) {
