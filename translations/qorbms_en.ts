@@ -1864,6 +1864,109 @@
     </message>
 </context>
 <context>
+    <name>monitoring</name>
+    <message>
+        <source>电芯压差</source>
+        <translation>Cell spread</translation>
+    </message>
+    <message>
+        <source>锂电池模块 BMS</source>
+        <translation>Lithium battery module BMS</translation>
+    </message>
+    <message>
+        <source>MQTT 地址“%1”：%2</source>
+        <translation>MQTT URL &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>MQTT 地址为空</source>
+        <translation>the MQTT URL is empty</translation>
+    </message>
+    <message>
+        <source>地址中的密码会以明文留在设置和进程列表中；请删除它，把用户名和密码写入凭据文件（--mqtt-credentials 或 [Mqtt] credentials=，第一行用户名，第二行密码，权限 600）</source>
+        <translation>a password in the URL would sit in the clear in the settings and the process list; remove it and put user and password into a credentials file (--mqtt-credentials or [Mqtt] credentials=: user on the first line, password on the second, mode 600)</translation>
+    </message>
+    <message>
+        <source>用户名不写在地址中；请把用户名和密码写入凭据文件（--mqtt-credentials 或 [Mqtt] credentials=，第一行用户名，第二行密码，权限 600）</source>
+        <translation>the user name does not go into the URL; put user and password into a credentials file (--mqtt-credentials or [Mqtt] credentials=: user on the first line, password on the second, mode 600)</translation>
+    </message>
+    <message>
+        <source>协议必须是 mqtt:// 或 mqtts://</source>
+        <translation>the scheme must be mqtt:// or mqtts://</translation>
+    </message>
+    <message>
+        <source>不是有效的地址；应为 mqtt://主机[:端口] 或 mqtts://主机[:端口]</source>
+        <translation>not a URL; expected mqtt://host[:port] or mqtts://host[:port]</translation>
+    </message>
+    <message>
+        <source>没有主机名</source>
+        <translation>no host</translation>
+    </message>
+    <message>
+        <source>地址只能包含主机和端口，不能带路径、? 或 #</source>
+        <translation>only a host and a port are taken: no path, ? or #</translation>
+    </message>
+    <message>
+        <source>端口必须在 1 到 65535 之间</source>
+        <translation>the port must be between 1 and 65535</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀为空</source>
+        <translation>the Home Assistant discovery prefix is empty</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀“%1”含有 MQTT 通配符 +、# 或 NUL 字符</source>
+        <translation>the Home Assistant discovery prefix &quot;%1&quot; contains an MQTT wildcard +, # or a NUL character</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀“%1”不能以 / 开头或结尾</source>
+        <translation>the Home Assistant discovery prefix &quot;%1&quot; must not begin or end with /</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 不存在</source>
+        <translation>the MQTT credentials file %1 does not exist</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 是一个文件夹</source>
+        <translation>the MQTT credentials file %1 is a folder</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 不是普通文件</source>
+        <translation>the MQTT credentials file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 可被其他用户读取或写入（权限 %2）；请执行 chmod 600 %1</source>
+        <translation>the MQTT credentials file %1 can be read or written by other users (mode %2); run chmod 600 %1</translation>
+    </message>
+    <message>
+        <source>无法读取 MQTT 凭据文件 %1：%2</source>
+        <translation>cannot read the MQTT credentials file %1: %2</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 的第一行没有用户名</source>
+        <translation>the first line of the MQTT credentials file %1 holds no user name</translation>
+    </message>
+    <message>
+        <source>无法读取 MQTT CA 文件 %1</source>
+        <translation>cannot read the MQTT CA file %1</translation>
+    </message>
+    <message>
+        <source>给出了 CA 文件 %1，但地址 %2 不使用 TLS；请使用 mqtts://</source>
+        <translation>a CA file %1 is given but the URL %2 does not use TLS; use mqtts://</translation>
+    </message>
+    <message>
+        <source>服务器拒绝了连接（%1）</source>
+        <translation>the server refused the connection (%1)</translation>
+    </message>
+    <message>
+        <source>无法连接 MQTT 服务器 %1：%2</source>
+        <translation>cannot connect to the MQTT server %1: %2</translation>
+    </message>
+    <message>
+        <source>与 MQTT 服务器 %1 的连接中断：%2</source>
+        <translation>the connection to the MQTT server %1 was lost: %2</translation>
+    </message>
+</context>
+<context>
     <name>protocol</name>
     <message>
         <source>尚未注册，请先注册后通讯...</source>

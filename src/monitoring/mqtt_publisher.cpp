@@ -1,0 +1,365 @@
+#include "monitoring/mqtt_publisher.h"
+
+#include <mosquitto.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include "common/tr.h"
+#include "monitoring/mqtt_messages.h"
+
+namespace qor::monitoring {
+
+namespace {
+
+// A marked text in the current language with its %1, %2, ... filled in one pass (an
+// argument's own "%2" stays as it is).
+template <typename... Args>
+QString Say(TrText text, const Args&... args) {
+    if constexpr (sizeof...(Args) == 0)
+        return common::Tr(text);
+    else
+        return common::Tr(text).arg(args...);
+}
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kQos = 1;
+// A connection attempt that has no answer from the broker after this long is given up.
+constexpr milliseconds kConnectTimeout{10000};
+// The longest sleep while connected: libmosquitto's keep-alive runs in mosquitto_loop.
+constexpr int kLoopMs = 1000;
+
+std::once_flag gLibInit;
+
+// The libmosquitto client of the publisher's thread and what its callbacks report. All of it
+// is used on that thread only (the callbacks run inside mosquitto_loop there).
+struct Client {
+    mosquitto* mosq = nullptr;
+    bool open = false;       // a connection attempt or connection is under way
+    bool connected = false;  // the broker accepted the connection
+    bool justConnected = false;
+    int connackRc = 0;    // the broker's refusal code of the last attempt; 0 none
+    int offlineMid = -1;  // the message id of the "offline" of a clean stop
+    bool offlineTaken = false;
+    QString lastLog;  // libmosquitto's last error or warning line (TLS details)
+
+    ~Client() {
+        if (mosq) mosquitto_destroy(mosq);
+    }
+};
+
+void OnConnect(mosquitto*, void* object, int rc) {
+    auto* c = static_cast<Client*>(object);
+    c->connackRc = rc;
+    c->connected = rc == 0;
+    c->justConnected = rc == 0;
+}
+
+void OnDisconnect(mosquitto*, void* object, int) {
+    static_cast<Client*>(object)->connected = false;
+}
+
+void OnPublish(mosquitto*, void* object, int mid) {
+    auto* c = static_cast<Client*>(object);
+    if (mid == c->offlineMid) c->offlineTaken = true;
+}
+
+void OnLog(mosquitto*, void* object, int level, const char* text) {
+    if ((level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)) != 0 && text != nullptr)
+        static_cast<Client*>(object)->lastLog = QString::fromUtf8(text);
+}
+
+// Why an attempt or a connection failed, from libmosquitto's result `rc` (errno read at once).
+QString FailureText(const Client& c, int rc, int savedErrno) {
+    if (c.connackRc > 0)
+        return Say(QOR_TEXT("monitoring", "服务器拒绝了连接（%1）"),
+                   QString::fromUtf8(mosquitto_connack_string(c.connackRc)));
+    QString detail = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(savedErrno))
+                                          : QString::fromUtf8(mosquitto_strerror(rc));
+    if (rc == MOSQ_ERR_TLS && !c.lastLog.isEmpty()) detail += QStringLiteral(" ") + c.lastLog;
+    return detail;
+}
+
+bool Publish(Client& c, const QString& topic, const QByteArray& payload, bool retain,
+             int* mid = nullptr) {
+    const QByteArray t = topic.toUtf8();
+    return mosquitto_publish(c.mosq, mid, t.constData(), int(payload.size()), payload.constData(),
+                             kQos, retain) == MOSQ_ERR_SUCCESS;
+}
+
+}  // namespace
+
+MqttPublisher::MqttPublisher(MqttPublisherOptions options, ModuleIdentity identity,
+                             StateCallback onState)
+    : options_(std::move(options)), onState_(std::move(onState)), identity_(std::move(identity)) {
+    std::call_once(gLibInit, [] { mosquitto_lib_init(); });
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+MqttPublisher::~MqttPublisher() {
+    stop();
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void MqttPublisher::start() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable() || stopRequested_) return;
+    thread_ = std::thread([this] { run(); });
+}
+
+void MqttPublisher::setIdentity(const ModuleIdentity& identity) {
+    {
+        std::lock_guard lock(mutex_);
+        identity_ = identity;
+        ++identitySerial_;
+    }
+    wake();
+}
+
+void MqttPublisher::answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopRequested_) return;
+        pending_.emplace(Pending{t, epochMs});
+    }
+    if (options_.pickUpMs <= 0) wake();
+}
+
+// The broker keeps the last state; a failed query changes nothing there (the metrics count it).
+void MqttPublisher::answerError(std::string_view) {}
+
+void MqttPublisher::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+        pending_.reset();
+    }
+    wake();
+    if (thread_.joinable()) thread_.join();
+    MqttState stopped = state();
+    stopped.link = MqttLink::Stopped;
+    stopped.waiting = 0;
+    setState(stopped);
+}
+
+MqttState MqttPublisher::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+void MqttPublisher::wake() {
+    if (wakeFd_ >= 0 && !wakePending_.exchange(true)) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+void MqttPublisher::setState(const MqttState& state) {
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ == state) return;
+        state_ = state;
+    }
+    if (onState_) onState_(state);
+}
+
+void MqttPublisher::run() {
+    // A write to a socket the broker closed gives EPIPE here instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    const MqttOptions& o = options_.mqtt;
+    const QString server = o.host + u':' + QString::number(o.port);
+    const milliseconds retry{options_.retryMs};
+    Client c;
+    MqttState st = state();
+    st.link = MqttLink::Connecting;
+    QString setupError;
+    c.mosq = mosquitto_new(nullptr, true, &c);
+    if (c.mosq == nullptr) {
+        setupError = QString::fromLocal8Bit(std::strerror(errno));
+    } else {
+        mosquitto_connect_callback_set(c.mosq, OnConnect);
+        mosquitto_disconnect_callback_set(c.mosq, OnDisconnect);
+        mosquitto_publish_callback_set(c.mosq, OnPublish);
+        mosquitto_log_callback_set(c.mosq, OnLog);
+        if (!o.user.isEmpty())
+            mosquitto_username_pw_set(
+                c.mosq, o.user.toUtf8().constData(),
+                o.password.isEmpty() ? nullptr : o.password.toUtf8().constData());
+        if (o.tls) {
+            const QByteArray caFile = o.caFile.toLocal8Bit();
+            const QByteArray caPath = o.caPath.toLocal8Bit();
+            const int rc = mosquitto_tls_set(
+                c.mosq, caFile.isEmpty() ? nullptr : caFile.constData(),
+                caPath.isEmpty() ? nullptr : caPath.constData(), nullptr, nullptr, nullptr);
+            if (rc != MOSQ_ERR_SUCCESS) setupError = QString::fromUtf8(mosquitto_strerror(rc));
+        }
+    }
+    if (!setupError.isEmpty()) {
+        st.error = Say(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"), server, setupError);
+        setState(st);
+    }
+
+    ModuleIdentity identity;
+    std::uint64_t seenIdentity = ~std::uint64_t{0};
+    QString activeId;  // the id of the open connection's topics and last will
+    bool discoveryDue = false;
+    bool wasConnected = false;
+    Clock::time_point nextAttempt = Clock::now();
+    Clock::time_point attemptStart = nextAttempt;
+
+    const auto fail = [&](int rc, int savedErrno) {
+        const QString why = FailureText(c, rc, savedErrno);
+        st.error =
+            wasConnected
+                ? Say(QOR_TEXT("monitoring", "与 MQTT 服务器 %1 的连接中断：%2"), server, why)
+                : Say(QOR_TEXT("monitoring", "无法连接 MQTT 服务器 %1：%2"), server, why);
+        c.open = false;
+        c.connected = false;
+        wasConnected = false;
+        nextAttempt = attemptStart + retry;
+    };
+
+    for (;;) {
+        bool identityChanged = false;
+        bool hasPending = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) break;
+            if (identitySerial_ != seenIdentity) {
+                identityChanged = identity != identity_;
+                identity = identity_;
+                seenIdentity = identitySerial_;
+            }
+            hasPending = pending_.has_value();
+        }
+        const bool usable = setupError.isEmpty() && !identity.id.isEmpty() &&
+                            (!options_.waitForSerial || identity.serialKnown());
+        if (identityChanged && c.open) {
+            if (identity.id != activeId || !usable) {
+                // Another module (or none): its old topics say offline, the next connection
+                // carries the new last will.
+                if (c.connected) Publish(c, AvailabilityTopic(activeId), kOffline, true);
+                mosquitto_disconnect(c.mosq);
+                c.open = c.connected = wasConnected = false;
+                nextAttempt = Clock::now();
+            } else {
+                discoveryDue = o.discovery && identity.serialKnown();  // a new version text
+            }
+        }
+        const Clock::time_point now = Clock::now();
+        if (c.open && !c.connected && now - attemptStart > kConnectTimeout) {
+            c.connackRc = 0;
+            fail(MOSQ_ERR_ERRNO, ETIMEDOUT);
+            nextAttempt = now;
+        }
+        if (!c.open && usable && now >= nextAttempt) {
+            attemptStart = now;
+            activeId = identity.id;
+            c.connackRc = 0;
+            c.lastLog.clear();
+            const QByteArray will = AvailabilityTopic(activeId).toUtf8();
+            mosquitto_will_set(c.mosq, will.constData(), int(std::strlen(kOffline)), kOffline, kQos,
+                               true);
+            const int rc = mosquitto_connect_async(c.mosq, o.host.toUtf8().constData(), o.port,
+                                                   options_.keepAliveS);
+            const int savedErrno = errno;
+            if (rc == MOSQ_ERR_SUCCESS)
+                c.open = true;
+            else
+                fail(rc, savedErrno);
+        }
+        if (c.connected) {
+            if (c.justConnected) {
+                c.justConnected = false;
+                wasConnected = true;
+                st.error.clear();
+                Publish(c, AvailabilityTopic(activeId), kOnline, true);
+                // Entities only for a module known by its serial number, not for a port.
+                discoveryDue = o.discovery && identity.serialKnown();
+            }
+            if (discoveryDue) {
+                discoveryDue = false;
+                for (const MqttMessage& m : DiscoveryMessages(identity, o.discoveryPrefix))
+                    Publish(c, m.topic, m.payload, m.retain);
+            }
+            std::optional<Pending> next;
+            {
+                std::lock_guard lock(mutex_);
+                next.swap(pending_);
+            }
+            hasPending = false;
+            if (next) {
+                if (Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs),
+                            false)) {
+                    ++st.published;
+                } else {
+                    // The connection broke under it: it waits again unless a newer one came.
+                    std::lock_guard lock(mutex_);
+                    if (!pending_) pending_ = std::move(next);
+                    hasPending = true;
+                }
+            }
+        }
+        st.link =
+            !usable && setupError.isEmpty() && options_.waitForSerial && !identity.serialKnown()
+                ? MqttLink::WaitingForSerial
+            : c.connected ? MqttLink::Connected
+                          : MqttLink::Connecting;
+        st.waiting = hasPending ? 1 : 0;
+        setState(st);
+
+        // Sleep until the socket, a wake or the next attempt or keep-alive step.
+        int timeoutMs = -1;
+        if (c.open)
+            timeoutMs = c.connected && options_.pickUpMs > 0 ? std::min(kLoopMs, options_.pickUpMs)
+                                                             : kLoopMs;
+        else if (usable)
+            timeoutMs = int(std::max<qint64>(
+                0, std::chrono::duration_cast<milliseconds>(nextAttempt - Clock::now()).count()));
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
+        const int sock = c.open ? mosquitto_socket(c.mosq) : -1;
+        if (sock >= 0)
+            fds[1] = {sock, short(POLLIN | (mosquitto_want_write(c.mosq) ? POLLOUT : 0)), 0};
+        ::poll(fds, sock >= 0 ? 2 : 1, timeoutMs);
+        if ((fds[0].revents & POLLIN) != 0) {
+            wakePending_.store(false);
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wakeFd_, &count, sizeof count);
+        }
+        if (c.open) {
+            const int rc = sock >= 0 ? mosquitto_loop(c.mosq, 0, 1) : MOSQ_ERR_NO_CONN;
+            const int savedErrno = errno;
+            if (rc != MOSQ_ERR_SUCCESS) fail(rc, savedErrno);
+        }
+    }
+
+    // A clean stop: the module's availability says offline before the connection ends.
+    if (c.connected) {
+        c.offlineTaken = false;
+        if (Publish(c, AvailabilityTopic(activeId), kOffline, true, &c.offlineMid)) {
+            const Clock::time_point deadline = Clock::now() + milliseconds(options_.stopWaitMs);
+            while (!c.offlineTaken && c.open && Clock::now() < deadline) {
+                const int sock = mosquitto_socket(c.mosq);
+                if (sock < 0) break;
+                pollfd fd{sock, short(POLLIN | (mosquitto_want_write(c.mosq) ? POLLOUT : 0)), 0};
+                ::poll(&fd, 1, 50);
+                if (mosquitto_loop(c.mosq, 0, 1) != MOSQ_ERR_SUCCESS) break;
+            }
+        }
+        mosquitto_disconnect(c.mosq);
+    }
+}
+
+}  // namespace qor::monitoring
