@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "monitoring/metrics_service.h"
+#include "monitoring/mqtt_publisher.h"
 #include "protocol/frame.h"
 #include "protocol/session.h"
 #include "store/database_url.h"
@@ -116,6 +117,13 @@ void BM_TelemetryAnswer(benchmark::State& state) {
         metrics->listen(*qor::monitoring::ParseListenAddress(QString::number(FreeLocalPort()))
                              .address);
         sinks.push_back(std::move(metrics));
+        // The broker is away (nothing listens on its port): the newest state waits.
+        qor::monitoring::MqttPublisherOptions mqtt;
+        mqtt.mqtt.url = QStringLiteral("mqtt://127.0.0.1:%1").arg(FreeLocalPort());
+        qor::monitoring::CheckMqttOptions(mqtt.mqtt);
+        auto publisher = std::make_unique<qor::monitoring::MqttPublisher>(mqtt);
+        publisher->start();
+        sinks.push_back(std::move(publisher));
         for (const auto& sink : sinks)
             sink->setIdentity(qor::monitoring::MakeIdentity("QOR3U48100-0001", "/dev/ttyUSB0"));
         service.addRecordObserver([&sinks](const ModuleTelemetry& t, qint64 epochMs) {

@@ -15,6 +15,26 @@
         <source>指标：%1</source>
         <translation>Metrics: %1</translation>
     </message>
+    <message>
+        <source>MQTT：已连接</source>
+        <translation>MQTT: connected</translation>
+    </message>
+    <message>
+        <source>MQTT：等待序列号</source>
+        <translation>MQTT: waiting for the serial number</translation>
+    </message>
+    <message>
+        <source>MQTT：正在连接</source>
+        <translation>MQTT: connecting</translation>
+    </message>
+    <message>
+        <source>MQTT：%1</source>
+        <translation>MQTT: %1</translation>
+    </message>
+    <message>
+        <source>MQTT：已停止</source>
+        <translation>MQTT: stopped</translation>
+    </message>
 </context>
 <context>
     <name>app</name>
@@ -1671,6 +1691,14 @@
     <message>
         <source>%1 个应答，%2 次查询失败</source>
         <translation>%1 answers, %2 queries failed</translation>
+    </message>
+    <message>
+        <source>MQTT：已连接</source>
+        <translation>MQTT: connected</translation>
+    </message>
+    <message>
+        <source>MQTT：%1</source>
+        <translation>MQTT: %1</translation>
     </message>
 </context>
 <context>

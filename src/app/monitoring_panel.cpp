@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "monitoring/metrics_service.h"
+#include "monitoring/mqtt_publisher.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
 #include "telemetry/telemetry_service.h"
@@ -41,26 +42,78 @@ MonitoringPanel::MonitoringPanel(QStatusBar* bar, MonitoringOptions options,
                                  protocol::ProtocolSession& session)
     : session_(session), options_(std::move(options)) {
     identity_ = monitoring::MakeIdentity({}, {});
-    if (!options_.metricsListen.isEmpty()) {
-        metricsLabel_ = AddPanel(bar, "StatusBar1_Metrics");
-        const monitoring::ParsedListen listen = monitoring::ParseListenAddress(options_.metricsListen);
-        QString error = listen.error;
-        auto metrics = std::make_unique<monitoring::MetricsService>();
-        if (listen.address) error = metrics->listen(*listen.address);
-        if (error.isEmpty()) {
-            const QString where = listen.address->text();
-            widgets::BindCaption(metricsLabel_, QStringLiteral("state"), [this, where] {
-                metricsLabel_->setText(widgets::Tr(QOR_TEXT("TMainForm", "指标：%1"), {where}));
-            });
-            metricsLabel_->setToolTip(QStringLiteral("http://%1/metrics").arg(where));
-            metrics_ = metrics.get();
-            sinks_.push_back(std::move(metrics));
-        } else {
-            // The window goes on without the endpoint; the panel says why.
-            metricsLabel_->setText(error);
-            metricsLabel_->setToolTip(error);
-        }
+    if (!options_.mqttUrl.isEmpty()) setUpMqtt(bar);
+    if (!options_.metricsListen.isEmpty()) setUpMetrics(bar);
+}
+
+void MonitoringPanel::setUpMqtt(QStatusBar* bar) {
+    mqttLabel_ = AddPanel(bar, "StatusBar1_Mqtt");
+    monitoring::MqttPublisherOptions o;
+    o.mqtt = monitoring::MqttOptionsFromSettings(options_.iniPath);
+    o.mqtt.url = options_.mqttUrl;
+    // Published only under the module's serial number, read after each login.
+    o.waitForSerial = true;
+    if (const QString error = monitoring::CheckMqttOptions(o.mqtt); !error.isEmpty()) {
+        // The window goes on without the publisher; the panel says why.
+        mqttLabel_->setText(error);
+        mqttLabel_->setToolTip(error);
+        return;
     }
+    auto publisher = std::make_unique<monitoring::MqttPublisher>(
+        o, identity_, [this](const monitoring::MqttState& state) {
+            QMetaObject::invokeMethod(this, [this, state] { showMqtt(state); },
+                                      Qt::QueuedConnection);
+        });
+    mqtt_ = publisher.get();
+    sinks_.push_back(std::move(publisher));
+    mqttLabel_->setToolTip(monitoring::MqttUrlShown(o.mqtt.url));
+    showMqtt(mqtt_->state());
+    mqtt_->start();
+}
+
+void MonitoringPanel::showMqtt(const monitoring::MqttState& state) {
+    // Bound like a caption, so the panel follows a language change before the next state.
+    widgets::BindCaption(mqttLabel_, QStringLiteral("state"), [this, state] {
+        QString text;
+        switch (state.link) {
+            case monitoring::MqttLink::Connected:
+                text = widgets::Tr(QOR_TEXT("TMainForm", "MQTT：已连接"));
+                break;
+            case monitoring::MqttLink::WaitingForSerial:
+                text = widgets::Tr(QOR_TEXT("TMainForm", "MQTT：等待序列号"));
+                break;
+            case monitoring::MqttLink::Connecting:
+                text = state.error.isEmpty()
+                           ? widgets::Tr(QOR_TEXT("TMainForm", "MQTT：正在连接"))
+                           : widgets::Tr(QOR_TEXT("TMainForm", "MQTT：%1"), {state.error});
+                break;
+            case monitoring::MqttLink::Stopped:
+                text = widgets::Tr(QOR_TEXT("TMainForm", "MQTT：已停止"));
+                break;
+        }
+        mqttLabel_->setText(text);
+    });
+}
+
+void MonitoringPanel::setUpMetrics(QStatusBar* bar) {
+    metricsLabel_ = AddPanel(bar, "StatusBar1_Metrics");
+    const monitoring::ParsedListen listen = monitoring::ParseListenAddress(options_.metricsListen);
+    QString error = listen.error;
+    auto metrics = std::make_unique<monitoring::MetricsService>();
+    if (listen.address) error = metrics->listen(*listen.address);
+    if (!error.isEmpty()) {
+        // The window goes on without the endpoint; the panel says why.
+        metricsLabel_->setText(error);
+        metricsLabel_->setToolTip(error);
+        return;
+    }
+    const QString where = listen.address->text();
+    widgets::BindCaption(metricsLabel_, QStringLiteral("state"), [this, where] {
+        metricsLabel_->setText(widgets::Tr(QOR_TEXT("TMainForm", "指标：%1"), {where}));
+    });
+    metricsLabel_->setToolTip(QStringLiteral("http://%1/metrics").arg(where));
+    metrics_ = metrics.get();
+    sinks_.push_back(std::move(metrics));
 }
 
 MonitoringPanel::~MonitoringPanel() {

@@ -24,7 +24,9 @@ class TelemetryService;
 }
 namespace qor::monitoring {
 class MetricsService;
+class MqttPublisher;
 class TelemetrySink;
+struct MqttState;
 }  // namespace qor::monitoring
 
 namespace qor::app {
@@ -62,16 +64,21 @@ class MonitoringPanel : public QObject {
     QLabel* mqttLabel() const { return mqttLabel_; }
     QLabel* metricsLabel() const { return metricsLabel_; }
     monitoring::MetricsService* metrics() const { return metrics_; }
+    monitoring::MqttPublisher* mqtt() const { return mqtt_; }
     const monitoring::ModuleIdentity& identity() const { return identity_; }
 
   private:
     void tellIdentity();
+    void showMqtt(const monitoring::MqttState& state);
+    void setUpMqtt(QStatusBar* bar);
+    void setUpMetrics(QStatusBar* bar);
 
     protocol::ProtocolSession& session_;
     MonitoringOptions options_;
     QLabel* mqttLabel_ = nullptr;
     QLabel* metricsLabel_ = nullptr;
     monitoring::MetricsService* metrics_ = nullptr;  // owned by sinks_
+    monitoring::MqttPublisher* mqtt_ = nullptr;      // owned by sinks_
     std::vector<std::unique_ptr<monitoring::TelemetrySink>> sinks_;
     monitoring::ModuleIdentity identity_;
     bool versionWanted_ = false;  // the serial number was asked for after a login

@@ -5,7 +5,9 @@
 
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
+#include "cli/message.h"
 #include "monitoring/metrics_service.h"
+#include "monitoring/mqtt_publisher.h"
 
 namespace qor::cli {
 
@@ -38,8 +40,10 @@ void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorAr
     if (app.count("--no-discovery") == 0 && s.discovery) a.noDiscovery = !*s.discovery;
 }
 
-Monitors::Monitors() = default;
-Monitors::~Monitors() = default;
+Monitors::Monitors() : context(std::make_unique<QObject>()) {}
+Monitors::~Monitors() {
+    stop();  // the threads end before the context goes
+}
 
 std::vector<monitoring::TelemetrySink*> Monitors::sinks() const {
     std::vector<monitoring::TelemetrySink*> out;
@@ -47,9 +51,32 @@ std::vector<monitoring::TelemetrySink*> Monitors::sinks() const {
     return out;
 }
 
+void Monitors::identityRead() {
+    if (mqtt && !mqttStarted) {
+        mqttStarted = true;
+        mqtt->start();
+    }
+}
+
 void Monitors::stop() {
     for (const auto& sink : owned) sink->stop();
 }
+
+namespace {
+
+// The broker's state as a line on `err`, each change once: connected, or why not.
+void TellMqttState(std::ostream& err, QString& last, const monitoring::MqttState& state) {
+    QString text;
+    if (state.link == monitoring::MqttLink::Connected)
+        text = QString::fromStdString(Say(QOR_TEXT("cli", "MQTT：已连接")));
+    else if (state.link == monitoring::MqttLink::Connecting && !state.error.isEmpty())
+        text = QString::fromStdString(Say(QOR_TEXT("cli", "MQTT：%1"), state.error));
+    if (text.isEmpty() || text == last) return;
+    last = text;
+    err << "qorbms watch: " << text.toStdString() << "\n";
+}
+
+}  // namespace
 
 std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::ostream& err) {
     if (!a.metricsListen.empty()) {
@@ -66,6 +93,32 @@ std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::
             return kExitLocalWrite;
         }
         monitors.owned.push_back(std::move(metrics));
+    }
+    if (!a.mqttUrl.empty()) {
+        monitoring::MqttPublisherOptions options;
+        options.mqtt.url = QString::fromStdString(a.mqttUrl);
+        options.mqtt.caFile = QString::fromStdString(a.mqttCa);
+        options.mqtt.credentialsFile = QString::fromStdString(a.mqttCredentials);
+        if (!a.haPrefix.empty()) options.mqtt.discoveryPrefix = QString::fromStdString(a.haPrefix);
+        options.mqtt.discovery = !a.noDiscovery;
+        if (const QString error = monitoring::CheckMqttOptions(options.mqtt); !error.isEmpty()) {
+            err << "qorbms watch: " << error.toStdString() << "\n";
+            return kExitUsage;
+        }
+        // The serial number is read right after the login; a module that does not tell it
+        // goes under its port's id.
+        options.waitForSerial = false;
+        // The publisher's thread tells its state; the line is written on this thread.
+        auto publisher = std::make_unique<monitoring::MqttPublisher>(
+            options, monitoring::ModuleIdentity{},
+            [&err, &monitors](const monitoring::MqttState& state) {
+                QMetaObject::invokeMethod(
+                    monitors.context.get(),
+                    [&err, &monitors, state] { TellMqttState(err, monitors.lastMqttLine, state); },
+                    Qt::QueuedConnection);
+            });
+        monitors.mqtt = publisher.get();
+        monitors.owned.push_back(std::move(publisher));
     }
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 // command line's options and the settings file.
 #pragma once
 
+#include <QObject>
+#include <QString>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -12,6 +14,10 @@
 
 namespace CLI {
 class App;
+}
+
+namespace qor::monitoring {
+class MqttPublisher;
 }
 
 namespace qor::cli {
@@ -36,10 +42,19 @@ class Monitors {
     Monitors();
     ~Monitors();
     std::vector<monitoring::TelemetrySink*> sinks() const;
+    // The module's identity after a login: the MQTT publisher starts with the first, so
+    // its first connection already goes under the module's id.
+    void identityRead();
     // Each monitor's clean stop ("offline" published).
     void stop();
 
+    // The monitors' threads hand their state lines to this object's thread; what is still
+    // queued when the run ends goes with it.
+    std::unique_ptr<QObject> context;
     std::vector<std::unique_ptr<monitoring::TelemetrySink>> owned;
+    monitoring::MqttPublisher* mqtt = nullptr;  // in `owned`
+    bool mqttStarted = false;
+    QString lastMqttLine;
 };
 
 // Starts the monitors the options name; an option that is wrong is told on `err` and gives

@@ -83,6 +83,7 @@ bool WatchRun::connect(bool again, WatchEnd& end) {
     }
     identity_ = ReadIdentity(link_, err_);
     tellIdentity();
+    if (identityHook_) identityHook_();
     return true;
 }
 

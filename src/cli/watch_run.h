@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
@@ -40,6 +41,8 @@ class WatchRun {
     WatchRun(ModuleLink& link, WatchPlan plan, std::ostream& out, std::ostream& err);
 
     void addSink(monitoring::TelemetrySink* sink) { sinks_.push_back(sink); }
+    // Called after the identity was read and told to the sinks, after each login.
+    void onIdentity(std::function<void()> hook) { identityHook_ = std::move(hook); }
     // Told after each login with what was read.
     const monitoring::ModuleIdentity& identity() const { return identity_; }
 
@@ -60,6 +63,7 @@ class WatchRun {
     std::ostream& out_;
     std::ostream& err_;
     std::vector<monitoring::TelemetrySink*> sinks_;
+    std::function<void()> identityHook_;
     monitoring::ModuleIdentity identity_;
     std::string lastError_;  // the error of the episode being told; empty while answers come
     long long episodeErrors_ = 0;

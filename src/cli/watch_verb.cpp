@@ -137,6 +137,7 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     plan.keepGoing = a.keepGoing;
     WatchRun run(link, plan, out, err);
     for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
+    run.onIdentity([&monitors] { monitors.identityRead(); });
 
     std::unique_ptr<telemetry::TelemetryService> recorder;
     // A CSV line or a Data.db row that could not be written (the writer tries a busy database

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTimer>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "cli/watch_settings.h"
 #include "monitoring/metrics_http.h"
+#include "support/mosquitto_broker.h"
 #include "support/pg_cluster.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
@@ -189,6 +192,66 @@ TEST_F(WatchServiceTest, servesTheAnswersAsMetricsUnderTheSerialNumberRead) {
     const VerbRun bad = RunVerbInProcess({"watch", "--port", link.toStdString(), "--metrics",
                                           "somewhere:80", "--data-dir", dir.toStdString()});
     EXPECT_EQ(bad.exit, 2) << bad.err;
+}
+
+// --mqtt: the state of each answer and the Home Assistant configs arrive under the serial
+// number read at the start, with the version read beside it; the run's end says "offline".
+// A broker away for a while costs no answer in the records, and the newest state goes out
+// when it is back.
+TEST_F(WatchServiceTest, publishesToABrokerUnderTheSerialNumberAndRecordsThroughItsAbsence) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), "");
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), "#"), "");
+    telemetry::ModuleTelemetry t = module->telemetry();
+    t.V[2] = 3302;
+    module->setFixedTelemetry(t);
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.port());
+    const auto watch = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"watch",  "--port",   link.toStdString(), "--baud",
+                                         "115200", "--every",  "0.1",  "--quiet",
+                                         "--mqtt", url,        "--lang", "en",
+                                         "--data-dir", dir.toStdString()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunVerbInProcess(args);
+    };
+    const VerbRun r = watch({"--count", "3"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QString id = "QOR3U48100-0001";
+    const auto state = probe.waitFor(
+        "qorbms/" + id + "/state",
+        [](const QByteArray& p) { return QJsonDocument::fromJson(p).object().contains("V3"); },
+        5000);
+    ASSERT_TRUE(state) << r.err;
+    EXPECT_EQ(QJsonDocument::fromJson(state->payload).object().value("V3").toInteger(), 3302);
+    const auto config = probe.waitFor(
+        "homeassistant/sensor/qorbms_" + id + "/V3/config",
+        [](const QByteArray&) { return true; }, 5000);
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->retained);
+    const QJsonObject device =
+        QJsonDocument::fromJson(config->payload).object().value("device").toObject();
+    EXPECT_FALSE(device.value("sw_version").toString().isEmpty()) << config->payload.toStdString();
+    EXPECT_TRUE(probe.waitFor("qorbms/" + id + "/availability", "offline", 5000));
+
+    // The broker goes away for 4 s while --record runs; every answer is recorded and the
+    // newest state is published when it is back.
+    const std::size_t before = probe.count();
+    QTimer::singleShot(500, [&broker] { broker.stop(); });
+    QTimer::singleShot(4500, [&broker] { broker.restart(); });
+    const VerbRun outage = watch({"--count", "60", "--record", "--keep-going"});
+    ASSERT_EQ(outage.exit, 0) << outage.err;
+    EXPECT_EQ(ReadBytes(dir + "/DataAccess/NoModule.csv").count("\r\n"), 61)
+        << "the header and every answer (the first run did not record)";
+    EXPECT_TRUE(probe.waitFor("qorbms/" + id + "/state", [](const QByteArray&) { return true; },
+                              10000, before))
+        << outage.err;
+
+    const VerbRun secret =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--mqtt",
+                          "mqtt://user:hunter2@127.0.0.1:1883", "--data-dir", dir.toStdString()});
+    EXPECT_EQ(secret.exit, 2);
+    EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
 }
 
 }  // namespace

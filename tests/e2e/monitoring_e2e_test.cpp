@@ -4,6 +4,8 @@
 // says so in the panel.
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
@@ -11,6 +13,8 @@
 #include "app/monitoring_panel.h"
 #include "module_window_fixture.h"
 #include "monitoring/metrics_http.h"
+#include "monitoring/mqtt_publisher.h"
+#include "support/mosquitto_broker.h"
 #include "support/pg_cluster.h"
 #include "telemetry/telemetry_page.h"
 
@@ -95,6 +99,49 @@ TEST_F(MonitoringE2eTest, aPortInUseLeavesTheWindowWorkingAndSaysWhyInThePanel) 
     openAndLogIn();
     QTest::mouseClick(page->queryButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !page->cellText(1, 0).isEmpty(); }, kAnswerWaitMs));
+}
+
+// With MQTT the window reads the serial number and the version after the login and publishes
+// only under the serial number: the configs carry the version, each answer its state.
+TEST_F(MonitoringE2eTest, theLoginNamesTheModuleAndEachAnswerIsPublished) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), "");
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), "#"), "");
+    startWindow({"mqtt://127.0.0.1:" + QString::number(broker.port()), {},
+                 dataDir + "/ParaSeting.ini"});
+    ASSERT_NE(window->monitoring(), nullptr);
+    ASSERT_NE(window->monitoring()->mqtt(), nullptr);
+    QLabel* panel = window->monitoring()->mqttLabel();
+    EXPECT_EQ(panel->text(), "MQTT：等待序列号");
+
+    telemetry::ModuleTelemetry t = module->telemetry();
+    t.V[15] = 3333;
+    module->setFixedTelemetry(t);
+    openAndLogIn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text() == "MQTT：已连接"; }, 5000))
+        << panel->text().toStdString();
+    const QString id = "QOR3U48100-0001";
+    const auto config = probe.waitFor(
+        "homeassistant/sensor/qorbms_" + id + "/V16/config",
+        [](const QByteArray& p) {
+            return QJsonDocument::fromJson(p).object().value("device").toObject().contains(
+                "sw_version");
+        },
+        5000);
+    EXPECT_TRUE(config) << "the version read after the login names the firmware";
+
+    QTest::mouseClick(page->queryButton(), Qt::LeftButton);
+    const auto state = probe.waitFor(
+        "qorbms/" + id + "/state",
+        [](const QByteArray& p) { return QJsonDocument::fromJson(p).object().contains("V16"); },
+        5000);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(QJsonDocument::fromJson(state->payload).object().value("V16").toInteger(), 3333);
+
+    // Closing the window says "offline".
+    window.reset();
+    EXPECT_TRUE(probe.waitFor("qorbms/" + id + "/availability", "offline", 5000));
 }
 
 TEST_F(MonitoringE2eTest, withNeitherConfiguredThereAreNoPanels) {
