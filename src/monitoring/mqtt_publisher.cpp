@@ -34,7 +34,8 @@ using std::chrono::milliseconds;
 constexpr int kQos = 1;
 // A connection attempt that has no answer from the broker after this long is given up.
 constexpr milliseconds kConnectTimeout{10000};
-// The longest sleep while connected: libmosquitto's keep-alive runs in mosquitto_loop.
+// The longest sleep while a connection is being made: libmosquitto's connect and keep-alive
+// steps run in mosquitto_loop.
 constexpr int kLoopMs = 1000;
 
 std::once_flag gLibInit;
@@ -322,9 +323,13 @@ void MqttPublisher::run() {
 
         // Sleep until the socket, a wake or the next attempt or keep-alive step.
         int timeoutMs = -1;
+        // Connected and idle, the thread wakes only for the keep-alive's ping (or every
+        // pickUpMs when asked to); while connecting, every second to see the attempt through.
         if (c.open)
-            timeoutMs = c.connected && options_.pickUpMs > 0 ? std::min(kLoopMs, options_.pickUpMs)
-                                                             : kLoopMs;
+            timeoutMs = !c.connected ? kLoopMs
+                        : options_.pickUpMs > 0
+                            ? std::min(options_.keepAliveS * 1000, options_.pickUpMs)
+                            : options_.keepAliveS * 1000;
         else if (usable)
             timeoutMs = int(std::max<qint64>(
                 0, std::chrono::duration_cast<milliseconds>(nextAttempt - Clock::now()).count()));
