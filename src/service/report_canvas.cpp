@@ -147,7 +147,7 @@ void PaintTable(ReportCanvas& canvas, const std::vector<TableColumn>& columns,
             const double cellWidth = across ? canvas.width() : w[i];
             canvas.text(QRectF(x[i] + kCellPad, top + kCellPad, cellWidth - 2 * kCellPad,
                                h - 2 * kCellPad),
-                        font, cells[i], int(columns[i].align) | Qt::AlignTop);
+                        font, cells[i], int(across ? Qt::AlignLeft : columns[i].align) | Qt::AlignTop);
         }
     };
     std::vector<QString> header;

@@ -48,7 +48,8 @@ std::unique_ptr<QChart> NewChart(const QString& title) {
     chart->setTitleFont(ChartFont(9, true));
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for half of the last time label.
+    chart->setMargins(QMargins(4, 4, 40, 4));
     chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->legend()->setFont(ChartFont(7));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -121,7 +122,8 @@ std::unique_ptr<QValueAxis> ValueAxis(std::pair<double, double> range, const QSt
     auto axis = std::make_unique<QValueAxis>();
     axis->setRange(range.first, range.second);
     axis->setTitleText(title);
-    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setLabelFormat(range.second - range.first < 8 ? QStringLiteral("%.1f")
+                                                        : QStringLiteral("%.0f"));
     axis->setTickCount(5);
     StyleAxis(*axis);
     return axis;
@@ -232,8 +234,9 @@ std::unique_ptr<QChart> AlarmTimelineChart(const HistorySummary& h, int lanes) {
     y->setRange(-0.7, std::max(0, laneCount - 1) + 0.7);
     std::size_t restCount = 0;
     for (int k = shown; k < int(h.kinds.size()); ++k) restCount += h.kinds[std::size_t(k)].count;
-    for (int lane = 0; lane < laneCount; ++lane) {
-        const int row = laneCount - 1 - lane;  // the most frequent at the top
+    // Labels in rising order of their rows: the most frequent kind on the top row.
+    for (int lane = laneCount - 1; lane >= 0; --lane) {
+        const int row = laneCount - 1 - lane;
         const QString name =
             lane < shown ? common::Tr(h.kinds[std::size_t(lane)].name == "关机" ? "records" : "status",
                                       h.kinds[std::size_t(lane)].name)

@@ -40,6 +40,11 @@ QString CaptionOf(const ShownValue& v) {
 QString ValueOf(const ShownValue& v) {
     QString text = common::ShownText(v.value);
     if (v.key == "lastExitReasonText") text = common::Tr("records", text);
+    // The snapshot's ISO times, to the second.
+    if (v.key == "time" || v.key == "startedAt") {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid()) text = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
     if (!v.unit.empty()) text += u' ' + common::Tr(v.context, v.unit);
     return text;
 }
@@ -142,7 +147,7 @@ class ReportWriter {
         const ShownValue* started = r_.value("snapshot.json", "startedAt");
         c_.paragraph(
             Text(QOR_TEXT("report", "快照 %1，报告由 qorbms %2 于 %3 生成"),
-                 {started ? common::ShownText(started->value) : Text(QOR_TEXT("report", "时间未知")),
+                 {started ? ValueOf(*started) : Text(QOR_TEXT("report", "时间未知")),
                   o_.toolVersion,
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}),
             ReportFont(8), kQuiet);
