@@ -23,7 +23,8 @@ QFont ReportFont(double points, bool bold) {
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleHint(QFont::SansSerif);
+    // No shaping: a ligature ("fi") would be extracted as one character the search misses.
+    font.setStyleHint(QFont::SansSerif, QFont::PreferNoShaping);
     return font;
 }
 
