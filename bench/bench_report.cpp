@@ -51,23 +51,34 @@ void WriteSnapshot(const QString& dir, std::size_t history, std::size_t autoSave
     s.insert(QStringLiteral("format"), 2);
     s.insert(QStringLiteral("telemetry"), Described(telemetry::TelemetryDescriptions(), t));
     s.insert(QStringLiteral("params"), Described(bms::ParameterDescriptions(), parameters));
-    s.insert(QStringLiteral("kb"), Described(bms::KbDescriptions(bms::KbForm::Long), bms::KbBlock{}));
-    s.insert(QStringLiteral("version"),
-             Described(bms::VersionDescriptions(true), bms::VersionBlock{1, 0, 2, 2024, 5, 20, {}, {}}));
-    s.insert(QStringLiteral("clock"), Described(bms::ClockDescriptions(), protocol::ClockBlock{2026, 1, 1, 2, 3, 4, 5}));
-    s.insert(QStringLiteral("delays"), Described(bms::DelayDescriptions(), bms::OverCurrentDelays{150, 3, 600, 4}));
-    s.insert(QStringLiteral("capacity"), Described(bms::CapacityDescriptions(), bms::RatedCapacity{100000}));
+    s.insert(QStringLiteral("kb"),
+             Described(bms::KbDescriptions(bms::KbForm::Long), bms::KbBlock{}));
+    s.insert(QStringLiteral("version"), Described(bms::VersionDescriptions(true),
+                                                  bms::VersionBlock{1, 0, 2, 2024, 5, 20, {}, {}}));
+    s.insert(QStringLiteral("clock"),
+             Described(bms::ClockDescriptions(), protocol::ClockBlock{2026, 1, 1, 2, 3, 4, 5}));
+    s.insert(QStringLiteral("delays"),
+             Described(bms::DelayDescriptions(), bms::OverCurrentDelays{150, 3, 600, 4}));
+    s.insert(QStringLiteral("capacity"),
+             Described(bms::CapacityDescriptions(), bms::RatedCapacity{100000}));
     s.insert(QStringLiteral("adc"), Described(bms::AdcDescriptions(), bms::AdcCounts{}));
-    s.insert(QStringLiteral("serial"), Described(serial_numbers::SerialNumberDescriptions(), serial));
-    s.insert(QStringLiteral("exit-history"), Described(bms::RunHistoryDescriptions(), bms::RunHistory{1, 2, 3, 4}));
+    s.insert(QStringLiteral("serial"),
+             Described(serial_numbers::SerialNumberDescriptions(), serial));
+    s.insert(QStringLiteral("exit-history"),
+             Described(bms::RunHistoryDescriptions(), bms::RunHistory{1, 2, 3, 4}));
     common::ReplaceFileContents(dir + "/snapshot.json", s.indented());
 
     records::HistoryLog log;
     log.setRowCount(history);
     for (std::size_t k = 0; k < history; ++k) {
         records::HistoryRecord r;
-        r.start = {std::uint16_t(2020 + k / 8760 % 6), std::uint8_t(1 + k / 720 % 12), 1,
-                   std::uint8_t(1 + k / 24 % 28), std::uint8_t(k % 24), std::uint8_t(k % 60), 0};
+        r.start = {std::uint16_t(2020 + k / 8760 % 6),
+                   std::uint8_t(1 + k / 720 % 12),
+                   1,
+                   std::uint8_t(1 + k / 24 % 28),
+                   std::uint8_t(k % 24),
+                   std::uint8_t(k % 60),
+                   0};
         r.end = r.start;
         r.protection = (1u << (k % 19)) | (k % 5 == 0 ? 1u : 0u);
         r.fault = k % 3 == 0 ? 1u << (k % 10) : 0;
@@ -79,13 +90,19 @@ void WriteSnapshot(const QString& dir, std::size_t history, std::size_t autoSave
     autoLog.setRowCount(autoSaved);
     for (std::size_t k = 0; k < autoSaved; ++k) {
         records::AutoRecord r;
-        r.stamp = {std::uint16_t(2020 + k / 8760 % 6), std::uint8_t(1 + k / 720 % 12), 1,
-                   std::uint8_t(1 + k / 24 % 28), std::uint8_t(k % 24), 0, 0};
+        r.stamp = {std::uint16_t(2020 + k / 8760 % 6),
+                   std::uint8_t(1 + k / 720 % 12),
+                   1,
+                   std::uint8_t(1 + k / 24 % 28),
+                   std::uint8_t(k % 24),
+                   0,
+                   0};
         r.current = std::int32_t((k * 7919) % 60000) - 30000;
         r.voltage = 52000 + std::uint32_t(k % 1000);
         r.temperature = std::int16_t(20 + k % 15);
         r.temperatures = {21, 22, 23, 24};
-        for (std::size_t i = 0; i < r.cells.size(); ++i) r.cells[i] = std::uint16_t(3200 + (k + i) % 200);
+        for (std::size_t i = 0; i < r.cells.size(); ++i)
+            r.cells[i] = std::uint16_t(3200 + (k + i) % 200);
         autoLog.put(k + 1, r);
     }
     records::SaveRecordCsv(dir + "/auto-saved.csv", autoLog);
@@ -111,11 +128,11 @@ void Measure(const char* name, std::size_t history, std::size_t autoSaved) {
     const QByteArray pdf = service::RenderReportPdf(*report, {QStringLiteral("bench"), {}, {}});
     common::ReplaceFileContents(dir.path() + "/report.pdf", pdf);
     const auto done = Clock::now();
-    std::printf("%s history=%zu auto_saved=%zu read_ms=%.0f pdf_ms=%.0f total_ms=%.0f "
-                "pdf_kb=%lld peak_rss_mb=%ld\n",
-                name, report->historySummary.records, report->trends.records, Ms(start, read),
-                Ms(read, done), Ms(start, done), static_cast<long long>(pdf.size() / 1024),
-                PeakRssMb());
+    std::printf(
+        "%s history=%zu auto_saved=%zu read_ms=%.0f pdf_ms=%.0f total_ms=%.0f "
+        "pdf_kb=%lld peak_rss_mb=%ld\n",
+        name, report->historySummary.records, report->trends.records, Ms(start, read),
+        Ms(read, done), Ms(start, done), static_cast<long long>(pdf.size() / 1024), PeakRssMb());
 }
 
 }  // namespace

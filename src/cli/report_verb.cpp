@@ -77,10 +77,11 @@ int RunReport(int argc, char** argv, std::istream&, std::ostream& out, std::ostr
     const std::optional<service::SnapshotReport> report =
         service::ReadSnapshotFolder(QString::fromStdString(a.dir));
     if (!report)
-        return Usage(err, Message(QOR_TEXT("cli",
-                                           "%1 不是快照文件夹（其中没有 snapshot.json、history.csv、"
-                                           "auto-saved.csv 或 trace.txt）"),
-                                  {a.dir}));
+        return Usage(err,
+                     Message(QOR_TEXT("cli",
+                                      "%1 不是快照文件夹（其中没有 snapshot.json、history.csv、"
+                                      "auto-saved.csv 或 trace.txt）"),
+                             {a.dir}));
     for (const service::ReportItem* item : report->problems())
         err << "qorbms report: " << service::ProblemLine(*item).toStdString() << "\n";
 

@@ -32,16 +32,15 @@ const std::vector<std::string_view>& KnownNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> all;
         using Table = std::span<const telemetry::NameRow>;
-        for (const Table table : {Table(telemetry::ProtectionNameTable),
-                                  Table(telemetry::FaultNameTable)})
+        for (const Table table :
+             {Table(telemetry::ProtectionNameTable), Table(telemetry::FaultNameTable)})
             for (const telemetry::NameRow& row : table) {
                 const std::string_view name = Trimmed(row.name);
                 if (!name.empty() && std::ranges::find(all, name) == all.end()) all.push_back(name);
             }
         all.push_back(kShutDown);
-        std::ranges::stable_sort(all, [](std::string_view a, std::string_view b) {
-            return a.size() > b.size();
-        });
+        std::ranges::stable_sort(
+            all, [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
         return all;
     }();
     return names;
@@ -74,7 +73,8 @@ std::optional<T> Number(std::string_view text) {
 
 // Calls `line` for every line after the header; false when the first line is not `header`.
 template <std::size_t N, typename Line>
-bool ForEachLine(const QByteArray& bytes, const std::array<std::string_view, N>& header, Line line) {
+bool ForEachLine(const QByteArray& bytes, const std::array<std::string_view, N>& header,
+                 Line line) {
     QStringList captions;
     for (std::string_view c : header) captions << QString::fromUtf8(c.data(), qsizetype(c.size()));
     const QByteArray expected = common::ToGbk(captions.join(u',') + u',');

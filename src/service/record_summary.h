@@ -27,17 +27,17 @@ struct AlarmKind {
 };
 
 struct HistoryEpisode {
-    std::int64_t start = 0;  // seconds since the epoch, local time as the module keeps it
+    std::int64_t start = 0;       // seconds since the epoch, local time as the module keeps it
     std::uint32_t firstKind = 0;  // into HistorySummary::episodeKinds
     std::uint16_t kindCount = 0;
 };
 
 struct HistorySummary {
-    std::size_t records = 0;   // data lines read
-    std::size_t undated = 0;   // records whose start is no date (counted, not on the line)
-    std::size_t badLines = 0;  // lines that are not a record of the file's layout
+    std::size_t records = 0;       // data lines read
+    std::size_t undated = 0;       // records whose start is no date (counted, not on the line)
+    std::size_t badLines = 0;      // lines that are not a record of the file's layout
     std::vector<AlarmKind> kinds;  // most frequent first
-    std::vector<HistoryEpisode> episodes;  // dated ones, in the file's order
+    std::vector<HistoryEpisode> episodes;     // dated ones, in the file's order
     std::vector<std::uint16_t> episodeKinds;  // indexes into `kinds`
     std::int64_t first = 0;  // earliest and latest start, when any episode is dated
     std::int64_t last = 0;
@@ -48,11 +48,11 @@ struct TrendSamples {
     std::size_t records = 0;
     std::size_t undated = 0;
     std::size_t badLines = 0;
-    std::vector<double> time;  // seconds since the epoch
-    std::vector<float> voltage;  // pack, V
-    std::vector<float> current;  // A, positive = charging
-    std::vector<float> cellMin;  // mV
-    std::vector<float> cellMax;  // mV
+    std::vector<double> time;                        // seconds since the epoch
+    std::vector<float> voltage;                      // pack, V
+    std::vector<float> current;                      // A, positive = charging
+    std::vector<float> cellMin;                      // mV
+    std::vector<float> cellMax;                      // mV
     std::array<std::vector<float>, 5> temperatures;  // ambient, then cells 1..4, ℃
 };
 

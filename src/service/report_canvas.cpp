@@ -143,12 +143,13 @@ void PaintTable(ReportCanvas& canvas, const std::vector<TableColumn>& columns,
         QPainter& p = canvas.painter();
         if (fill) p.fillRect(QRectF(canvas.left(), top, canvas.width(), h), *fill);
         p.setPen(QPen(kRule, 0.4));
-        p.drawLine(QPointF(canvas.left(), top + h), QPointF(canvas.left() + canvas.width(), top + h));
+        p.drawLine(QPointF(canvas.left(), top + h),
+                   QPointF(canvas.left() + canvas.width(), top + h));
         for (std::size_t i = 0; i < cells.size() && i < w.size(); ++i) {
             const double cellWidth = across ? canvas.width() : w[i];
-            canvas.text(QRectF(x[i] + kCellPad, top + kCellPad, cellWidth - 2 * kCellPad,
-                               h - 2 * kCellPad),
-                        font, cells[i], int(across ? Qt::AlignLeft : columns[i].align) | Qt::AlignTop);
+            canvas.text(
+                QRectF(x[i] + kCellPad, top + kCellPad, cellWidth - 2 * kCellPad, h - 2 * kCellPad),
+                font, cells[i], int(across ? Qt::AlignLeft : columns[i].align) | Qt::AlignTop);
         }
     };
     std::vector<QString> header;

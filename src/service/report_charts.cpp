@@ -71,13 +71,13 @@ std::unique_ptr<QCategoryAxis> TimeAxis(double first, double last) {
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setRange(first, last);
     const double span = last - first;
-    const QString format = span > 3 * 86400 ? QStringLiteral("yyyy-MM-dd")
-                                            : QStringLiteral("MM-dd hh:mm");
+    const QString format =
+        span > 3 * 86400 ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("MM-dd hh:mm");
     constexpr int kLabels = 5;
     for (int i = 0; i <= kLabels; ++i) {
         const double at = first + span * i / kLabels;
-        axis->append(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(at), Qt::UTC).toString(format),
-                     at);
+        axis->append(
+            QDateTime::fromSecsSinceEpoch(static_cast<qint64>(at), Qt::UTC).toString(format), at);
     }
     StyleAxis(*axis);
     return axis;
@@ -129,12 +129,11 @@ std::unique_ptr<QValueAxis> ValueAxis(std::pair<double, double> range, const QSt
     return axis;
 }
 
-const QColor kPalette[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28),
-                           QColor(0x2c, 0xa0, 0x2c), QColor(0xff, 0x7f, 0x0e),
-                           QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                           QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f),
-                           QColor(0xbc, 0xbd, 0x22), QColor(0x17, 0xbe, 0xcf),
-                           QColor(0x39, 0x3b, 0x79)};
+const QColor kPalette[] = {
+    QColor(0x1f, 0x77, 0xb4), QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+    QColor(0xff, 0x7f, 0x0e), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+    QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+    QColor(0x17, 0xbe, 0xcf), QColor(0x39, 0x3b, 0x79)};
 
 }  // namespace
 
@@ -159,12 +158,12 @@ std::unique_ptr<QChart> CellVoltageChart(const telemetry::ModuleTelemetry& t) {
     auto chart = NewChart(common::Tr(QOR_TEXT("report", "单体电压（压差 %1 mV）"),
                                      {QString::number(stats.difference)}));
     auto* cells = new QBarSet(common::Tr(QOR_TEXT("report", "单体电压")));
-    auto* low = new QBarSet(common::Tr(QOR_TEXT("report", "最低：第 %1 节 %2 mV"),
-                                       {QString::number(stats.lowestCell),
-                                        QString::number(t.V[std::size_t(lowIndex)])}));
-    auto* high = new QBarSet(common::Tr(QOR_TEXT("report", "最高：第 %1 节 %2 mV"),
-                                        {QString::number(stats.highestCell),
-                                         QString::number(t.V[std::size_t(highIndex)])}));
+    auto* low = new QBarSet(common::Tr(
+        QOR_TEXT("report", "最低：第 %1 节 %2 mV"),
+        {QString::number(stats.lowestCell), QString::number(t.V[std::size_t(lowIndex)])}));
+    auto* high = new QBarSet(common::Tr(
+        QOR_TEXT("report", "最高：第 %1 节 %2 mV"),
+        {QString::number(stats.highestCell), QString::number(t.V[std::size_t(highIndex)])}));
     cells->setColor(QColor(0x9d, 0xb4, 0xcc));
     low->setColor(QColor(0x1f, 0x77, 0xb4));
     high->setColor(QColor(0xd6, 0x27, 0x28));
@@ -207,8 +206,8 @@ std::unique_ptr<QChart> CellVoltageChart(const telemetry::ModuleTelemetry& t) {
     bars->attachAxis(yAxis);
 
     // The lowest and highest level across the cells.
-    for (const auto& [level, colour] : {std::pair{lowest, low->color()},
-                                        std::pair{highest, high->color()}}) {
+    for (const auto& [level, colour] :
+         {std::pair{lowest, low->color()}, std::pair{highest, high->color()}}) {
         auto* line = new QLineSeries;
         line->append(-0.5, level);
         line->append(15.5, level);
@@ -218,7 +217,8 @@ std::unique_ptr<QChart> CellVoltageChart(const telemetry::ModuleTelemetry& t) {
         line->attachAxis(yAxis);
     }
     const auto markers = chart->legend()->markers();
-    for (std::size_t i = 3; i < std::size_t(markers.size()); ++i) markers[qsizetype(i)]->setVisible(false);
+    for (std::size_t i = 3; i < std::size_t(markers.size()); ++i)
+        markers[qsizetype(i)]->setVisible(false);
     return chart;
 }
 
@@ -238,9 +238,10 @@ std::unique_ptr<QChart> AlarmTimelineChart(const HistorySummary& h, int lanes) {
     for (int lane = laneCount - 1; lane >= 0; --lane) {
         const int row = laneCount - 1 - lane;
         const QString name =
-            lane < shown ? common::Tr(h.kinds[std::size_t(lane)].name == "关机" ? "records" : "status",
-                                      h.kinds[std::size_t(lane)].name)
-                         : common::Tr(QOR_TEXT("report", "其他"));
+            lane < shown
+                ? common::Tr(h.kinds[std::size_t(lane)].name == "关机" ? "records" : "status",
+                             h.kinds[std::size_t(lane)].name)
+                : common::Tr(QOR_TEXT("report", "其他"));
         const std::size_t count = lane < shown ? h.kinds[std::size_t(lane)].count : restCount;
         y->append(QStringLiteral("%1 (%2)").arg(name).arg(count), row);
     }
@@ -252,8 +253,8 @@ std::unique_ptr<QChart> AlarmTimelineChart(const HistorySummary& h, int lanes) {
     std::vector<std::vector<bool>> used(std::size_t(laneCount),
                                         std::vector<bool>(kChartColumns + 1, false));
     for (const HistoryEpisode& e : h.episodes) {
-        const auto column = std::size_t(std::clamp((double(e.start) - first) / width, 0.0,
-                                                   double(kChartColumns)));
+        const auto column =
+            std::size_t(std::clamp((double(e.start) - first) / width, 0.0, double(kChartColumns)));
         for (std::uint16_t k = 0; k < e.kindCount; ++k) {
             const int kind = h.episodeKinds[e.firstKind + k];
             used[std::size_t(std::min(kind, laneCount - 1))][column] = true;
@@ -274,7 +275,8 @@ std::unique_ptr<QChart> AlarmTimelineChart(const HistorySummary& h, int lanes) {
         QList<QPointF> points;
         const double row = laneCount - 1 - lane;
         for (int c = 0; c <= kChartColumns; ++c)
-            if (used[std::size_t(lane)][std::size_t(c)]) points.append({first + (c + 0.5) * width, row});
+            if (used[std::size_t(lane)][std::size_t(c)])
+                points.append({first + (c + 0.5) * width, row});
         marks->replace(points);
         chart->addSeries(marks);
         marks->attachAxis(xAxis);
@@ -286,9 +288,11 @@ std::unique_ptr<QChart> AlarmTimelineChart(const HistorySummary& h, int lanes) {
 std::unique_ptr<QChart> TrendChart(const TrendSamples& s, Trend trend) {
     std::vector<std::size_t> order(s.time.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return s.time[a] < s.time[b]; });
-    const auto [first, last] = s.time.empty() ? std::pair{0.0, 1.0}
-                                              : TimeRange(s.time[order.front()], s.time[order.back()]);
+    std::ranges::stable_sort(order,
+                             [&](std::size_t a, std::size_t b) { return s.time[a] < s.time[b]; });
+    const auto [first, last] = s.time.empty()
+                                   ? std::pair{0.0, 1.0}
+                                   : TimeRange(s.time[order.front()], s.time[order.back()]);
     std::unique_ptr<QChart> chart;
     auto x = TimeAxis(first, last);
     QAbstractAxis* xAxis = x.release();
@@ -301,8 +305,10 @@ std::unique_ptr<QChart> TrendChart(const TrendSamples& s, Trend trend) {
         case Trend::VoltageAndCurrent: {
             chart = NewChart(common::Tr(QOR_TEXT("report", "总电压与电流")));
             chart->addAxis(xAxis, Qt::AlignBottom);
-            QAbstractAxis* volts = ValueAxis(ValueRange({&s.voltage}), QStringLiteral("V")).release();
-            QAbstractAxis* amps = ValueAxis(ValueRange({&s.current}), QStringLiteral("A")).release();
+            QAbstractAxis* volts =
+                ValueAxis(ValueRange({&s.voltage}), QStringLiteral("V")).release();
+            QAbstractAxis* amps =
+                ValueAxis(ValueRange({&s.current}), QStringLiteral("A")).release();
             chart->addAxis(volts, Qt::AlignLeft);
             chart->addAxis(amps, Qt::AlignRight);
             add(Reduced(s.time, order, s.voltage, first, last,

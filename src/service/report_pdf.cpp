@@ -141,15 +141,16 @@ class ReportWriter {
     void title() {
         c_.paragraph(Text(QOR_TEXT("report", "电池模块服务报告")), ReportFont(18, true));
         const ShownValue* serial = r_.value("serial", "serialNumber");
-        c_.paragraph(serial ? Text(QOR_TEXT("report", "序列号 %1"), {common::ShownText(serial->value)})
-                            : Text(QOR_TEXT("report", "序列号未知")),
+        c_.paragraph(serial
+                         ? Text(QOR_TEXT("report", "序列号 %1"), {common::ShownText(serial->value)})
+                         : Text(QOR_TEXT("report", "序列号未知")),
                      ReportFont(12, true));
         const ShownValue* started = r_.value("snapshot.json", "startedAt");
         c_.paragraph(
-            Text(QOR_TEXT("report", "快照 %1，报告由 qorbms %2 于 %3 生成"),
-                 {started ? ValueOf(*started) : Text(QOR_TEXT("report", "时间未知")),
-                  o_.toolVersion,
-                  QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}),
+            Text(
+                QOR_TEXT("report", "快照 %1，报告由 qorbms %2 于 %3 生成"),
+                {started ? ValueOf(*started) : Text(QOR_TEXT("report", "时间未知")), o_.toolVersion,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}),
             ReportFont(8), kQuiet);
         const auto problems = r_.problems();
         if (problems.empty()) return;
@@ -172,16 +173,19 @@ class ReportWriter {
         // The counters the module keeps.
         if (const ReportItem* runs = r_.item("exit-history"); runs && runs->present()) {
             for (const ShownValue& v : runs->values)
-                if (v.key == "runningMinutes" || v.key == "runs") pairs.push_back({CaptionOf(v), ValueOf(v)});
+                if (v.key == "runningMinutes" || v.key == "runs")
+                    pairs.push_back({CaptionOf(v), ValueOf(v)});
         }
         if (const ReportItem* t = r_.item("telemetry"); t && t->present()) {
             for (const ShownValue& v : t->values)
-                if (v.key == "DiscTimes" || v.key == "TotalDiscSOC") pairs.push_back({CaptionOf(v), ValueOf(v)});
+                if (v.key == "DiscTimes" || v.key == "TotalDiscSOC")
+                    pairs.push_back({CaptionOf(v), ValueOf(v)});
         }
         AddValues(pairs, r_.snapshotFile.values);
         if (r_.format > 0)
             pairs.push_back({Text(QOR_TEXT("report", "快照格式")), QString::number(r_.format)});
-        pairs.push_back({Text(QOR_TEXT("report", "报告工具")), QStringLiteral("qorbms ") + o_.toolVersion});
+        pairs.push_back(
+            {Text(QOR_TEXT("report", "报告工具")), QStringLiteral("qorbms ") + o_.toolVersion});
         PairTable(c_, pairs, 2);
     }
 
@@ -203,8 +207,9 @@ class ReportWriter {
         QString state = QString::number(t.BattState);
         if (const telemetry::StatusBit* s =
                 telemetry::FindStatusBit(telemetry::BattStateValues(), t.BattState))
-            state = !s->pageLabel.empty() ? common::Tr("telemetry", s->pageLabel)
-                                          : common::Tr(telemetry::kStatusNameContext, s->recordName);
+            state = !s->pageLabel.empty()
+                        ? common::Tr("telemetry", s->pageLabel)
+                        : common::Tr(telemetry::kStatusNameContext, s->recordName);
         QStringList balancing;
         for (unsigned cell = 0; cell < 16; ++cell)
             if (t.Balance >> cell & 1u) balancing << QString::number(cell + 1);
@@ -216,8 +221,9 @@ class ReportWriter {
              BitList(telemetry::AlarmProtectionBits(), t.Protection), t.Protection != 0},
             {Text(QOR_TEXT("report", "故障")), BitList(telemetry::FailBits(), t.Fail), t.Fail != 0},
             {Text(QOR_TEXT("report", "其他状态")), BitList(telemetry::OthersBits(), t.Others)},
-            {Text(QOR_TEXT("report", "均衡中的电芯")),
-             balancing.isEmpty() ? Text(QOR_TEXT("report", "无")) : balancing.join(QStringLiteral(", "))},
+            {Text(QOR_TEXT("report", "均衡中的电芯")), balancing.isEmpty()
+                                                           ? Text(QOR_TEXT("report", "无"))
+                                                           : balancing.join(QStringLiteral(", "))},
         };
         PairTable(c_, words, 1);
     }
@@ -251,8 +257,7 @@ class ReportWriter {
                                          {Text(QOR_TEXT("report", "参数")), 3.2, Qt::AlignLeft},
                                          {Text(QOR_TEXT("report", "值")), 1.1, Qt::AlignRight},
                                          {Text(QOR_TEXT("report", "单位")), 0.6, Qt::AlignLeft}};
-        if (o_.golden)
-            columns.push_back({Text(QOR_TEXT("report", "标准值")), 1.1, Qt::AlignRight});
+        if (o_.golden) columns.push_back({Text(QOR_TEXT("report", "标准值")), 1.1, Qt::AlignRight});
         const auto descriptions = bms::ParameterDescriptions();
         std::vector<TableRow> rows;
         for (const ParameterGroup& group : ParameterGroups()) {
@@ -263,11 +268,11 @@ class ReportWriter {
                 const std::string_view groupCaption = bms::kBmsParameterSet[i].groupCaption;
                 if (!groupCaption.empty())
                     caption += QStringLiteral(" / ") + common::CaptionText("bms", groupCaption);
-                TableRow row{{QStringLiteral("P%1").arg(i + 1), caption,
-                              common::ShownText(d.show(values)),
-                              QString::fromUtf8(bms::UnitText(bms::kBmsParameterSet[i].unit).data())},
-                             differs[i],
-                             false};
+                TableRow row{
+                    {QStringLiteral("P%1").arg(i + 1), caption, common::ShownText(d.show(values)),
+                     QString::fromUtf8(bms::UnitText(bms::kBmsParameterSet[i].unit).data())},
+                    differs[i],
+                    false};
                 if (o_.golden) row.cells.push_back(common::ShownText(d.show(*o_.golden)));
                 rows.push_back(std::move(row));
             }
@@ -287,15 +292,16 @@ class ReportWriter {
         trends();
         c_.subheading(Text(ItemTitle("trace")), 12);
         if (there(&r_.trace))
-            c_.paragraph(Text(QOR_TEXT("report", "trace.txt：%1 行"), {QString::number(r_.traceLines)}),
-                         ReportFont(8));
+            c_.paragraph(
+                Text(QOR_TEXT("report", "trace.txt：%1 行"), {QString::number(r_.traceLines)}),
+                ReportFont(8));
     }
 
     void alarms() {
         const HistorySummary& h = r_.historySummary;
-        c_.subheading(r_.history.present()
-                          ? Text(QOR_TEXT("report", "历史告警记录（%1 条）"), {QString::number(h.records)})
-                          : Text(ItemTitle("history")),
+        c_.subheading(r_.history.present() ? Text(QOR_TEXT("report", "历史告警记录（%1 条）"),
+                                                  {QString::number(h.records)})
+                                           : Text(ItemTitle("history")),
                       150);
         if (!there(&r_.history)) return;
         if (h.records == 0) {
@@ -307,7 +313,8 @@ class ReportWriter {
                               {QString::number(h.undated)}),
                          ReportFont(8), kQuiet);
         std::vector<Pair> pairs;
-        for (const AlarmKind& k : h.kinds) pairs.push_back({KindName(k.name), QString::number(k.count)});
+        for (const AlarmKind& k : h.kinds)
+            pairs.push_back({KindName(k.name), QString::number(k.count)});
         std::vector<TableColumn> columns;
         for (int i = 0; i < 3; ++i) {
             columns.push_back({Text(QOR_TEXT("report", "告警类型")), 1.6, Qt::AlignLeft});
@@ -331,9 +338,9 @@ class ReportWriter {
 
     void trends() {
         const TrendSamples& s = r_.trends;
-        c_.subheading(r_.autoSaved.present()
-                          ? Text(QOR_TEXT("report", "自动保存记录（%1 条）"), {QString::number(s.records)})
-                          : Text(ItemTitle("auto-saved")),
+        c_.subheading(r_.autoSaved.present() ? Text(QOR_TEXT("report", "自动保存记录（%1 条）"),
+                                                    {QString::number(s.records)})
+                                             : Text(ItemTitle("auto-saved")),
                       180);
         if (!there(&r_.autoSaved)) return;
         if (s.time.empty()) {
@@ -342,10 +349,12 @@ class ReportWriter {
                          ReportFont(8.5));
             return;
         }
-        chart([](const SnapshotReport& r) { return TrendChart(r.trends, Trend::VoltageAndCurrent); },
-              165);
+        chart(
+            [](const SnapshotReport& r) { return TrendChart(r.trends, Trend::VoltageAndCurrent); },
+            165);
         chart([](const SnapshotReport& r) { return TrendChart(r.trends, Trend::CellRange); }, 165);
-        chart([](const SnapshotReport& r) { return TrendChart(r.trends, Trend::Temperatures); }, 165);
+        chart([](const SnapshotReport& r) { return TrendChart(r.trends, Trend::Temperatures); },
+              165);
     }
 
     const SnapshotReport& r_;

@@ -287,9 +287,10 @@ std::vector<const ReportItem*> SnapshotReport::problems() const {
 
 QString ProblemLine(const ReportItem& item) {
     const QString title = common::Tr(ItemTitle(item.name));
-    const QString state = item.state == ItemState::Missing  ? common::Tr(QOR_TEXT("report", "缺少"))
-                          : item.state == ItemState::Broken ? common::Tr(QOR_TEXT("report", "已损坏"))
-                                                            : common::Tr(QOR_TEXT("report", "不完整"));
+    const QString state = item.state == ItemState::Missing ? common::Tr(QOR_TEXT("report", "缺少"))
+                          : item.state == ItemState::Broken
+                              ? common::Tr(QOR_TEXT("report", "已损坏"))
+                              : common::Tr(QOR_TEXT("report", "不完整"));
     return common::Tr(QOR_TEXT("report", "%1（%2）：%3"), {title, state, item.reason.shown()});
 }
 
@@ -312,8 +313,8 @@ std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
     bool haveJson = false;
     const QString jsonPath = dir.filePath(QLatin1String(kSnapshotJson));
     if (const std::optional<QByteArray> bytes = common::ReadWholeFile(jsonPath); !bytes) {
-        r.snapshotFile.reason = Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"),
-                                        {QLatin1String(kSnapshotJson)});
+        r.snapshotFile.reason =
+            Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {QLatin1String(kSnapshotJson)});
     } else {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
@@ -346,7 +347,8 @@ std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
             item.reason = Because(QOR_TEXT("report", "快照文件中没有这一项"));
         } else if (value.toObject().contains(QStringLiteral("missing"))) {
             item.reason.plain = value.toObject().value(QStringLiteral("missing")).toString();
-        } else if (!value.isObject() || !ItemValues(name, value.toObject(), r.format, item.values)) {
+        } else if (!value.isObject() ||
+                   !ItemValues(name, value.toObject(), r.format, item.values)) {
             item.state = ItemState::Broken;
             item.values.clear();
             item.reason = Because(QOR_TEXT("report", "快照文件中的这一项没有可读的值"));
@@ -374,8 +376,8 @@ std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
         r.trace.state = ItemState::Present;
         r.traceLines = static_cast<std::size_t>(trace->count('\n'));
     } else {
-        r.trace.reason = Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"),
-                                 {QLatin1String(kTraceTxt)});
+        r.trace.reason =
+            Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {QLatin1String(kTraceTxt)});
     }
     return r;
 }

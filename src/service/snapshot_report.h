@@ -47,16 +47,16 @@ struct ReportItem {
 
 // The values snapshot.json holds, one row per item `qorbms snapshot` reads, in its order.
 inline constexpr std::string_view kSnapshotItems[] = {
-    "telemetry", "params", "kb",     "version", "clock",
-    "delays",    "capacity", "adc", "serial", "exit-history"};
+    "telemetry", "params",   "kb",  "version", "clock",
+    "delays",    "capacity", "adc", "serial",  "exit-history"};
 
 // The caption of an item (context "report").
 TrText ItemTitle(std::string_view name);
 
 struct SnapshotReport {
     QString folder;
-    int format = 0;  // 1 or 2; 0 when snapshot.json is missing or broken
-    ReportItem snapshotFile;  // snapshot.json itself: the run's tool, host, port, times
+    int format = 0;                 // 1 or 2; 0 when snapshot.json is missing or broken
+    ReportItem snapshotFile;        // snapshot.json itself: the run's tool, host, port, times
     std::vector<ReportItem> items;  // kSnapshotItems, in that order
     std::optional<telemetry::ModuleTelemetry> telemetry;
     std::optional<bms::ParameterValues> parameters;

@@ -32,8 +32,8 @@ VerbRun Report(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream out;
     std::ostringstream err;
-    const int exit = cli::RunVerb(*cli::FindVerb("report"), int(argv.size()), argv.data(),
-                                  std::cin, out, err);
+    const int exit =
+        cli::RunVerb(*cli::FindVerb("report"), int(argv.size()), argv.data(), std::cin, out, err);
     return {exit, out.str(), err.str()};
 }
 
@@ -102,7 +102,8 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         const QString pdf = dir + "/report-" + c.lang + ".pdf";
-        const VerbRun r = Report({snapshot->toStdString(), "-o", pdf.toStdString(), "--lang", c.lang});
+        const VerbRun r =
+            Report({snapshot->toStdString(), "-o", pdf.toStdString(), "--lang", c.lang});
         ASSERT_EQ(r.exit, 0) << r.err;
         EXPECT_EQ(r.err, "") << "a complete snapshot warns of nothing";
         // Lines joined: a table cell may wrap.
@@ -123,7 +124,8 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
 
         const QString info = Poppler("pdfinfo", pdf);
         const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(info);
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))
+                .match(info);
         ASSERT_TRUE(size.hasMatch()) << info.toStdString();
         EXPECT_NEAR(size.captured(1).toDouble(), 595, 1);
         EXPECT_NEAR(size.captured(2).toDouble(), 842, 1);
@@ -141,7 +143,8 @@ TEST_F(ReportVerbTest, whatTheFolderLacksIsSaidInThePdfAndOnStandardError) {
     EXPECT_NE(r.err.find("Alarm history (missing)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Auto-saved records (broken)"), std::string::npos) << r.err;
     const QString text = Poppler("pdftotext", pdf).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    EXPECT_TRUE(text.contains("the file history.csv is not in the snapshot folder")) << text.toStdString();
+    EXPECT_TRUE(text.contains("the file history.csv is not in the snapshot folder"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("QOR3U48100-0001")) << "what is there is still reported";
 }
 
@@ -166,7 +169,8 @@ TEST_F(ReportVerbTest, aGoldenFileMarksTheParametersThatDiffer) {
     ASSERT_EQ(r.exit, 0) << r.err;
     const QString text = Poppler("pdftotext", pdf).replace(QLatin1Char('\n'), QLatin1Char(' '));
     EXPECT_TRUE(text.contains("golden.bms: 1 differ")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::number(golden[4]))) << "the golden value beside the module's";
+    EXPECT_TRUE(text.contains(QString::number(golden[4])))
+        << "the golden value beside the module's";
 }
 
 TEST_F(ReportVerbTest, badInputAndAnUnwritableOutputGiveTheirExitCodes) {
@@ -182,14 +186,18 @@ TEST_F(ReportVerbTest, badInputAndAnUnwritableOutputGiveTheirExitCodes) {
         {"no such folder", {(dir + "/nowhere").toStdString(), "-o", pdf}, 2},
         {"a folder without snapshot files", {(dir + "/empty").toStdString(), "-o", pdf}, 2},
         {"a golden file that is not one",
-         {snapshot->toStdString(), "-o", pdf, "--golden", (dir + "/bad.bms").toStdString()}, 2},
+         {snapshot->toStdString(), "-o", pdf, "--golden", (dir + "/bad.bms").toStdString()},
+         2},
         {"a golden file that is not there",
-         {snapshot->toStdString(), "-o", pdf, "--golden", (dir + "/none.bms").toStdString()}, 2},
+         {snapshot->toStdString(), "-o", pdf, "--golden", (dir + "/none.bms").toStdString()},
+         2},
         {"no -o", {snapshot->toStdString()}, 2},
         {"a folder where the PDF should go",
-         {snapshot->toStdString(), "-o", (dir + "/a-folder.pdf").toStdString()}, 5},
+         {snapshot->toStdString(), "-o", (dir + "/a-folder.pdf").toStdString()},
+         5},
         {"a file in a folder that is not there",
-         {snapshot->toStdString(), "-o", (dir + "/no/such/out.pdf").toStdString()}, 5},
+         {snapshot->toStdString(), "-o", (dir + "/no/such/out.pdf").toStdString()},
+         5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

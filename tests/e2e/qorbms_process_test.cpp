@@ -64,10 +64,12 @@ TEST(QorbmsProcess, theReportIsMadeWithoutADisplay) {
     const QString dir = QString::fromStdString(FreshDir("report-nodisplay").string());
     QDir().mkpath(dir + "/ticket");
     QByteArray cells;
-    for (int i = 1; i <= 16; ++i) cells += ",\"V" + QByteArray::number(i) + "\": " + QByteArray::number(3300 + i);
+    for (int i = 1; i <= 16; ++i)
+        cells += ",\"V" + QByteArray::number(i) + "\": " + QByteArray::number(3300 + i);
     WriteBytes(dir + "/ticket/snapshot.json",
                "{\"format\": 2, \"telemetry\": {\"PACK\": 52800" + cells + "}}");
-    const ProcessRun run = RunQorbms({"report", "ticket", "-o", "ticket.pdf", "--lang", "en"}, env, dir);
+    const ProcessRun run =
+        RunQorbms({"report", "ticket", "-o", "ticket.pdf", "--lang", "en"}, env, dir);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(ReadBytes(dir + "/ticket.pdf").startsWith("%PDF-")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Protection parameters (missing)")) << run.err.toStdString();

@@ -71,7 +71,8 @@ template <typename Record>
 common::OrderedJson RawFields(std::span<const protocol::Field<Record>> rows, const Record& r) {
     common::OrderedJson o;
     for (const protocol::Field<Record>& f : rows)
-        o.insert(QString::fromUtf8(f.name.data(), qsizetype(f.name.size())), qint64(f.access.get(r)));
+        o.insert(QString::fromUtf8(f.name.data(), qsizetype(f.name.size())),
+                 qint64(f.access.get(r)));
     return o;
 }
 
@@ -88,7 +89,8 @@ QByteArray Format2(const ModuleValues& m) {
     s.insert(QStringLiteral("tool"), QStringLiteral("qorbms 1.0.2"));
     s.insert(QStringLiteral("host"), QStringLiteral("desk"));
     s.insert(QStringLiteral("startedAt"), QStringLiteral("2026-03-02T09:08:07.000"));
-    s.insert(QStringLiteral("telemetry"), Described(telemetry::TelemetryDescriptions(), m.telemetry));
+    s.insert(QStringLiteral("telemetry"),
+             Described(telemetry::TelemetryDescriptions(), m.telemetry));
     s.insert(QStringLiteral("params"), Described(bms::ParameterDescriptions(), m.parameters));
     s.insert(QStringLiteral("kb"), Described(bms::KbDescriptions(bms::KbForm::Long), m.kb));
     s.insert(QStringLiteral("version"), Described(bms::VersionDescriptions(true), m.version));
@@ -101,9 +103,10 @@ QByteArray Format2(const ModuleValues& m) {
     s.insert(QStringLiteral("serial"),
              Described(serial_numbers::SerialNumberDescriptions(), SerialOf(m.serial)));
     s.insert(QStringLiteral("exit-history"), Described(bms::RunHistoryDescriptions(), m.runs));
-    s.insert(QStringLiteral("history"), common::OrderedJson()
-                                            .insert(QStringLiteral("file"), QStringLiteral("history.csv"))
-                                            .insert(QStringLiteral("records"), 3));
+    s.insert(QStringLiteral("history"),
+             common::OrderedJson()
+                 .insert(QStringLiteral("file"), QStringLiteral("history.csv"))
+                 .insert(QStringLiteral("records"), 3));
     return s.indented();
 }
 
@@ -115,10 +118,14 @@ QByteArray Format1(const ModuleValues& m) {
     QJsonObject t;
     const auto fields = telemetry::TelemetryFields();
     for (std::size_t i = 0; i < fields.size(); ++i)
-        t.insert(QString::fromUtf8(fields[i].name.data()), qint64(telemetry::TelemetryValue(m.telemetry, i)));
+        t.insert(QString::fromUtf8(fields[i].name.data()),
+                 qint64(telemetry::TelemetryValue(m.telemetry, i)));
     s.insert(QStringLiteral("telemetry"), t);
-    const auto json = [](const common::OrderedJson& o) { return QJsonDocument::fromJson(o.compact()).object(); };
-    s.insert(QStringLiteral("params"), json(RawFields<bms::ParameterValues>(bms::ParameterFields(), m.parameters)));
+    const auto json = [](const common::OrderedJson& o) {
+        return QJsonDocument::fromJson(o.compact()).object();
+    };
+    s.insert(QStringLiteral("params"),
+             json(RawFields<bms::ParameterValues>(bms::ParameterFields(), m.parameters)));
     s.insert(QStringLiteral("kb"), json(RawFields(bms::KbFields(bms::KbForm::Long), m.kb)));
     QJsonObject version = json(RawFields(bms::VersionFields(), m.version));
     version.insert(QStringLiteral("hardware"), QStringLiteral("HW-2.1"));
@@ -129,9 +136,11 @@ QByteArray Format1(const ModuleValues& m) {
     s.insert(QStringLiteral("clock"), clock);
     s.insert(QStringLiteral("delays"), json(RawFields(bms::OverCurrentDelayFields(), m.delays)));
     s.insert(QStringLiteral("capacity"), json(RawFields(bms::RatedCapacityFields(), m.capacity)));
-    s.insert(QStringLiteral("serial"), QJsonObject{{"serialNumber", QString::fromStdString(m.serial)}});
+    s.insert(QStringLiteral("serial"),
+             QJsonObject{{"serialNumber", QString::fromStdString(m.serial)}});
     QJsonObject runs = json(RawFields(bms::RunHistoryFields(), m.runs));
-    runs.insert(QStringLiteral("lastExitReasonText"), QString::fromUtf8(bms::ExitReasonText(2).data()));
+    runs.insert(QStringLiteral("lastExitReasonText"),
+                QString::fromUtf8(bms::ExitReasonText(2).data()));
     s.insert(QStringLiteral("exit-history"), runs);
     s.insert(QStringLiteral("adc"), QJsonObject{{"missing", QStringLiteral("no answer")}});
     return QJsonDocument(s).toJson();
@@ -149,7 +158,8 @@ records::HistoryRecord Episode(int day, std::uint32_t protection, std::uint32_t 
 void WriteHistory(const QString& dir, const std::vector<records::HistoryRecord>& episodes) {
     records::HistoryLog log;
     log.setRowCount(episodes.size());
-    for (std::size_t i = 0; i < episodes.size(); ++i) log.put(i + 1, {episodes[i], records::HistoryForm::Long});
+    for (std::size_t i = 0; i < episodes.size(); ++i)
+        log.put(i + 1, {episodes[i], records::HistoryForm::Long});
     ASSERT_EQ(records::SaveRecordCsv(dir + "/history.csv", log), records::CsvSaveResult::Written);
 }
 
@@ -165,7 +175,8 @@ void WriteAutoSaved(const QString& dir, std::size_t count) {
         r.temperature = 20;
         log.put(i + 1, r);
     }
-    ASSERT_EQ(records::SaveRecordCsv(dir + "/auto-saved.csv", log), records::CsvSaveResult::Written);
+    ASSERT_EQ(records::SaveRecordCsv(dir + "/auto-saved.csv", log),
+              records::CsvSaveResult::Written);
 }
 
 std::string Text(const protocol::ShownValue* v) {
@@ -190,41 +201,59 @@ TEST(SnapshotReport, readsEachItemOfEitherFormatOrSaysWhyItIsNotThere) {
     } cases[] = {
         {"format 2, complete",
          [&](const QString& d) { full(d, Format2(m)); },
-         {{"snapshot.json", ItemState::Present}, {"delays", ItemState::Present},
-          {"history", ItemState::Present}, {"auto-saved", ItemState::Present},
+         {{"snapshot.json", ItemState::Present},
+          {"delays", ItemState::Present},
+          {"history", ItemState::Present},
+          {"auto-saved", ItemState::Present},
           {"trace", ItemState::Present}},
-         {{{"delays", "charge1CMs"}, "15000"}, {{"capacity", "ratedCapacityAh"}, "100"},
-          {{"version", "buildDate"}, "2024.05.20"}, {{"version", "hardware"}, "HW-2.1"},
-          {{"clock", "time"}, "2026-03-09 08:07:06"}, {{"clock", "driftSeconds"}, "3"},
-          {{"serial", "serialNumber"}, "QOR3U48100-0001"}, {{"params", "P48"}, "1047"},
-          {{"kb", "ChargeB"}, "-3"}, {{"telemetry", "I"}, "-12000"},
+         {{{"delays", "charge1CMs"}, "15000"},
+          {{"capacity", "ratedCapacityAh"}, "100"},
+          {{"version", "buildDate"}, "2024.05.20"},
+          {{"version", "hardware"}, "HW-2.1"},
+          {{"clock", "time"}, "2026-03-09 08:07:06"},
+          {{"clock", "driftSeconds"}, "3"},
+          {{"serial", "serialNumber"}, "QOR3U48100-0001"},
+          {{"params", "P48"}, "1047"},
+          {{"kb", "ChargeB"}, "-3"},
+          {{"telemetry", "I"}, "-12000"},
           {{"snapshot.json", "host"}, "desk"}}},
         {"format 1: the raw fields, shown as format 2 shows them",
          [&](const QString& d) { full(d, Format1(m)); },
          {{"snapshot.json", ItemState::Present}, {"adc", ItemState::Missing}},
-         {{{"delays", "charge1CMs"}, "15000"}, {{"delays", "discharge2CMs"}, "400"},
-          {{"capacity", "ratedCapacityAh"}, "100"}, {{"version", "buildDate"}, "2024.05.20"},
-          {{"version", "minor"}, "4"}, {{"clock", "time"}, "2026-03-09 08:07:06"},
+         {{{"delays", "charge1CMs"}, "15000"},
+          {{"delays", "discharge2CMs"}, "400"},
+          {{"capacity", "ratedCapacityAh"}, "100"},
+          {{"version", "buildDate"}, "2024.05.20"},
+          {{"version", "minor"}, "4"},
+          {{"clock", "time"}, "2026-03-09 08:07:06"},
           {{"exit-history", "lastExitReasonText"}, std::string(bms::ExitReasonText(2))},
-          {{"params", "P1"}, "1000"}, {{"kb", "ChargeK"}, "10020"}, {{"telemetry", "V16"}, "3315"}}},
+          {{"params", "P1"}, "1000"},
+          {{"kb", "ChargeK"}, "10020"},
+          {{"telemetry", "V16"}, "3315"}}},
         {"record files and trace missing",
          [&](const QString& d) { WriteBytes(d + "/snapshot.json", Format2(m)); },
-         {{"history", ItemState::Missing}, {"auto-saved", ItemState::Missing},
-          {"trace", ItemState::Missing}, {"params", ItemState::Present}},
+         {{"history", ItemState::Missing},
+          {"auto-saved", ItemState::Missing},
+          {"trace", ItemState::Missing},
+          {"params", ItemState::Present}},
          {}},
         {"snapshot.json broken, the record files read",
          [&](const QString& d) { full(d, "{\"format\": 2, \"telemetry\": {"); },
-         {{"snapshot.json", ItemState::Broken}, {"telemetry", ItemState::Missing},
-          {"history", ItemState::Present}, {"auto-saved", ItemState::Present}},
+         {{"snapshot.json", ItemState::Broken},
+          {"telemetry", ItemState::Missing},
+          {"history", ItemState::Present},
+          {"auto-saved", ItemState::Present}},
          {}},
         {"a CSV that is not a record file, an item that is not an object",
          [&](const QString& d) {
              QByteArray json = Format2(m);
-             json.replace("\"capacity\": {\n        \"ratedCapacityAh\": 100\n    }", "\"capacity\": 7");
+             json.replace("\"capacity\": {\n        \"ratedCapacityAh\": 100\n    }",
+                          "\"capacity\": 7");
              full(d, json);
              WriteBytes(d + "/history.csv", "a,b,c\r\n1,2,3\r\n");
          },
-         {{"history", ItemState::Broken}, {"capacity", ItemState::Broken},
+         {{"history", ItemState::Broken},
+          {"capacity", ItemState::Broken},
           {"auto-saved", ItemState::Present}},
          {}},
     };
@@ -243,7 +272,8 @@ TEST(SnapshotReport, readsEachItemOfEitherFormatOrSaysWhyItIsNotThere) {
             }
         }
         for (const auto& [where, value] : c.values)
-            EXPECT_EQ(Text(report->value(where.first, where.second)), value) << where.first << "." << where.second;
+            EXPECT_EQ(Text(report->value(where.first, where.second)), value)
+                << where.first << "." << where.second;
         std::set<std::string> problems;
         for (const service::ReportItem* i : report->problems()) problems.insert(i->name);
         // Without snapshot.json its items are one problem, not ten.
@@ -271,7 +301,8 @@ TEST(SnapshotReport, alarmKindsAreTheNamesTheStatusTextIsMadeOf) {
         std::vector<std::string> kinds;
     } cases[] = {
         {records::LongStatusText(0, 0), {"关机"}},
-        {records::LongStatusText(1u << 0 | 1u << 2, 1u << 1), {"Pack过压保护", "Cell过压保护", "温度传感器故障"}},
+        {records::LongStatusText(1u << 0 | 1u << 2, 1u << 1),
+         {"Pack过压保护", "Cell过压保护", "温度传感器故障"}},
         // "充电短路保护" is one name, not "短路保护" behind two characters.
         {records::LongStatusText(1u << 13 | 1u << 14, 0), {"充电短路保护", "短路保护"}},
         {records::ShortStatusText(1u << 19 | 1u << 6), {"充电过流保护", "电压传感器故障"}},
