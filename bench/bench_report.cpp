@@ -1,13 +1,15 @@
 // The service report's cost (prints its figures): a snapshot folder written from the real
 // encoders (snapshot.json of format 2, history.csv and auto-saved.csv through the record
 // logs' CSV writer), then read and made into a PDF as `qorbms report` does.
-//   bench_report [RECORDS]   (default 65535 history and 65535 auto-saved records)
+//   bench_report [RECORDS [FOLDER]]   (default 65535 history and 65535 auto-saved records;
+//   FOLDER keeps the snapshots and their reports, FOLDER/plain and FOLDER/full)
 // Prints for a plain snapshot (12 and 8 records) and for RECORDS: the wall time of reading
 // the folder, of painting the PDF and both, the PDF's size, and the peak resident set
 // (getrusage ru_maxrss) after each.
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -119,14 +121,17 @@ long PeakRssMb() {
     return usage.ru_maxrss / 1024;
 }
 
-void Measure(const char* name, std::size_t history, std::size_t autoSaved) {
-    QTemporaryDir dir;
-    WriteSnapshot(dir.path(), history, autoSaved);
+// The snapshot and its report go to `keep` when given, else to a temporary folder.
+void Measure(const char* name, std::size_t history, std::size_t autoSaved, const QString& keep) {
+    QTemporaryDir temporary;
+    const QString folder = keep.isEmpty() ? temporary.path() : keep + '/' + name;
+    QDir().mkpath(folder);
+    WriteSnapshot(folder, history, autoSaved);
     const auto start = Clock::now();
-    const auto report = service::ReadSnapshotFolder(dir.path());
+    const auto report = service::ReadSnapshotFolder(folder);
     const auto read = Clock::now();
     const QByteArray pdf = service::RenderReportPdf(*report, {QStringLiteral("bench"), {}, {}});
-    common::ReplaceFileContents(dir.path() + "/report.pdf", pdf);
+    common::ReplaceFileContents(folder + "/report.pdf", pdf);
     const auto done = Clock::now();
     std::printf(
         "%s history=%zu auto_saved=%zu read_ms=%.0f pdf_ms=%.0f total_ms=%.0f "
@@ -141,7 +146,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::size_t records = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 65535;
-    Measure("plain", 12, 8);
-    Measure("full", records, records);
+    const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    Measure("plain", 12, 8, keep);
+    Measure("full", records, records, keep);
     return 0;
 }
