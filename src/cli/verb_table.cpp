@@ -76,6 +76,9 @@ int RunVerb(const Verb& verb, int argc, char** argv, std::istream& in, std::ostr
     if (verb.needs == VerbNeeds::kPainting && !QCoreApplication::instance()) {
         // Made on the service desk's machine without a display as well.
         if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's own notes while it starts (no XDG_RUNTIME_DIR on a desk reached by ssh) would
+        // mix with the verb's one line per problem on standard error.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
         owned = std::make_unique<QApplication>(qtArgc, qtArgv);
     } else if (verb.needs != VerbNeeds::kNothing && !QCoreApplication::instance()) {
         owned = std::make_unique<QCoreApplication>(qtArgc, qtArgv);

@@ -61,6 +61,7 @@ TEST(QorbmsProcess, theReportIsMadeWithoutADisplay) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString dir = QString::fromStdString(FreshDir("report-nodisplay").string());
     QDir().mkpath(dir + "/ticket");
     QByteArray cells;
@@ -73,6 +74,9 @@ TEST(QorbmsProcess, theReportIsMadeWithoutADisplay) {
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(ReadBytes(dir + "/ticket.pdf").startsWith("%PDF-")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("Protection parameters (missing)")) << run.err.toStdString();
+    // One line per problem and nothing else, also without a runtime folder (a desk over ssh).
+    for (const QString& line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith("qorbms report: ")) << line.toStdString();
 }
 
 TEST(QorbmsProcess, demoStartShowsTheWindowWithTheVirtualModule) {
