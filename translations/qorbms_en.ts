@@ -1700,6 +1700,10 @@
         <source>MQTT：%1</source>
         <translation>MQTT: %1</translation>
     </message>
+    <message>
+        <source>%1 不是快照文件夹（其中没有 snapshot.json、history.csv、auto-saved.csv 或 trace.txt）</source>
+        <translation>%1 is not a snapshot folder (it holds no snapshot.json, history.csv, auto-saved.csv or trace.txt)</translation>
+    </message>
 </context>
 <context>
     <name>commands</name>
@@ -2816,6 +2820,369 @@ Value: %3</translation>
     <message>
         <source>多重退出/未定义</source>
         <translation>Several reasons / undefined</translation>
+    </message>
+</context>
+<context>
+    <name>report</name>
+    <message>
+        <source>其他参数</source>
+        <translation>Other parameters</translation>
+    </message>
+    <message>
+        <source>第 %1 页，共 %2 页</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>单体电压（压差 %1 mV）</source>
+        <translation>Cell voltages (spread %1 mV)</translation>
+    </message>
+    <message>
+        <source>单体电压</source>
+        <translation>Cell voltage</translation>
+    </message>
+    <message>
+        <source>最低：第 %1 节 %2 mV</source>
+        <translation>Lowest: cell %1, %2 mV</translation>
+    </message>
+    <message>
+        <source>最高：第 %1 节 %2 mV</source>
+        <translation>Highest: cell %1, %2 mV</translation>
+    </message>
+    <message>
+        <source>电芯</source>
+        <translation>Cell</translation>
+    </message>
+    <message>
+        <source>告警时间线（按开始时间）</source>
+        <translation>Alarm time line (by start time)</translation>
+    </message>
+    <message>
+        <source>其他</source>
+        <translation>Other</translation>
+    </message>
+    <message>
+        <source>总电压与电流</source>
+        <translation>Pack voltage and current</translation>
+    </message>
+    <message>
+        <source>总电压 (V)</source>
+        <translation>Pack voltage (V)</translation>
+    </message>
+    <message>
+        <source>电流 (A)</source>
+        <translation>Current (A)</translation>
+    </message>
+    <message>
+        <source>最低与最高单体电压</source>
+        <translation>Lowest and highest cell voltage</translation>
+    </message>
+    <message>
+        <source>最低单体 (mV)</source>
+        <translation>Lowest cell (mV)</translation>
+    </message>
+    <message>
+        <source>最高单体 (mV)</source>
+        <translation>Highest cell (mV)</translation>
+    </message>
+    <message>
+        <source>温度</source>
+        <translation>Temperatures</translation>
+    </message>
+    <message>
+        <source>环境温度</source>
+        <translation>Ambient</translation>
+    </message>
+    <message>
+        <source>电池温度 %1</source>
+        <translation>Cell temperature %1</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>位 %1</source>
+        <translation>bit %1</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>电池模块服务报告</source>
+        <translation>Battery module service report</translation>
+    </message>
+    <message>
+        <source>序列号 %1</source>
+        <translation>Serial number %1</translation>
+    </message>
+    <message>
+        <source>序列号未知</source>
+        <translation>Serial number unknown</translation>
+    </message>
+    <message>
+        <source>快照 %1，报告由 qorbms %2 于 %3 生成</source>
+        <translation>Snapshot of %1, report made by qorbms %2 on %3</translation>
+    </message>
+    <message>
+        <source>时间未知</source>
+        <translation>unknown time</translation>
+    </message>
+    <message>
+        <source>快照中缺少或损坏的内容</source>
+        <translation>Missing or broken in the snapshot</translation>
+    </message>
+    <message>
+        <source>模块与快照</source>
+        <translation>Module and snapshot</translation>
+    </message>
+    <message>
+        <source>快照格式</source>
+        <translation>Snapshot format</translation>
+    </message>
+    <message>
+        <source>报告工具</source>
+        <translation>Report made by</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>状态字</source>
+        <translation>Status words</translation>
+    </message>
+    <message>
+        <source>电池状态</source>
+        <translation>Battery state</translation>
+    </message>
+    <message>
+        <source>告警</source>
+        <translation>Alarms</translation>
+    </message>
+    <message>
+        <source>保护</source>
+        <translation>Protections</translation>
+    </message>
+    <message>
+        <source>故障</source>
+        <translation>Faults</translation>
+    </message>
+    <message>
+        <source>其他状态</source>
+        <translation>Other states</translation>
+    </message>
+    <message>
+        <source>均衡中的电芯</source>
+        <translation>Cells balancing</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set-up</translation>
+    </message>
+    <message>
+        <source>与标准参数文件 %1 比较：%2 项不同（标出）</source>
+        <translation>Against the golden parameter file %1: %2 differ (marked)</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>单位</source>
+        <translation>Unit</translation>
+    </message>
+    <message>
+        <source>标准值</source>
+        <translation>Golden</translation>
+    </message>
+    <message>
+        <source>历史</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>trace.txt：%1 行</source>
+        <translation>trace.txt: %1 lines</translation>
+    </message>
+    <message>
+        <source>历史告警记录（%1 条）</source>
+        <translation>Alarm history (%1 records)</translation>
+    </message>
+    <message>
+        <source>模块中没有历史告警记录。</source>
+        <translation>The module holds no alarm records.</translation>
+    </message>
+    <message>
+        <source>%1 条记录的开始时间不是日期，不在时间线上。</source>
+        <translation>%1 records have no date as their start and are not on the time line.</translation>
+    </message>
+    <message>
+        <source>告警类型</source>
+        <translation>Alarm type</translation>
+    </message>
+    <message>
+        <source>记录数</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>自动保存记录（%1 条）</source>
+        <translation>Auto-saved records (%1)</translation>
+    </message>
+    <message>
+        <source>模块中没有自动保存记录。</source>
+        <translation>The module holds no auto-saved records.</translation>
+    </message>
+    <message>
+        <source>没有带日期的自动保存记录。</source>
+        <translation>No auto-saved record has a date.</translation>
+    </message>
+    <message>
+        <source>工具版本</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>主机</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>波特率</source>
+        <translation>Baud rate</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>快照时间</source>
+        <translation>Snapshot taken</translation>
+    </message>
+    <message>
+        <source>快照用时</source>
+        <translation>Snapshot took</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>时钟偏差（模块减主机）</source>
+        <translation>Clock drift (module minus host)</translation>
+    </message>
+    <message>
+        <source>遥测</source>
+        <translation>Telemetry</translation>
+    </message>
+    <message>
+        <source>保护参数</source>
+        <translation>Protection parameters</translation>
+    </message>
+    <message>
+        <source>校准值（K/B）</source>
+        <translation>Calibration values (K/B)</translation>
+    </message>
+    <message>
+        <source>版本</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>模块时钟</source>
+        <translation>Module clock</translation>
+    </message>
+    <message>
+        <source>过流保护延时</source>
+        <translation>Over-current delays</translation>
+    </message>
+    <message>
+        <source>额定容量</source>
+        <translation>Rated capacity</translation>
+    </message>
+    <message>
+        <source>ADC 值</source>
+        <translation>ADC values</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>运行历史</source>
+        <translation>Run history</translation>
+    </message>
+    <message>
+        <source>历史告警记录</source>
+        <translation>Alarm history</translation>
+    </message>
+    <message>
+        <source>自动保存记录</source>
+        <translation>Auto-saved records</translation>
+    </message>
+    <message>
+        <source>帧记录</source>
+        <translation>Frame trace</translation>
+    </message>
+    <message>
+        <source>快照文件</source>
+        <translation>Snapshot file</translation>
+    </message>
+    <message>
+        <source>文件 %1 不在快照文件夹中</source>
+        <translation>the file %1 is not in the snapshot folder</translation>
+    </message>
+    <message>
+        <source>%1 不是记录文件（第一行不是它的表头）</source>
+        <translation>%1 is not a record file (its first line is not its header)</translation>
+    </message>
+    <message>
+        <source>%1 中有 %2 行无法读取</source>
+        <translation>%2 lines of %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>缺少</source>
+        <translation>missing</translation>
+    </message>
+    <message>
+        <source>已损坏</source>
+        <translation>broken</translation>
+    </message>
+    <message>
+        <source>不完整</source>
+        <translation>incomplete</translation>
+    </message>
+    <message>
+        <source>%1（%2）：%3</source>
+        <translation>%1 (%2): %3</translation>
+    </message>
+    <message>
+        <source>%1 不是 JSON：%2（第 %3 个字节）</source>
+        <translation>%1 is not JSON: %2 (at byte %3)</translation>
+    </message>
+    <message>
+        <source>%1 不是 JSON 对象</source>
+        <translation>%1 is not a JSON object</translation>
+    </message>
+    <message>
+        <source>快照文件缺少或已损坏</source>
+        <translation>snapshot.json is missing or broken</translation>
+    </message>
+    <message>
+        <source>快照文件中没有这一项</source>
+        <translation>snapshot.json does not hold this item</translation>
+    </message>
+    <message>
+        <source>快照文件中的这一项没有可读的值</source>
+        <translation>snapshot.json holds no readable value of this item</translation>
+    </message>
+    <message>
+        <source>只有 %1 个参数</source>
+        <translation>only %1 parameters</translation>
     </message>
 </context>
 <context>

@@ -50,6 +50,12 @@ void DescribeHistory(CLI::App& app);
 int RunSnapshot(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 void DescribeSnapshot(CLI::App& app);
 
+// `qorbms report SNAPSHOT_DIR -o FILE.pdf [--golden FILE.bms]`: 0 made (also when the folder
+// lacks some of its files, each told on `err`), 2 usage, a folder that is no snapshot or a
+// golden file that is not one, 5 the PDF could not be written.
+int RunReport(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
+void DescribeReport(CLI::App& app);
+
 // Runs the verb of argv[0] when it talks to a module, as RunVerb does; else exit 2.
 int RunModuleVerb(int argc, char** argv, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,6 @@
 #include "cli/verb_table.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <algorithm>
@@ -11,6 +12,12 @@
 
 namespace qor::cli {
 namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
 
 constexpr Verb kVerbs[] = {
     // decode, set-password and completion tell their texts in the run's language: the
@@ -41,6 +48,9 @@ constexpr Verb kVerbs[] = {
      VerbNeeds::kModule, &DescribeHistory},
     {"snapshot", "-o DIR", "all the module tells, for a service ticket", &RunSnapshot,
      VerbNeeds::kModule, &DescribeSnapshot},
+    {"report", "SNAPSHOT_DIR -o FILE.pdf [--golden FILE.bms]",
+     "the service report of a snapshot folder, as a PDF", &RunReport, VerbNeeds::kPainting,
+     &DescribeReport},
     {"completion", "[-o FILE]", "a bash completion script", &RunCompletion, VerbNeeds::kApplication,
      &DescribeCompletion},
 };
@@ -63,8 +73,16 @@ int RunVerb(const Verb& verb, int argc, char** argv, std::istream& in, std::ostr
     char name[] = "qorbms";
     char* qtArgv[] = {name, nullptr};
     std::unique_ptr<QCoreApplication> owned;
-    if (verb.needs != VerbNeeds::kNothing && !QCoreApplication::instance())
+    if (verb.needs == VerbNeeds::kPainting && !QCoreApplication::instance()) {
+        // Made on the service desk's machine without a display as well.
+        if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's own notes while it starts (no XDG_RUNTIME_DIR on a desk reached by ssh) would
+        // mix with the verb's one line per problem on standard error.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
+        owned = std::make_unique<QApplication>(qtArgc, qtArgv);
+    } else if (verb.needs != VerbNeeds::kNothing && !QCoreApplication::instance()) {
         owned = std::make_unique<QCoreApplication>(qtArgc, qtArgv);
+    }
     // The serial layer's open/close notes are for the window's log, not for a script's output.
     if (verb.talksToModule())
         QLoggingCategory::setFilterRules(QStringLiteral("qor.*.info=false\nqor.*.warning=false"));

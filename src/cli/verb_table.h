@@ -18,6 +18,9 @@ enum class VerbNeeds {
     kNothing,
     kApplication,  // a QCoreApplication: the data folder defaults to the executable's
     kModule,       // an application whose event loop the serial layer runs on
+    // a QApplication for painting (charts): on Qt's offscreen platform when neither DISPLAY
+    // nor WAYLAND_DISPLAY nor QT_QPA_PLATFORM is set
+    kPainting,
 };
 
 struct Verb {

@@ -41,7 +41,7 @@ TEST(CompletionTest, offersVerbsOptionsAndTheirWords) {
         QStringList words;
         QStringList expected;
     } cases[] = {
-        {{"qorbms", "re"}, {"read"}},
+        {{"qorbms", "re"}, {"read", "report"}},
         {{"qorbms", "read", "te"}, {"telemetry"}},
         {{"qorbms", "read", "--ti"}, {"--timeout"}},
         {{"qorbms", "write", "cl"}, {"clock"}},

@@ -56,6 +56,29 @@ TEST(QorbmsProcess, withoutADisplayItSaysSoAndShowsTheXvfbLine) {
     EXPECT_FALSE(QFile::exists(dir + "/Info"));
 }
 
+// The service desk's machine has no display: the report paints on the offscreen platform.
+TEST(QorbmsProcess, theReportIsMadeWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QString dir = QString::fromStdString(FreshDir("report-nodisplay").string());
+    QDir().mkpath(dir + "/ticket");
+    QByteArray cells;
+    for (int i = 1; i <= 16; ++i)
+        cells += ",\"V" + QByteArray::number(i) + "\": " + QByteArray::number(3300 + i);
+    WriteBytes(dir + "/ticket/snapshot.json",
+               "{\"format\": 2, \"telemetry\": {\"PACK\": 52800" + cells + "}}");
+    const ProcessRun run =
+        RunQorbms({"report", "ticket", "-o", "ticket.pdf", "--lang", "en"}, env, dir);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(ReadBytes(dir + "/ticket.pdf").startsWith("%PDF-")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Protection parameters (missing)")) << run.err.toStdString();
+    // One line per problem and nothing else, also without a runtime folder (a desk over ssh).
+    for (const QString& line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith("qorbms report: ")) << line.toStdString();
+}
+
 TEST(QorbmsProcess, demoStartShowsTheWindowWithTheVirtualModule) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

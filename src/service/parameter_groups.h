@@ -1,0 +1,28 @@
+// The 48 parameters as the service report lists them: in the groups of the parameter page
+// (the group grids, each row under its group caption), then one group "other" for those no
+// group grid shows; and each parameter that differs from a golden .bms file.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "bms/parameter_block.h"
+#include "bms/value_diff.h"
+
+namespace qor::service {
+
+struct ParameterGroup {
+    std::string_view caption;  // the group box's caption (context "bms"), or "其他" ("report")
+    const char* context;
+    std::vector<std::size_t> rows;  // parameter indexes 0..47, in the group's row order
+};
+
+// The seven group grids in the page's order, then "other"; every parameter is in one group.
+std::vector<ParameterGroup> ParameterGroups();
+
+// The parameters whose shown value differs from the golden file's, by parameter index.
+std::vector<bms::ValueDifference> GoldenDifferences(const bms::ParameterValues& module,
+                                                    const bms::ParameterValues& golden);
+
+}  // namespace qor::service
