@@ -114,8 +114,8 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     std::vector<std::unique_ptr<qor::monitoring::TelemetrySink>> sinks;
     if (state.range(0) == 3) {
         auto metrics = std::make_unique<qor::monitoring::MetricsService>();
-        metrics->listen(*qor::monitoring::ParseListenAddress(QString::number(FreeLocalPort()))
-                             .address);
+        metrics->listen(
+            *qor::monitoring::ParseListenAddress(QString::number(FreeLocalPort())).address);
         sinks.push_back(std::move(metrics));
         // The broker is away (nothing listens on its port): the newest state waits.
         qor::monitoring::MqttPublisherOptions mqtt;
@@ -151,7 +151,13 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
 }
-BENCHMARK(BM_TelemetryAnswer)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_TelemetryAnswer)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(3.0);
 
 struct AutoQueryFixture {
     QWidget window;

@@ -211,8 +211,8 @@ int main(int argc, char** argv) {
         const qor::store::ParsedUrl parsed = qor::store::ParseDatabaseUrl(options.databaseUrl);
         if (!parsed.connection) std::cerr << "qorbms: " << parsed.error.toStdString() << "\n";
     }
-    options.monitoring = qor::app::MonitoringOptionsOf(mqttUrl, metricsListen,
-                                                       qor::common::ParaSetingIniPath());
+    options.monitoring =
+        qor::app::MonitoringOptionsOf(mqttUrl, metricsListen, qor::common::ParaSetingIniPath());
     if (demo) {
         qor::sim::SimOptions simOptions;
         const qint32 baud =

@@ -147,7 +147,8 @@ void TMainForm::setUpMonitoring() {
     const MonitoringOptions& o = options_.monitoring;
     if (o.mqttUrl.isEmpty() && o.metricsListen.isEmpty()) return;
     monitoring_ = std::make_unique<MonitoringPanel>(statusBar(), o, session_);
-    if (auto* service = find<telemetry::TelemetryService>()) monitoring_->attach(*service);
+    if (auto* service = static_cast<widgets::Host*>(this)->find<telemetry::TelemetryService>())
+        monitoring_->attach(*service);
 }
 
 void TMainForm::setModuleSerial(const QString& serial) {

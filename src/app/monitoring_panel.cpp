@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "common/ini_file.h"
 #include "monitoring/metrics_service.h"
@@ -30,8 +31,9 @@ MonitoringOptions MonitoringOptionsOf(const QString& mqttArgument, const QString
     o.iniPath = iniPath;
     common::IniFile ini(iniPath);
     ini.load();
-    o.mqttUrl = !mqttArgument.isEmpty() ? mqttArgument
-                                        : ini.readString(QStringLiteral("Mqtt"), QStringLiteral("url"));
+    o.mqttUrl = !mqttArgument.isEmpty()
+                    ? mqttArgument
+                    : ini.readString(QStringLiteral("Mqtt"), QStringLiteral("url"));
     o.metricsListen = !metricsArgument.isEmpty()
                           ? metricsArgument
                           : ini.readString(QStringLiteral("Metrics"), QStringLiteral("listen"));
@@ -61,14 +63,17 @@ void MonitoringPanel::setUpMqtt(QStatusBar* bar) {
     }
     auto publisher = std::make_unique<monitoring::MqttPublisher>(
         o, identity_, [this](const monitoring::MqttState& state) {
-            QMetaObject::invokeMethod(this, [this, state] { showMqtt(state); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, state] { showMqtt(state); }, Qt::QueuedConnection);
         });
     mqtt_ = publisher.get();
     sinks_.push_back(std::move(publisher));
     mqttLabel_->setToolTip(monitoring::MqttUrlShown(o.mqtt.url));
-    showMqtt(mqtt_->state());
     mqtt_->start();
+    // Nothing is published before a login has read the serial number.
+    monitoring::MqttState waiting;
+    waiting.link = monitoring::MqttLink::WaitingForSerial;
+    showMqtt(waiting);
 }
 
 void MonitoringPanel::showMqtt(const monitoring::MqttState& state) {
@@ -127,8 +132,8 @@ void MonitoringPanel::attach(telemetry::TelemetryService& service) {
 }
 
 void MonitoringPanel::tellIdentity() {
-    identity_ = monitoring::MakeIdentity(identity_.serialNumber, identity_.portPath,
-                                         identity_.version);
+    identity_ =
+        monitoring::MakeIdentity(identity_.serialNumber, identity_.portPath, identity_.version);
     for (const auto& sink : sinks_) sink->setIdentity(identity_);
 }
 
@@ -144,7 +149,8 @@ void MonitoringPanel::setSerialNumber(const QString& serial) {
     tellIdentity();
     if (versionWanted_) {
         versionWanted_ = false;
-        session_.SendCommand(protocol::code::kVersion);
+        // After the serial number's answer is done with, as a click would send it.
+        QTimer::singleShot(0, this, [this] { session_.SendCommand(protocol::code::kVersion); });
     }
 }
 
@@ -157,7 +163,11 @@ void MonitoringPanel::setVersion(const QString& version) {
 void MonitoringPanel::loginChanged(bool loggedIn) {
     versionWanted_ = false;
     if (!loggedIn || options_.mqttUrl.isEmpty()) return;
-    versionWanted_ = session_.SendCommand(protocol::code::kReadSerial);
+    // After the login's answer is done with, as a click would send it.
+    versionWanted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!session_.SendCommand(protocol::code::kReadSerial)) versionWanted_ = false;
+    });
 }
 
 void MonitoringPanel::stop() {

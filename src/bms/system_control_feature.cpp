@@ -137,8 +137,8 @@ void RegisterAnswers(widgets::Host& host, SystemControlPage* page) {
     s.onAnswer(kVersionAnswer, [page, &host](const VersionBlock& v) {
         ShowVersion(page, v);
         const VersionTexts texts = VersionTextsOf(v);
-        host.setModuleVersion(texts.numbers[0] + u'.' + texts.numbers[1] + u'.' +
-                              texts.numbers[2] + u' ' + texts.numbers[3]);
+        host.setModuleVersion(texts.numbers[0] + u'.' + texts.numbers[1] + u'.' + texts.numbers[2] +
+                              u' ' + texts.numbers[3]);
     });
     s.onAnswer(bms::kRunHistoryAnswer,
                [page](const bms::RunHistory& h) { ShowRunHistory(page, h); });

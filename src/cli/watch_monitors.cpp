@@ -3,9 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/message.h"
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
-#include "cli/message.h"
 #include "monitoring/metrics_service.h"
 #include "monitoring/mqtt_publisher.h"
 

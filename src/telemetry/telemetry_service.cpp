@@ -51,8 +51,8 @@ TelemetryWriter& TelemetryService::writer() {
                     const std::lock_guard lock(reportsMutex_);
                     reports_.emplace_back(outcome.csvError, outcome.dbError);
                 }
-                QMetaObject::invokeMethod(this, [this] { deliverReports(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { deliverReports(); }, Qt::QueuedConnection);
             });
     }
     return *writer_;

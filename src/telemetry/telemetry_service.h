@@ -75,9 +75,7 @@ class TelemetryService : public QObject {
     // Whoever else takes each record (the field monitors), after it was stored; `epochMs` is
     // its arrival, in ms since the epoch.
     using RecordObserver = std::function<void(const ModuleTelemetry& t, qint64 epochMs)>;
-    void addRecordObserver(RecordObserver observer) {
-        observers_.push_back(std::move(observer));
-    }
+    void addRecordObserver(RecordObserver observer) { observers_.push_back(std::move(observer)); }
 
     // A server is configured: each NoModule row goes into Data.db with its Outbox row in one
     // transaction, and the forwarder is told. `tags` is asked for the row's port and serial

@@ -68,7 +68,8 @@ void TelemetryWriter::run() {
         // Rows with other tags (another module on the port) go in their own transaction.
         for (std::size_t first = 0; first < batch.size();) {
             std::size_t end = first + 1;
-            while (end < batch.size() && batch[end].tags.has_value() == batch[first].tags.has_value() &&
+            while (end < batch.size() &&
+                   batch[end].tags.has_value() == batch[first].tags.has_value() &&
                    (!batch[end].tags ||
                     (batch[end].tags->port == batch[first].tags->port &&
                      batch[end].tags->serialNumber == batch[first].tags->serialNumber)))

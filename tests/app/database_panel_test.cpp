@@ -9,6 +9,7 @@
 #include "support/pg_environment.h"
 #include "support/record_frames.h"
 #include "support/records.h"
+#include "telemetry/telemetry_service.h"
 #include "window_fixture.h"
 
 namespace qor::test {
@@ -24,6 +25,10 @@ class DatabasePanel : public WindowFixture {
         const Bytes frame = TelemetryFrame(0, t);
         window->Comm1ReceiveData(QByteArray(reinterpret_cast<const char*>(frame.data()),
                                             static_cast<qsizetype>(frame.size())));
+        // The row is written on the records' writer thread.
+        auto* service = static_cast<widgets::Host&>(*window).find<telemetry::TelemetryService>();
+        ASSERT_NE(service, nullptr);
+        ASSERT_TRUE(service->flushRecords());
     }
     QString panel() const { return window->databasePanel()->text(); }
     bool waitPanel(const QString& text) const {

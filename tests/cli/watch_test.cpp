@@ -14,10 +14,10 @@
 
 #include "cli/watch_settings.h"
 #include "monitoring/metrics_http.h"
-#include "support/mosquitto_broker.h"
-#include "support/pg_cluster.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
+#include "support/mosquitto_broker.h"
+#include "support/pg_cluster.h"
 #include "support/test_files.h"
 #include "support/verb_run.h"
 
@@ -27,12 +27,13 @@ namespace {
 TEST(WatchSettingsTest, readsEveryKeyAndTakesRelativePathsFromItsFolder) {
     const QString dir = FreshQDir("watch-settings");
     const QString path = dir + "/pack7.ini";
-    WriteBytes(path,
-               "[Watch]\r\nport=/dev/ttyUSB3\r\nbaud=115200\r\naddress=2\r\ninterval=0.5\r\n"
-               "timeout=800\r\ndata_dir=data\r\nrecord=0\r\nlang=en\r\n"
-               "[Database]\r\nurl=postgresql://qorbms@db:5432/fleet\r\n"
-               "[Mqtt]\r\nurl=mqtts://broker:8883\r\nca=/etc/ssl/ca.pem\r\ncredentials=mqtt.cred\r\n"
-               "discovery_prefix=ha\r\ndiscovery=0\r\n[Metrics]\r\nlisten=9690\r\n");
+    WriteBytes(
+        path,
+        "[Watch]\r\nport=/dev/ttyUSB3\r\nbaud=115200\r\naddress=2\r\ninterval=0.5\r\n"
+        "timeout=800\r\ndata_dir=data\r\nrecord=0\r\nlang=en\r\n"
+        "[Database]\r\nurl=postgresql://qorbms@db:5432/fleet\r\n"
+        "[Mqtt]\r\nurl=mqtts://broker:8883\r\nca=/etc/ssl/ca.pem\r\ncredentials=mqtt.cred\r\n"
+        "discovery_prefix=ha\r\ndiscovery=0\r\n[Metrics]\r\nlisten=9690\r\n");
     const cli::WatchSettingsRead read = cli::ReadWatchSettings(path);
     ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
     const cli::WatchSettings& s = read.settings;
@@ -61,7 +62,7 @@ TEST(WatchSettingsTest, aValueItsKeyDoesNotTakeIsAnErrorNamingIt) {
         const char* line;
         const char* named;
     } cases[] = {
-        {"baud=fast", "baud=fast"},    {"baud=0", "baud=0"},
+        {"baud=fast", "baud=fast"},     {"baud=0", "baud=0"},
         {"address=300", "address=300"}, {"interval=0", "interval=0"},
         {"interval=1s", "interval=1s"}, {"timeout=10", "timeout=10"},
         {"record=yes", "record=yes"},
@@ -101,8 +102,8 @@ TEST_F(WatchServiceTest, theSettingsFileRunsItQuietlyAndRecords) {
     const QString data = dir + "/state";
     WriteBytes(dir + "/pack.ini", "[Watch]\nport=" + link.toUtf8() +
                                       "\nbaud=115200\ninterval=0.05\ndata_dir=state\nlang=en\n");
-    const VerbRun r = RunVerbInProcess({"watch", "--settings", (dir + "/pack.ini").toStdString(),
-                                        "--quiet", "--count", "3"});
+    const VerbRun r = RunVerbInProcess(
+        {"watch", "--settings", (dir + "/pack.ini").toStdString(), "--quiet", "--count", "3"});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.out, "") << "--quiet: no line per answer";
     // A service records unless its settings say otherwise.
@@ -110,9 +111,9 @@ TEST_F(WatchServiceTest, theSettingsFileRunsItQuietlyAndRecords) {
     EXPECT_TRUE(QFile::exists(data + "/DataAccess/Data.db"));
 
     // An option on the command line wins over its key.
-    const VerbRun json = RunVerbInProcess({"watch", "--settings",
-                                           (dir + "/pack.ini").toStdString(), "--count", "1",
-                                           "--data-dir", (dir + "/other").toStdString()});
+    const VerbRun json =
+        RunVerbInProcess({"watch", "--settings", (dir + "/pack.ini").toStdString(), "--count", "1",
+                          "--data-dir", (dir + "/other").toStdString()});
     ASSERT_EQ(json.exit, 0) << json.err;
     EXPECT_NE(json.out.find("\"SOC\""), std::string::npos) << json.out;
     EXPECT_TRUE(QFile::exists(dir + "/other/DataAccess/NoModule.csv"));
@@ -127,11 +128,10 @@ TEST_F(WatchServiceTest, theSettingsFileRunsItQuietlyAndRecords) {
 // ends the run (exit 3); with it both are counted, told once each, and the run reads on.
 TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
     const auto watch = [this](std::vector<std::string> extra) {
-        std::vector<std::string> args = {"watch",    "--port",    link.toStdString(),
-                                         "--baud",   "115200",    "--every",
-                                         "0.1",      "--timeout", "200",
-                                         "--lang",   "en",        "--data-dir",
-                                         dir.toStdString()};
+        std::vector<std::string> args = {
+            "watch",   "--port",     link.toStdString(), "--baud", "115200",
+            "--every", "0.1",        "--timeout",        "200",    "--lang",
+            "en",      "--data-dir", dir.toStdString()};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunVerbInProcess(args);
     };
@@ -170,23 +170,22 @@ TEST_F(WatchServiceTest, servesTheAnswersAsMetricsUnderTheSerialNumberRead) {
     HttpExchange scraped;
     QTimer::singleShot(900, [&] { scraped = Get(static_cast<quint16>(port), "/metrics"); });
     const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
-                                        "--every", "0.1", "--count", "12", "--quiet",
-                                        "--metrics", std::to_string(port), "--data-dir",
-                                        dir.toStdString()});
+                                        "--every", "0.1", "--count", "12", "--quiet", "--metrics",
+                                        std::to_string(port), "--data-dir", dir.toStdString()});
     ASSERT_EQ(r.exit, 0) << r.err;
     ASSERT_TRUE(scraped.statusLine().startsWith("HTTP/1.1 200")) << scraped.received.toStdString();
     const QByteArray body = scraped.body();
-    EXPECT_TRUE(body.contains("qorbms_cell_voltage_volts{serial=\"QOR3U48100-0001\",cell=\"3\"} 3.302\n"))
+    EXPECT_TRUE(
+        body.contains("qorbms_cell_voltage_volts{serial=\"QOR3U48100-0001\",cell=\"3\"} 3.302\n"))
         << body.toStdString();
     EXPECT_TRUE(body.contains("qorbms_current_amperes{serial=\"QOR3U48100-0001\"} -12.5\n"))
         << body.toStdString();
 
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, static_cast<quint16>(port)));
-    const VerbRun taken = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud",
-                                            "115200", "--count", "1", "--metrics",
-                                            std::to_string(port), "--data-dir",
-                                            dir.toStdString()});
+    const VerbRun taken =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--count", "1",
+                          "--metrics", std::to_string(port), "--data-dir", dir.toStdString()});
     EXPECT_EQ(taken.exit, 5) << taken.err;
     EXPECT_NE(taken.err.find(std::to_string(port)), std::string::npos) << taken.err;
     const VerbRun bad = RunVerbInProcess({"watch", "--port", link.toStdString(), "--metrics",
@@ -208,10 +207,10 @@ TEST_F(WatchServiceTest, publishesToABrokerUnderTheSerialNumberAndRecordsThrough
     module->setFixedTelemetry(t);
     const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.port());
     const auto watch = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args = {"watch",  "--port",   link.toStdString(), "--baud",
-                                         "115200", "--every",  "0.1",  "--quiet",
-                                         "--mqtt", url,        "--lang", "en",
-                                         "--data-dir", dir.toStdString()};
+        std::vector<std::string> args = {
+            "watch",   "--port", link.toStdString(), "--baud",         "115200",
+            "--every", "0.1",    "--quiet",          "--mqtt",         url,
+            "--lang",  "en",     "--data-dir",       dir.toStdString()};
         args.insert(args.end(), extra.begin(), extra.end());
         return RunVerbInProcess(args);
     };
@@ -225,10 +224,17 @@ TEST_F(WatchServiceTest, publishesToABrokerUnderTheSerialNumberAndRecordsThrough
     ASSERT_TRUE(state) << r.err;
     EXPECT_EQ(QJsonDocument::fromJson(state->payload).object().value("V3").toInteger(), 3302);
     const auto config = probe.waitFor(
-        "homeassistant/sensor/qorbms_" + id + "/V3/config",
-        [](const QByteArray&) { return true; }, 5000);
+        "homeassistant/sensor/qorbms_" + id + "/V3/config", [](const QByteArray&) { return true; },
+        5000);
     ASSERT_TRUE(config);
-    EXPECT_TRUE(config->retained);
+    // The configs stay on the broker for a Home Assistant that subscribes later.
+    MqttProbe late;
+    ASSERT_EQ(late.connect(broker.port(), "homeassistant/#"), "");
+    const auto kept = late.waitFor(
+        "homeassistant/sensor/qorbms_" + id + "/V3/config", [](const QByteArray&) { return true; },
+        5000);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->retained);
     const QJsonObject device =
         QJsonDocument::fromJson(config->payload).object().value("device").toObject();
     EXPECT_FALSE(device.value("sw_version").toString().isEmpty()) << config->payload.toStdString();
@@ -243,8 +249,8 @@ TEST_F(WatchServiceTest, publishesToABrokerUnderTheSerialNumberAndRecordsThrough
     ASSERT_EQ(outage.exit, 0) << outage.err;
     EXPECT_EQ(ReadBytes(dir + "/DataAccess/NoModule.csv").count("\r\n"), 61)
         << "the header and every answer (the first run did not record)";
-    EXPECT_TRUE(probe.waitFor("qorbms/" + id + "/state", [](const QByteArray&) { return true; },
-                              10000, before))
+    EXPECT_TRUE(probe.waitFor(
+        "qorbms/" + id + "/state", [](const QByteArray&) { return true; }, 10000, before))
         << outage.err;
 
     const VerbRun secret =

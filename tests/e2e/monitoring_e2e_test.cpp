@@ -7,8 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 #include "app/monitoring_panel.h"
 #include "module_window_fixture.h"
@@ -50,6 +53,17 @@ class MonitoringE2eTest : public ModuleWindowFixture {
     }
 
     QByteArray scrape() { return Get(static_cast<quint16>(port), "/metrics").body(); }
+
+    // A message on `topic` that `accept` takes, while the window's event loop runs (the probe's
+    // own wait would hold the window still).
+    static std::optional<MqttProbe::Message> Await(
+        const MqttProbe& probe, const QString& topic,
+        const std::function<bool(const QByteArray&)>& accept, int timeoutMs = 5000) {
+        std::optional<MqttProbe::Message> found;
+        QTest::qWaitFor([&] { return (found = probe.waitFor(topic, accept, 0)).has_value(); },
+                        timeoutMs);
+        return found;
+    }
 
     int port = FreeLocalPort();
     telemetry::TelemetryPage* page = nullptr;
@@ -108,12 +122,13 @@ TEST_F(MonitoringE2eTest, theLoginNamesTheModuleAndEachAnswerIsPublished) {
     ASSERT_EQ(broker.start(), "");
     MqttProbe probe;
     ASSERT_EQ(probe.connect(broker.port(), "#"), "");
-    startWindow({"mqtt://127.0.0.1:" + QString::number(broker.port()), {},
-                 dataDir + "/ParaSeting.ini"});
+    startWindow(
+        {"mqtt://127.0.0.1:" + QString::number(broker.port()), {}, dataDir + "/ParaSeting.ini"});
     ASSERT_NE(window->monitoring(), nullptr);
     ASSERT_NE(window->monitoring()->mqtt(), nullptr);
     QLabel* panel = window->monitoring()->mqttLabel();
-    EXPECT_EQ(panel->text(), "MQTT：等待序列号");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->text() == "MQTT：等待序列号"; }, 2000))
+        << panel->text().toStdString();
 
     telemetry::ModuleTelemetry t = module->telemetry();
     t.V[15] = 3333;
@@ -122,20 +137,17 @@ TEST_F(MonitoringE2eTest, theLoginNamesTheModuleAndEachAnswerIsPublished) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->text() == "MQTT：已连接"; }, 5000))
         << panel->text().toStdString();
     const QString id = "QOR3U48100-0001";
-    const auto config = probe.waitFor(
-        "homeassistant/sensor/qorbms_" + id + "/V16/config",
-        [](const QByteArray& p) {
+    const auto config =
+        Await(probe, "homeassistant/sensor/qorbms_" + id + "/V16/config", [](const QByteArray& p) {
             return QJsonDocument::fromJson(p).object().value("device").toObject().contains(
                 "sw_version");
-        },
-        5000);
+        });
     EXPECT_TRUE(config) << "the version read after the login names the firmware";
 
     QTest::mouseClick(page->queryButton(), Qt::LeftButton);
-    const auto state = probe.waitFor(
-        "qorbms/" + id + "/state",
-        [](const QByteArray& p) { return QJsonDocument::fromJson(p).object().contains("V16"); },
-        5000);
+    const auto state = Await(probe, "qorbms/" + id + "/state", [](const QByteArray& p) {
+        return QJsonDocument::fromJson(p).object().contains("V16");
+    });
     ASSERT_TRUE(state);
     EXPECT_EQ(QJsonDocument::fromJson(state->payload).object().value("V16").toInteger(), 3333);
 

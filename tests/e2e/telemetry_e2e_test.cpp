@@ -28,6 +28,7 @@
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_page.h"
+#include "telemetry/telemetry_service.h"
 #include "widgets/log_view.h"
 
 namespace qor::test {
@@ -72,17 +73,26 @@ class TelemetryE2eTest : public ModuleWindowFixture {
             QTest::qWaitFor([&] { return window->session().state.LoggedIn; }, kAnswerWaitMs));
     }
 
+    // The records so far written (they are written on the records' writer thread).
+    void flushRecords() const {
+        if (auto* service =
+                static_cast<widgets::Host&>(*window).find<telemetry::TelemetryService>())
+            service->flushRecords();
+    }
     // Data lines of NoModule.csv (the header excluded); -1 when the file does not exist.
     int csvDataLines() const {
+        flushRecords();
         const int lines = test::CsvLineCount(dataDir + "/DataAccess/NoModule.csv");
         return lines < 0 ? -1 : lines - 1;
     }
     QStringList csvLines() const {
+        flushRecords();
         QFile file(dataDir + "/DataAccess/NoModule.csv");
         if (!file.open(QIODevice::ReadOnly)) return {};
         return common::FromGbk(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
     }
     int dbRows() const {
+        flushRecords();
         QSqlDatabase db = QSqlDatabase::contains("e2e-reader")
                               ? QSqlDatabase::database("e2e-reader")
                               : QSqlDatabase::addDatabase("QSQLITE", "e2e-reader");

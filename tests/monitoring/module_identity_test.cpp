@@ -13,8 +13,8 @@ TEST(ModuleIdTest, reducesTheSerialNumberOrFallsBackToThePort) {
     };
     const Case cases[] = {
         {"QOR3U48100-0001", "/dev/ttyUSB0", "QOR3U48100-0001"},
-        {"QOR 3U/48#100+1", "/dev/ttyUSB0", "QOR3U481001"},   // topic and label characters gone
-        {"电池A_1", "/dev/ttyUSB0", "A_1"},                     // not ASCII: dropped
+        {"QOR 3U/48#100+1", "/dev/ttyUSB0", "QOR3U481001"},  // topic and label characters gone
+        {"电池A_1", "/dev/ttyUSB0", "A_1"},                  // not ASCII: dropped
         {"", "/dev/ttyUSB0", "port-ttyUSB0"},
         {"  ##  ", "/dev/serial/by-id/usb-FTDI_x-if00", "port-usb-FTDI_x-if00"},
         {"", "", "port-unknown"},

@@ -96,7 +96,11 @@ class TelemetryControllerTest : public testing::Test {
         session.portOpened();
     }
 
-    void receive(const Bytes& frame) { session.ReceiveData(frame.data(), frame.size()); }
+    // The answer, then its record written on the writer thread and the outcome reported.
+    void receive(const Bytes& frame) {
+        session.ReceiveData(frame.data(), frame.size());
+        ASSERT_TRUE(service->flushRecords());
+    }
     void startAutoQuery() {
         session.state.LoggedIn = true;
         page->autoQueryBox()->click();
