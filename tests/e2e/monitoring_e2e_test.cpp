@@ -60,8 +60,9 @@ class MonitoringE2eTest : public ModuleWindowFixture {
         const MqttProbe& probe, const QString& topic,
         const std::function<bool(const QByteArray&)>& accept, int timeoutMs = 5000) {
         std::optional<MqttProbe::Message> found;
-        QTest::qWaitFor([&] { return (found = probe.waitFor(topic, accept, 0)).has_value(); },
-                        timeoutMs);
+        if (!QTest::qWaitFor([&] { return (found = probe.waitFor(topic, accept, 0)).has_value(); },
+                             timeoutMs))
+            return std::nullopt;
         return found;
     }
 
