@@ -6,21 +6,16 @@
 #include <QTcpSocket>
 
 #include "monitoring/metrics_service.h"
+#include "sample_telemetry.h"
 
 namespace {
 
 using qor::monitoring::MetricsService;
 
 qor::telemetry::ModuleTelemetry Record() {
-    qor::telemetry::ModuleTelemetry t;
-    t.PACK = 52000;
-    t.BATT = 51900;
-    for (std::size_t k = 0; k < t.V.size(); ++k) t.V[k] = static_cast<std::uint16_t>(3240 + k);
-    t.I = -1500;
-    for (std::size_t k = 0; k < t.T.size(); ++k) t.T[k] = static_cast<std::int16_t>(25 + k);
+    qor::telemetry::ModuleTelemetry t = qor::bench::SampleTelemetry();
     t.Alarm = 0x80000004u;
     t.Protection = 0x10u;
-    t.SOC = 87;
     return t;
 }
 

@@ -9,6 +9,7 @@
 
 #include "monitoring/mqtt_messages.h"
 #include "monitoring/mqtt_publisher.h"
+#include "sample_telemetry.h"
 #include "support/mosquitto_broker.h"
 
 namespace {
@@ -16,18 +17,7 @@ namespace {
 using namespace qor::monitoring;
 
 qor::telemetry::ModuleTelemetry Record() {
-    qor::telemetry::ModuleTelemetry t;
-    t.PACK = 52000;
-    t.BATT = 51900;
-    for (std::size_t k = 0; k < t.V.size(); ++k) t.V[k] = static_cast<std::uint16_t>(3240 + k);
-    t.I = -1500;
-    for (std::size_t k = 0; k < t.T.size(); ++k) t.T[k] = static_cast<std::int16_t>(25 + k);
-    t.Alarm = 0x80000000u;
-    t.BattState = 2;
-    t.SOC = 87;
-    t.SOCHealth = 99;
-    t.DiscTimes = 321;
-    t.TotalDiscSOC = 4294967295u;
+    qor::telemetry::ModuleTelemetry t = qor::bench::SampleTelemetry();
     return t;
 }
 
@@ -99,7 +89,7 @@ BENCHMARK(BM_AnswerWakingThePublisher)->Arg(0)->Iterations(2000);
 BENCHMARK(BM_AnswerWakingThePublisher)->Arg(10)->Iterations(200);
 
 void BM_AnswerBrokerAway(benchmark::State& state) {
-    MqttPublisher publisher(Options(qor::test::FreeLoopbackPort()),
+    MqttPublisher publisher(Options(qor::test::FreeLocalPort()),
                             MakeIdentity(QStringLiteral("BENCH1"), QStringLiteral("/dev/ttyUSB0")));
     publisher.start();
     AnswerLoop(state, publisher);

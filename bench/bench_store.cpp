@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/csv_writer.h"
+#include "sample_telemetry.h"
 #include "store/sql_table_writer.h"
 #include "telemetry/module_telemetry.h"
 #include "telemetry/telemetry_record_store.h"
@@ -13,18 +14,7 @@
 namespace {
 
 qor::telemetry::ModuleTelemetry Record() {
-    qor::telemetry::ModuleTelemetry t;
-    t.PACK = 52000;
-    t.BATT = 51900;
-    for (std::size_t k = 0; k < t.V.size(); ++k) t.V[k] = static_cast<std::uint16_t>(3240 + k);
-    t.I = -1500;
-    for (std::size_t k = 0; k < t.T.size(); ++k) t.T[k] = static_cast<std::int16_t>(25 + k);
-    t.Alarm = 0x80000000u;
-    t.BattState = 2;
-    t.SOC = 87;
-    t.SOCHealth = 99;
-    t.DiscTimes = 321;
-    t.TotalDiscSOC = 4294967295u;
+    qor::telemetry::ModuleTelemetry t = qor::bench::SampleTelemetry();
     return t;
 }
 

@@ -8,20 +8,11 @@
 
 #include "common/ini_file.h"
 #include "common/tr.h"
+#include "monitoring/monitoring_text.h"
 
 namespace qor::monitoring {
 
 namespace {
-
-// A marked text in the current language with its %1, %2, ... filled in one pass (an
-// argument's own "%2" stays as it is).
-template <typename... Args>
-QString Say(TrText text, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0)
-        return common::Tr(text);
-    else
-        return common::Tr(text).arg(args...);
-}
 
 constexpr QStringView kSection = u"Mqtt";
 

@@ -12,21 +12,12 @@
 #include <cstring>
 
 #include "common/tr.h"
+#include "monitoring/monitoring_text.h"
 #include "monitoring/mqtt_messages.h"
 
 namespace qor::monitoring {
 
 namespace {
-
-// A marked text in the current language with its %1, %2, ... filled in one pass (an
-// argument's own "%2" stays as it is).
-template <typename... Args>
-QString Say(TrText text, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0)
-        return common::Tr(text);
-    else
-        return common::Tr(text).arg(args...);
-}
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;

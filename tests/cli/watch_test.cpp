@@ -17,7 +17,7 @@
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
 #include "support/mosquitto_broker.h"
-#include "support/pg_cluster.h"
+#include "support/free_port.h"
 #include "support/test_files.h"
 #include "support/verb_run.h"
 

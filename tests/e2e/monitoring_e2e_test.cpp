@@ -18,7 +18,7 @@
 #include "monitoring/metrics_http.h"
 #include "monitoring/mqtt_publisher.h"
 #include "support/mosquitto_broker.h"
-#include "support/pg_cluster.h"
+#include "support/free_port.h"
 #include "telemetry/telemetry_page.h"
 
 namespace qor::test {

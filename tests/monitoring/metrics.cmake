@@ -3,4 +3,4 @@
 qor_add_test(monitoring_metrics
   SOURCES metrics_exposition_test.cpp metrics_listen_test.cpp metrics_service_test.cpp
           metrics_prometheus_test.cpp
-  LIBS qor_monitoring_metrics qor_pg_cluster Qt6::Network Qt6::Test)
+  LIBS qor_monitoring_metrics qor_free_port Qt6::Network Qt6::Test)

@@ -15,7 +15,7 @@
 
 #include "monitoring/metrics_http.h"
 #include "monitoring/metrics_service.h"
-#include "support/pg_cluster.h"
+#include "support/free_port.h"
 
 namespace qor::monitoring {
 namespace {

@@ -2,7 +2,7 @@
 # throw-away mosquitto broker (tests/support/mosquitto_broker.h).
 add_library(qor_mosquitto_broker STATIC ${PROJECT_SOURCE_DIR}/tests/support/mosquitto_broker.cpp)
 target_include_directories(qor_mosquitto_broker PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(qor_mosquitto_broker PUBLIC Qt6::Core PkgConfig::MOSQUITTO
+target_link_libraries(qor_mosquitto_broker PUBLIC qor_free_port Qt6::Core PkgConfig::MOSQUITTO
                       PRIVATE qor_warnings)
 set_target_properties(qor_mosquitto_broker PROPERTIES AUTOMOC OFF)
 

@@ -388,7 +388,7 @@ TEST(MqttPublisherTest, aWrongPasswordIsAClearErrorAndTheRightOneConnects) {
 }
 
 TEST(MqttPublisherTest, noBrokerIsAnErrorThatNamesTheServer) {
-    const int port = test::FreeLoopbackPort();
+    const int port = test::FreeLocalPort();
     MqttPublisher publisher(Options(QStringLiteral("mqtt://127.0.0.1:%1").arg(port)), Known());
     publisher.start();
     publisher.answer(Record(1), 0);

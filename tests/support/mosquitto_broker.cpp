@@ -84,21 +84,6 @@ QString MakeCertificates(const QDir& dir) {
 
 }  // namespace
 
-int FreeLoopbackPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(s);
-    return port;
-}
-
 MosquittoBroker::MosquittoBroker() = default;
 
 MosquittoBroker::~MosquittoBroker() {
@@ -137,8 +122,8 @@ QString MosquittoBroker::start(const BrokerOptions& options) {
     // Another process may take the free port before the broker binds it: a few tries.
     QString error;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        port_ = FreeLoopbackPort();
-        plainPort_ = options.tls ? FreeLoopbackPort() : port_;
+        port_ = FreeLocalPort();
+        plainPort_ = options.tls ? FreeLocalPort() : port_;
         QByteArray conf = "per_listener_settings false\n";
         if (options.keepSessions)
             conf += "persistence true\npersistence_location " + folder_.toLocal8Bit() + "/\n";

@@ -16,14 +16,13 @@
 #include <optional>
 #include <vector>
 
+#include "support/free_port.h"
+
 struct mosquitto;
 struct mosquitto_message;
 class QProcess;
 
 namespace qor::test {
-
-// A free TCP port on 127.0.0.1 (bound and released).
-int FreeLoopbackPort();
 
 struct BrokerOptions {
     bool tls = false;  // the main listener speaks TLS (certificate for 127.0.0.1 and localhost)

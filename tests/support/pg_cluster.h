@@ -5,6 +5,8 @@
 // is never touched.
 #pragma once
 
+#include "support/free_port.h"
+
 #include <QString>
 
 namespace qor::test {
@@ -48,8 +50,5 @@ class PgCluster {
     int port_ = 0;
     bool running_ = false;
 };
-
-// A free TCP port on 127.0.0.1 (bound and released).
-int FreeLocalPort();
 
 }  // namespace qor::test
