@@ -6,20 +6,19 @@
 //    every row also gets its outbox row and the forwarder thread backs off; S = 2: the
 //    outbox rows alone (the forwarder thread not started); S = 3: as 1, with the field
 //    monitors fed as well (the metrics endpoint listening, the MQTT publisher with its broker
-//    away). The CSV line and the row are written on the writer thread: the figure is the
-//    reading thread's share.
+//    away); S = 4: as 3 with a throw-away mosquitto broker connected, so every answer is
+//    handed on at once. The CSV line and the row are written on the writer thread: the figure
+//    is the reading thread's share.
 //  BM_AutoQueryColumn/N/E: one column added to an automatic-query table that already holds N
 //    samples, with the scroll to the newest column; E = 1 also runs the pending layout and
 //    repaint of the shown table, E = 0 measures the column writer alone.
 //  BM_AutoQueryMemory: heap growth per sample over 100,000 samples (mallinfo2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -33,6 +32,7 @@
 #include "protocol/session.h"
 #include "store/database_url.h"
 #include "store/forwarder.h"
+#include "support/mosquitto_broker.h"
 #include "telemetry/auto_query_model.h"
 #include "telemetry/auto_query_page.h"
 #include "telemetry/telemetry_controller.h"
@@ -65,21 +65,6 @@ ModuleTelemetry Record(int n) {
     return t;
 }
 
-// A TCP port on 127.0.0.1 with nothing listening (bound and released).
-int FreeLocalPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    int port = 1;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(s);
-    return port;
-}
-
 std::vector<std::uint8_t> Frame(int n) {
     const auto payload = qor::telemetry::EncodeModuleTelemetry(Record(n));
     std::vector<std::uint8_t> out(128);
@@ -102,9 +87,10 @@ void BM_TelemetryAnswer(benchmark::State& state) {
     if (state.range(0) >= 1) {
         qor::store::ForwarderOptions o;
         o.local = qor::store::DataDbConnection(dir.path());
-        o.server = *qor::store::ParseDatabaseUrl(
-                        QStringLiteral("postgresql://qor@127.0.0.1:%1/down").arg(FreeLocalPort()))
-                        .connection;
+        o.server =
+            *qor::store::ParseDatabaseUrl(QStringLiteral("postgresql://qor@127.0.0.1:%1/down")
+                                              .arg(qor::test::FreeLocalPort()))
+                 .connection;
         o.dataDir = dir.path();
         o.tables = {qor::telemetry::NoModuleTable()};
         forwarder = std::make_unique<qor::store::Forwarder>(o);
@@ -112,20 +98,39 @@ void BM_TelemetryAnswer(benchmark::State& state) {
         if (state.range(0) != 2) forwarder->start();
     }
     std::vector<std::unique_ptr<qor::monitoring::TelemetrySink>> sinks;
-    if (state.range(0) == 3) {
+    std::unique_ptr<qor::test::MosquittoBroker> broker;
+    if (state.range(0) == 4) {
+        broker = std::make_unique<qor::test::MosquittoBroker>();
+        if (const QString error = broker->start(); !error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+    }
+    if (state.range(0) >= 3) {
         auto metrics = std::make_unique<qor::monitoring::MetricsService>();
         metrics->listen(
-            *qor::monitoring::ParseListenAddress(QString::number(FreeLocalPort())).address);
+            *qor::monitoring::ParseListenAddress(QString::number(qor::test::FreeLocalPort()))
+                 .address);
         sinks.push_back(std::move(metrics));
         // The broker is away (nothing listens on its port): the newest state waits.
         qor::monitoring::MqttPublisherOptions mqtt;
-        mqtt.mqtt.url = QStringLiteral("mqtt://127.0.0.1:%1").arg(FreeLocalPort());
+        mqtt.mqtt.url = QStringLiteral("mqtt://127.0.0.1:%1")
+                            .arg(broker ? broker->port() : qor::test::FreeLocalPort());
+        mqtt.waitForSerial = false;
         qor::monitoring::CheckMqttOptions(mqtt.mqtt);
         auto publisher = std::make_unique<qor::monitoring::MqttPublisher>(mqtt);
         publisher->start();
         sinks.push_back(std::move(publisher));
         for (const auto& sink : sinks)
             sink->setIdentity(qor::monitoring::MakeIdentity("QOR3U48100-0001", "/dev/ttyUSB0"));
+        // Connected before the first answer is timed.
+        if (broker)
+            for (int i = 0;
+                 i < 200 &&
+                 static_cast<qor::monitoring::MqttPublisher*>(sinks.back().get())->state().link !=
+                     qor::monitoring::MqttLink::Connected;
+                 ++i)
+                QThread::msleep(10);
         service.addRecordObserver([&sinks](const ModuleTelemetry& t, qint64 epochMs) {
             for (const auto& sink : sinks) sink->answer(t, epochMs);
         });
@@ -156,6 +161,7 @@ BENCHMARK(BM_TelemetryAnswer)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(3.0);
 

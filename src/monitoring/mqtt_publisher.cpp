@@ -117,12 +117,16 @@ void MqttPublisher::setIdentity(const ModuleIdentity& identity) {
 }
 
 void MqttPublisher::answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) {
+    bool connected = false;
     {
         std::lock_guard lock(mutex_);
         if (stopRequested_) return;
         pending_.emplace(Pending{t, epochMs});
+        connected = state_.link == MqttLink::Connected;
     }
-    if (options_.pickUpMs <= 0) wake();
+    // While the broker is away the thread is not woken: it takes the newest answer when the
+    // connection is back.
+    if (connected && options_.pickUpMs <= 0) wake();
 }
 
 // The broker keeps the last state; a failed query changes nothing there (the metrics count it).
