@@ -38,7 +38,7 @@ k_range = [0, 65535]
 [clock]
 max_drift_s = 86400
 [serial]
-pattern = "^QOR"
+pattern = "^QOR[0-9A-Z]+-[0-9]{4}$"
 PLAN
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
