@@ -88,15 +88,19 @@ echo "  worst ${worst}% of a core (target < 1 %); module 1 has $rows rows in Dat
 up=$(curl -s "http://127.0.0.1:$prom_port/api/v1/query?query=sum(up)" | python3 -c 'import json,sys; print(json.load(sys.stdin)["data"]["result"][0]["value"][1])' 2>/dev/null || echo "?")
 echo "  prometheus: $up of $n targets up"
 
-# One watch that reads once an hour: what wakes it while it waits.
+# One watch that reads once an hour, on a module of its own: what wakes it while it waits.
+"$qorbms" simulate --baud 9600 --link "$work/idle-module" >"$work/idle-sim.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$work/idle-module" ] && break; sleep 0.1; done
 mport=$(free_port)
 mkdir -p "$work/idle"
-"$qorbms" watch --port "$work/module1" --baud 9600 --every 3600 --quiet \
+"$qorbms" watch --port "$work/idle-module" --baud 9600 --every 3600 --quiet --keep-going \
     --mqtt "mqtt://127.0.0.1:$broker_port" --metrics "$mport" --data-dir "$work/idle" \
     2>"$work/idle.err" &
 idle=$!
 pids+=($idle)
 sleep 5
+if ! kill -0 "$idle" 2>/dev/null; then cat "$work/idle.err"; exit 1; fi
 s0=$(switches "$idle")
 sleep "$seconds"
 s1=$(switches "$idle")
