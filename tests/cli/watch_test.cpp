@@ -16,8 +16,8 @@
 #include "monitoring/metrics_http.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
-#include "support/mosquitto_broker.h"
 #include "support/free_port.h"
+#include "support/mosquitto_broker.h"
 #include "support/test_files.h"
 #include "support/verb_run.h"
 

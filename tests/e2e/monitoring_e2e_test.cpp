@@ -17,8 +17,8 @@
 #include "module_window_fixture.h"
 #include "monitoring/metrics_http.h"
 #include "monitoring/mqtt_publisher.h"
-#include "support/mosquitto_broker.h"
 #include "support/free_port.h"
+#include "support/mosquitto_broker.h"
 #include "telemetry/telemetry_page.h"
 
 namespace qor::test {
