@@ -8,6 +8,7 @@
 # answer time - request time - the answer's line time (on a pseudo-terminal the request takes
 # no line time, so the budget's line term counts time a real line would add).
 set -euo pipefail
+. "$(dirname "$0")/timing.sh"
 qorbms=$(realpath "${1:-build/release/src/app/qorbms}")
 runs=${2:-10}
 work=$(mktemp -d)
@@ -41,12 +42,6 @@ max_drift_s = 86400
 pattern = "^QOR[0-9A-Z]+-[0-9]{4}$"
 PLAN
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-wall_ms() {  # wall time of one command in ms
-  local start end
-  start=$(date +%s%N); "$@" >/dev/null 2>&1 || true; end=$(date +%s%N)
-  echo "scale=3; ($end - $start) / 1000000" | bc
-}
 
 startup=$(for _ in $(seq "$runs"); do wall_ms "$qorbms" check --help; done | median)
 wall=$(for _ in $(seq "$runs"); do wall_ms "$qorbms" check "$work/plan.toml" "${link[@]}"; done | median)

@@ -9,6 +9,7 @@
 #    pseudo-terminal the request itself takes no line time, so the budget's line term counts
 #    time that a real line would add).
 set -euo pipefail
+. "$(dirname "$0")/timing.sh"
 qorbms=$(realpath "${1:-build/release/src/app/qorbms}")
 runs=${2:-20}
 work=$(mktemp -d)
@@ -18,12 +19,6 @@ cd "$work"
 sim=$!
 for _ in $(seq 50); do [ -e "$work/module" ] && break; sleep 0.1; done
 
-median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
-wall_ms() {  # wall time of one command in ms
-  local start end
-  start=$(date +%s%N); "$@" >/dev/null 2>&1; end=$(date +%s%N)
-  echo "scale=3; ($end - $start) / 1000000" | bc
-}
 
 startup=$(for _ in $(seq "$runs"); do wall_ms "$qorbms" read --help; done | median)
 wall=$(for _ in $(seq "$runs"); do wall_ms "$qorbms" read telemetry --json --port "$work/module" --baud 115200; done | median)
