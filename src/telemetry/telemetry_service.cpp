@@ -30,6 +30,10 @@ TelemetryService::TelemetryService(protocol::ProtocolSession& session, QString d
 }
 
 TelemetryService::~TelemetryService() {
+    // The session may outlive the service (a command-line run closes its records, then
+    // waits for the server and logs out): what arrives after this reaches no handler.
+    session_.registerHandler(kTelemetryAnswer.response, {});
+    session_.registerHandler(kModuleMessageAnswer.response, {});
     // Every queued record is written before the files close.
     writer_.reset();
     deliverReports();

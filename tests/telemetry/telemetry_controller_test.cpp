@@ -408,5 +408,22 @@ TEST_F(TelemetryControllerTest, longModuleMessageIsCutAt1999Bytes) {
     EXPECT_EQ(line.size() - line.indexOf(QStringLiteral("】")) - 1, 1999);
 }
 
+// A command-line run closes its records and then goes on talking (it waits for the server,
+// logs out): an answer that comes after the service is gone reaches nothing of it.
+TEST_F(TelemetryControllerTest, answersAfterTheServiceIsGoneReachNoHandler) {
+    receive(TelemetryFrame(0, Record()));
+    ASSERT_EQ(CsvLines(dataDir), 2);
+    controller.reset();
+    service.reset();
+    const std::size_t linesBefore = lines.size();
+    const std::size_t statusesBefore = statuses.size();
+    for (const Bytes& frame : {TelemetryFrame(0, Record()), MessageFrame(0, QByteArray("late", 4))})
+        session.ReceiveData(frame.data(), frame.size());
+    EXPECT_EQ(lines.size(), linesBefore);
+    EXPECT_EQ(statuses.size(), statusesBefore);
+    EXPECT_EQ(CsvLines(dataDir), 2);
+    EXPECT_EQ(DatabaseRows(dataDir), 1);
+}
+
 }  // namespace
 }  // namespace qor::telemetry
