@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/fatal_signals.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/shutdown_signals.h"
@@ -124,6 +125,7 @@ class StartupProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qor::app::ReportFatalSignals();
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::cout << "qorbms " QORBMS_VERSION "\n";
         return 0;

@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -290,6 +292,46 @@ TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
             EXPECT_TRUE(bytes.contains("PasswordHash=pbkdf2-sha256$")) << bytes.toStdString();
             EXPECT_FALSE(bytes.contains("n3w")) << "never in the clear";
         }
+    }
+}
+
+// A crash tells where it happened: the signal's name and the call stack on standard error,
+// then the process dies of that signal (a parent or a core dump sees the real cause).
+TEST(QorbmsProcess, aFatalSignalLeavesTheCallStackAndKeepsItsCause) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own report";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own report";
+#endif
+#endif
+    const struct {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}, {SIGBUS, "SIGBUS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.start(kExe, {"simulate", "--baud", "0"});
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("/dev/"); ++i) {
+            process.waitForReadyRead(100);
+            out += process.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("/dev/")) << out.toStdString();
+        ::kill(static_cast<pid_t>(process.processId()), c.signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process.exitCode(), c.signal);
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype head = lines.indexOf(QStringLiteral("qorbms: %1, call stack:").arg(c.name));
+        ASSERT_GE(head, 0) << err.toStdString();
+        // One line a frame, each naming its module: the executable among them.
+        ASSERT_GT(lines.size(), head + 2) << err.toStdString();
+        EXPECT_TRUE(std::any_of(lines.begin() + head + 1, lines.end(), [](const QString& line) {
+            return line.contains("qorbms(");
+        })) << err.toStdString();
     }
 }
 
