@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libgl-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-psql postgresql
-  libmosquitto-dev mosquitto openssl
+  libmosquitto-dev mosquitto openssl libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libtomlplusplus-dev fonts-noto-cjk fonts-dejavu-core poppler-utils xvfb xauth sqlite3 clang-format
   dpkg-dev file help2man lintian desktop-file-utils bc

@@ -17,6 +17,8 @@
 #endif
 
 namespace qor::app {
+
+#ifndef QOR_SANITIZED
 namespace {
 
 constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -65,6 +67,7 @@ extern "C" void OnFatalSignal(int signal) {
 }
 
 }  // namespace
+#endif
 
 void ReportFatalSignals() {
 #ifndef QOR_SANITIZED

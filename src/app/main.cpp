@@ -21,6 +21,7 @@
 #include "app/shutdown_signals.h"
 #include "cli/verb_table.h"
 #include "common/data_paths.h"
+#include "common/openssl_exit.h"
 #include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
@@ -126,6 +127,7 @@ class StartupProbe : public QObject {
 
 int main(int argc, char** argv) {
     qor::app::ReportFatalSignals();
+    qor::common::KeepOpenSslOutOfExit();
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::cout << "qorbms " QORBMS_VERSION "\n";
         return 0;
