@@ -7,18 +7,7 @@
 #include <array>
 #include <cstring>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_SANITIZED 1
-#endif
-
 namespace qor::app {
-
-#ifndef QOR_SANITIZED
 namespace {
 
 constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -67,12 +56,10 @@ extern "C" void OnFatalSignal(int signal) {
 }
 
 }  // namespace
-#endif
 
 void ReportFatalSignals() {
-#ifndef QOR_SANITIZED
     static bool installed = false;
-    if (installed) return;
+    if (!kReportsFatalSignals || installed) return;
     installed = true;
     // The first backtrace loads the unwinder, which allocates: done here, not in the handler.
     void* frame = nullptr;
@@ -86,7 +73,6 @@ void ReportFatalSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
     for (const int signal : kFatalSignals) ::sigaction(signal, &action, nullptr);
-#endif
 }
 
 }  // namespace qor::app

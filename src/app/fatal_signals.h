@@ -7,6 +7,19 @@
 
 namespace qor::app {
 
+// False in sanitizer builds, where ReportFatalSignals installs nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kReportsFatalSignals = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kReportsFatalSignals = false;
+#else
+inline constexpr bool kReportsFatalSignals = true;
+#endif
+#else
+inline constexpr bool kReportsFatalSignals = true;
+#endif
+
 // Installs the handlers (once; later calls do nothing).
 void ReportFatalSignals();
 

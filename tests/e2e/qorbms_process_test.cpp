@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include "app/fatal_signals.h"
 #include "support/test_dirs.h"
 #include "support/test_files.h"
 
@@ -298,13 +299,8 @@ TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
 // A crash tells where it happened: the signal's name and the call stack on standard error,
 // then the process dies of that signal (a parent or a core dump sees the real cause).
 TEST(QorbmsProcess, aFatalSignalLeavesTheCallStackAndKeepsItsCause) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own report";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own report";
-#endif
-#endif
+    if (!app::kReportsFatalSignals)
+        GTEST_SKIP() << "a sanitizer build keeps the sanitizer's own report";
     const struct {
         int signal;
         const char* name;
