@@ -1704,6 +1704,10 @@
         <source>%1 不是快照文件夹（其中没有 snapshot.json、history.csv、auto-saved.csv 或 trace.txt）</source>
         <translation>%1 is not a snapshot folder (it holds no snapshot.json, history.csv, auto-saved.csv or trace.txt)</translation>
     </message>
+    <message>
+        <source>警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能读到模块的数据（只写端口则仅限本机）</source>
+        <translation>warning: the metrics at %1 are served without authentication: every machine that reaches this address reads the module&apos;s data (PORT alone serves this machine only)</translation>
+    </message>
 </context>
 <context>
     <name>commands</name>

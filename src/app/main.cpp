@@ -48,7 +48,9 @@ std::string Usage() {
            "                  or mqtts://host[:port], with Home Assistant discovery (default:\n"
            "                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)\n"
            "  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on\n"
-           "                  the loopback address; default: [Metrics] listen=)\n"
+           "                  the loopback address; default: [Metrics] listen=). There is no\n"
+           "                  authentication: with 0.0.0.0, :: or a network address anyone on\n"
+           "                  those networks reads the module's data (watch warns at start)\n"
            "\n"
            "verbs:\n" +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();

@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QSysInfo>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/module_verb.h"
@@ -17,6 +20,7 @@
 #include "cli/verb_parser.h"
 #include "common/ordered_json.h"
 #include "common/whole_file.h"
+#include "service/snapshot_report.h"
 
 namespace qor::cli {
 namespace {
@@ -30,12 +34,30 @@ void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
     app.description(
         "Reads everything the module tells and writes it into one folder for a service ticket:\n"
         "snapshot.json, the alarm history and auto-saved records (history.csv,\n"
-        "auto-saved.csv) and the frame trace of the session (trace.txt).");
+        "auto-saved.csv) and the frame trace of the session (trace.txt).\n"
+        "An item the module refused or did not answer is marked missing in the folder and\n"
+        "told on standard error, one line each; the run then exits 1. The rated capacity is\n"
+        "the exception: a standard 3U module has none, so its absence is told but exits 0.");
     app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
     AddLinkOptions(app, a.link);
 }
 
 constexpr int kSnapshotFormat = 2;
+
+// Items a healthy module may lack: a standard 3U module has no rated capacity (the window
+// offers it for the discrete BMS only), and the module does not tell its edition. Their
+// absence is told like any other but does not fail the run.
+constexpr std::string_view kItemsAModuleMayLack[] = {"capacity"};
+
+struct MissingItem {
+    std::string name;
+    Message reason;
+};
+
+bool MayLack(std::string_view name) {
+    return std::find(std::begin(kItemsAModuleMayLack), std::end(kItemsAModuleMayLack), name) !=
+           std::end(kItemsAModuleMayLack);
+}
 
 // Writes one file of the snapshot; false after telling why on `err`.
 bool WriteText(const QString& path, const QByteArray& bytes, std::ostream& err) {
@@ -82,14 +104,17 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
                     QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
 
     int status = kExitOk;
+    std::vector<MissingItem> missing;
     {
         ModuleLink link(settings);
         if (const auto failed = Connect(link, err)) return *failed;
         QString lostReason;
+        Message lost;  // the same, for standard error
         for (const ReadItem& item : kReadItems) {
             const QString name = QString::fromLatin1(item.name);
             if (!lostReason.isEmpty()) {
                 snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                missing.push_back({item.name, lost});
                 continue;
             }
             const ItemRead r = ReadOne(link, item);
@@ -101,8 +126,10 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
             // reason in Chinese whatever the run's language.
             const QString reason = QString::fromStdString(r.answer.message.source());
             snapshot.insert(name, QJsonObject{{QStringLiteral("missing"), reason}});
+            missing.push_back({item.name, r.answer.message});
             if (r.answer.exit == kExitPortError) {
                 lostReason = reason;
+                lost = r.answer.message;
                 status = kExitPortError;
             }
         }
@@ -112,6 +139,7 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
             const QString key = QString::fromLatin1(name);
             if (!lostReason.isEmpty()) {
                 snapshot.insert(key, QJsonObject{{QStringLiteral("missing"), lostReason}});
+                missing.push_back({name, lost});
                 continue;
             }
             const QString file = key + QStringLiteral(".csv");
@@ -123,8 +151,10 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
             } else {
                 const QString reason = QString::fromStdString(r.outcome.message.source());
                 snapshot.insert(key, QJsonObject{{QStringLiteral("missing"), reason}});
+                missing.push_back({name, r.outcome.message});
                 if (r.outcome.exit == kExitPortError) {
                     lostReason = reason;
+                    lost = r.outcome.message;
                     status = kExitPortError;
                 }
                 if (r.outcome.exit == kExitLocalWrite && status == kExitOk)
@@ -140,7 +170,17 @@ int RunSnapshot(int argc, char** argv, std::istream&, std::ostream& out, std::os
     snapshot.insert(QStringLiteral("seconds"), static_cast<double>(taken.elapsed()) / 1000.0);
     const QString file = dir + QStringLiteral("/snapshot.json");
     if (!WriteText(file, snapshot.indented(), err)) return kExitLocalWrite;
+    // One line per missing item, as `report` tells them; the folder stays as it is.
+    bool lacking = false;
+    for (const MissingItem& m : missing) {
+        service::ReportItem item;
+        item.name = m.name;
+        item.reason.plain = QString::fromStdString(m.reason.shown());
+        err << "qorbms snapshot: " << service::ProblemLine(item).toStdString() << "\n";
+        lacking = lacking || !MayLack(m.name);
+    }
     out << file.toStdString() << "\n";
+    if (status == kExitOk && lacking) return kExitRefused;
     return status;
 }
 

@@ -113,7 +113,10 @@ std::string VerbsHelp() {
 std::string ExitCodesHelp() {
     return "exit codes of the verbs:\n"
            "  0        done (watch also after SIGTERM, its normal stop)\n"
-           "  1        the module refused or answered with an error\n"
+           "  1        the module refused or answered with an error; snapshot: an item was\n"
+           "           refused or not answered (each told on standard error, the folder is\n"
+           "           still written; a missing rated capacity alone exits 0: a standard 3U\n"
+           "           module has none)\n"
            "  2        bad usage or input (nothing was sent)\n"
            "  3        no answer within the time-out\n"
            "  4        the port could not be opened, or went away\n"

@@ -25,7 +25,9 @@ void AddMonitorOptions(CLI::App& app, MonitorArgs& a) {
     app.add_flag("--no-discovery", a.noDiscovery, "no Home Assistant discovery configs");
     app.add_option("--metrics", a.metricsListen,
                    "serve Prometheus metrics at http://ADDRESS:PORT/metrics (PORT alone: on "
-                   "the loopback address)");
+                   "the loopback address). Served without authentication: with an address "
+                   "other machines reach (0.0.0.0, ::, a network address) anyone on those "
+                   "networks reads the module's data, and a warning says so at start");
 }
 
 void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorArgs& a) {
@@ -92,6 +94,14 @@ std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::
             err << "qorbms watch: " << error.toStdString() << "\n";
             return kExitLocalWrite;
         }
+        // The endpoint has no authentication: say so when more than this machine can read it.
+        if (listen.address->reachableFromOtherMachines())
+            err << "qorbms watch: "
+                << Say(QOR_TEXT("cli",
+                                "警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能"
+                                "读到模块的数据（只写端口则仅限本机）"),
+                       listen.address->text().toStdString())
+                << "\n";
         monitors.owned.push_back(std::move(metrics));
     }
     if (!a.mqttUrl.empty()) {

@@ -33,6 +33,10 @@ QString ListenAddress::text() const {
     return host + u':' + QString::number(port);
 }
 
+bool ListenAddress::reachableFromOtherMachines() const {
+    return !address.isLoopback();
+}
+
 ParsedListen ParseListenAddress(const QString& given) {
     const QString text = given.trimmed();
     if (text.isEmpty())

@@ -15,6 +15,9 @@ struct ListenAddress {
 
     // "127.0.0.1:9464", "[::1]:9464".
     QString text() const;
+    // Whether other machines can reach it: any address but a loopback one (0.0.0.0 and ::
+    // mean every network this machine is on). The endpoint has no authentication.
+    bool reachableFromOtherMachines() const;
     friend bool operator==(const ListenAddress&, const ListenAddress&) = default;
 };
 

@@ -59,6 +59,7 @@ class MetricsService::Connection : public QObject {
     Connection(QTcpSocket* socket, MetricsService* service, QObject* parent)
         : QObject(parent), socket_(socket), service_(service) {
         ++service_->openConnections_;
+        counted_ = true;
         socket_->setParent(this);
         deadline_.setSingleShot(true);
         deadline_.callOnTimeout(this, &Connection::drop);
@@ -68,14 +69,28 @@ class MetricsService::Connection : public QObject {
         // A client may have sent its whole request before we got here.
         if (socket_->bytesAvailable() > 0) read();
     }
-    ~Connection() override { --service_->openConnections_; }
+    ~Connection() override { uncount(); }
 
+    // Closes the connection at once; it no longer counts against the limit from here on,
+    // though the object goes a moment later.
     void drop() {
+        uncount();
         socket_->abort();
         deleteLater();
     }
 
+    // Whether its request head is complete (answered, or being answered); until then it is
+    // one a newcomer may push out when the connections are full.
+    bool requestComplete() const { return answered_; }
+    bool counted() const { return counted_; }
+
   private:
+    void uncount() {
+        if (!counted_) return;
+        counted_ = false;
+        --service_->openConnections_;
+    }
+
     void read() {
         if (answered_) {
             // A body or a second request: not taken; nothing is kept.
@@ -134,6 +149,7 @@ class MetricsService::Connection : public QObject {
     QTimer deadline_{this};  // a child, so the service's timers can be seen from outside
     QByteArray buffer_;
     bool answered_ = false;
+    bool counted_ = false;  // in openConnections_
 };
 
 MetricsService::MetricsService(QObject* parent) : MetricsService(Limits{}, parent) {}
@@ -205,13 +221,28 @@ void MetricsService::stop() {
 
 void MetricsService::acceptConnections() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (openConnections_ >= limits_.maxConnections) {
+        if (openConnections_ >= limits_.maxConnections && !dropOldestUnfinished()) {
+            // Every open connection is being answered: the newcomer waits for none of them.
             socket->abort();
             socket->deleteLater();
             continue;
         }
         new Connection(socket, this, connections_);
     }
+}
+
+bool MetricsService::dropOldestUnfinished() {
+    // Children keep the order they were added in: the first one found is the oldest. A
+    // client that dribbles its request (or sends none) holds a connection for up to the
+    // deadline; pushing the oldest of them out lets a scraper in while they go on.
+    for (QObject* child : connections_->children()) {
+        auto* connection = dynamic_cast<Connection*>(child);
+        if (connection && connection->counted() && !connection->requestComplete()) {
+            connection->drop();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MetricsService::closeAll() {

@@ -38,7 +38,9 @@ class MetricsService : public QObject, public TelemetrySink {
     struct Limits {
         int maxRequestBytes = 8192;   // request line and headers; more closes the connection
         int requestTimeoutMs = 5000;  // from connect to the answer written; then closed
-        int maxConnections = 32;      // open at once; further ones are closed at once
+        // Open at once. A further one closes the oldest connection that has not sent a
+        // complete request yet; when every open one has, the newcomer is closed at once.
+        int maxConnections = 32;
     };
 
     explicit MetricsService(QObject* parent = nullptr);
@@ -71,6 +73,8 @@ class MetricsService : public QObject, public TelemetrySink {
     class Connection;
 
     void acceptConnections();
+    // Closes the oldest connection whose request is not complete; false when there is none.
+    bool dropOldestUnfinished();
     void closeAll();
 
     Limits limits_;

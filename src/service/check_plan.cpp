@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "bms/calibration_files.h"
+#include "service/serial_pattern.h"
 #include "telemetry/status_bits.h"
 
 namespace qor::service {
@@ -202,11 +202,8 @@ class PlanReader {
 
     static std::string pattern(const toml::node& node, const std::string& name) {
         std::string p = text(node, name);
-        try {
-            std::regex(p, std::regex::ECMAScript);
-        } catch (const std::regex_error& e) {
-            Reject(node.source(), QOR_TEXT("cli", "%1 不是有效的正则表达式：%2"), {name, e.what()});
-        }
+        if (const std::optional<std::string> error = SerialPatternError(p))
+            Reject(node.source(), QOR_TEXT("cli", "%1 不是有效的正则表达式：%2"), {name, *error});
         return p;
     }
 

@@ -54,7 +54,7 @@ struct CheckPlan {
 
     std::optional<std::int64_t> maxDriftS;  // seconds between the host's clock and the module's
 
-    std::optional<std::string> serialPattern;  // ECMAScript regular expression
+    std::optional<std::string> serialPattern;  // RE2 regular expression (service/serial_pattern.h)
 
     // Whether any step needs a telemetry answer.
     bool needsTelemetry() const {

@@ -1,10 +1,10 @@
 #include "service/check_steps.h"
 
 #include <algorithm>
-#include <regex>
 #include <variant>
 
 #include "bms/value_diff.h"
+#include "service/serial_pattern.h"
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
 
@@ -39,9 +39,12 @@ struct Value {
     std::size_t sample = 0;
 };
 
-// How far `v` lies outside `r` (0 inside).
-std::int64_t Outside(const Range& r, std::int64_t v) {
-    return std::max<std::int64_t>({0, r.min - v, v - r.max});
+// How far `v` lies outside `r` (0 inside). Unsigned: a limit at one 64-bit end and a value at
+// the other lie up to 2^64 - 1 apart, which no signed difference holds.
+std::uint64_t Outside(const Range& r, std::int64_t v) {
+    if (v < r.min) return static_cast<std::uint64_t>(r.min) - static_cast<std::uint64_t>(v);
+    if (v > r.max) return static_cast<std::uint64_t>(v) - static_cast<std::uint64_t>(r.max);
+    return 0;
 }
 
 Step RangeStep(std::string name, const Range& r, std::string_view unit,
@@ -258,7 +261,8 @@ Step ClockStep(std::int64_t maxDriftS, std::int64_t driftS) {
     step.name = "clock.max_drift_s";
     step.expected = "|drift| <= " + std::to_string(maxDriftS) + " s";
     step.measured = (driftS > 0 ? "+" : "") + std::to_string(driftS) + " s";
-    step.passed = driftS <= maxDriftS && -driftS <= maxDriftS;
+    // maxDriftS is never negative, so -maxDriftS cannot overflow where -driftS could.
+    step.passed = driftS <= maxDriftS && driftS >= -maxDriftS;
     if (!step.passed) {
         step.reason = QOR_TEXT("cli", "时钟与本机相差 %1 秒");
         step.reasonArgs = {std::to_string(driftS)};
@@ -271,7 +275,7 @@ Step SerialStep(const std::string& pattern, const std::string& serial) {
     step.name = "serial.pattern";
     step.expected = pattern;
     step.measured = "\"" + serial + "\"";
-    step.passed = std::regex_match(serial, std::regex(pattern, std::regex::ECMAScript));
+    step.passed = SerialPatternMatches(pattern, serial);
     if (!step.passed) step.reason = QOR_TEXT("cli", "序列号不符合模式");
     return step;
 }

@@ -33,6 +33,7 @@
 #include "bms/calibration_files.h"
 #include "bms/run_history.h"
 #include "cli/commands.h"
+#include "cli/read_items.h"
 #include "common/language.h"
 #include "common/tr.h"
 #include "protocol/clock_block.h"
@@ -644,7 +645,8 @@ TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnsw
     });
     const QString dir = dataDir + "/ticket";
     const VerbRun r = run({"snapshot", "-o", dir.toStdString(), "--timeout", "300"});
-    ASSERT_EQ(r.exit, 0) << r.err;
+    ASSERT_EQ(r.exit, 1) << "the version was not answered: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     const QJsonObject json = QJsonDocument::fromJson(ReadBytes(dir + "/snapshot.json")).object();
     for (const char* item : {"telemetry", "params", "kb", "clock", "delays", "capacity", "adc",
                              "serial", "exit-history"}) {
@@ -667,6 +669,64 @@ TEST_F(ModuleVerbsTest, snapshotRecordsEverythingAndMarksWhatTheModuleDidNotAnsw
     const QByteArray trace = ReadBytes(dir + "/trace.txt");
     EXPECT_TRUE(trace.contains("tx 00 00 04 01 01 55 AA 05")) << "the login request";
     EXPECT_TRUE(trace.contains("tx 00 00 04 01 02 55 AA 06")) << "the logout request";
+}
+
+// A module that answers only some requests: every item it refused or left unanswered is
+// marked in the folder, told on standard error one line each, and fails the run (exit 1),
+// except the rated capacity, which a standard 3U module does not have.
+TEST_F(ModuleVerbsTest, aSnapshotWithMissingItemsTellsEachAndExitsOne) {
+    std::vector<std::uint8_t> allButTelemetry = {protocol::code::kReadHistory,
+                                                 protocol::code::kReadAutoRecords};
+    for (const char* item : {"params", "kb", "version", "clock", "delays", "capacity", "adc",
+                             "serial", "exit-history"})
+        allButTelemetry.push_back(cli::FindReadItem(item)->request);
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> unanswered;
+        int exit;
+        std::vector<const char*> missing;
+    } cases[] = {
+        {"all but telemetry",
+         allButTelemetry,
+         1,
+         {"params", "kb", "version", "clock", "delays", "capacity", "adc", "serial", "exit-history",
+          "history", "auto-saved"}},
+        {"the serial number", {protocol::code::kReadSerial}, 1, {"serial"}},
+        {"the alarm history", {protocol::code::kReadHistory}, 1, {"history"}},
+        {"the rated capacity alone", {protocol::code::kReadRatedCapacity}, 0, {"capacity"}},
+        {"nothing", {}, 0, {}},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startModule({});
+        for (const std::uint8_t code : c.unanswered) module->setUnanswered(code);
+        const QString dir = dataDir + "/ticket" + QString::number(++round);
+        const VerbRun r =
+            run({"snapshot", "-o", dir.toStdString(), "--timeout", "200", "--lang", "en"});
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_EQ(r.out, (dir + "/snapshot.json").toStdString() + "\n") << "the folder is written";
+        const QJsonObject json =
+            QJsonDocument::fromJson(ReadBytes(dir + "/snapshot.json")).object();
+        // One line per missing item, in the order they were read, each naming its item.
+        std::vector<std::string> lines;
+        std::istringstream err(r.err);
+        for (std::string line; std::getline(err, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.missing.size()) << r.err;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(c.missing[i]);
+            EXPECT_EQ(lines[i].rfind("qorbms snapshot: ", 0), 0u) << lines[i];
+            EXPECT_NE(lines[i].find("(missing)"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("200 ms"), std::string::npos) << "the reason: " << lines[i];
+            EXPECT_TRUE(json.value(c.missing[i]).toObject().contains("missing"));
+        }
+        EXPECT_FALSE(json.value("telemetry").toObject().contains("missing"));
+    }
+    // The record logs that got no answer are left as partial files, as they were.
+    const QString all = dataDir + "/ticket1";
+    EXPECT_TRUE(QFile::exists(all + "/history.partial.csv"));
+    EXPECT_TRUE(QFile::exists(all + "/auto-saved.partial.csv"));
+    EXPECT_TRUE(QFile::exists(all + "/trace.txt"));
 }
 
 // What `read` prints goes back through `write` as it is, units and all, and a fresh module's

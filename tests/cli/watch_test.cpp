@@ -8,10 +8,14 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/watch_monitors.h"
 #include "cli/watch_settings.h"
 #include "monitoring/metrics_http.h"
 #include "protocol/codes.h"
@@ -191,6 +195,39 @@ TEST_F(WatchServiceTest, servesTheAnswersAsMetricsUnderTheSerialNumberRead) {
     const VerbRun bad = RunVerbInProcess({"watch", "--port", link.toStdString(), "--metrics",
                                           "somewhere:80", "--data-dir", dir.toStdString()});
     EXPECT_EQ(bad.exit, 2) << bad.err;
+}
+
+// The endpoint has no authentication: an address other machines reach gets a warning line
+// at start, naming it; a loopback one starts silently.
+TEST(WatchMonitorsTest, anAddressBeyondLoopbackIsWarnedAboutAtStart) {
+    const struct {
+        const char* host;  // before ":PORT"
+        const char* shown;
+        bool warned;
+    } cases[] = {
+        {"0.0.0.0", "0.0.0.0", true},  {"[::]", "[::]", true},
+        {"127.0.0.1", nullptr, false}, {"[::1]", nullptr, false},
+        {"localhost", nullptr, false}, {"", nullptr, false},  // PORT alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const std::string port = std::to_string(FreeLocalPort());
+        cli::MonitorArgs args;
+        args.metricsListen = *c.host ? std::string(c.host) + ":" + port : port;
+        cli::Monitors monitors;
+        std::ostringstream err;
+        const std::optional<int> failed = cli::StartMonitors(args, monitors, err);
+        ASSERT_FALSE(failed) << err.str();
+        ASSERT_EQ(monitors.owned.size(), 1u);
+        if (!c.warned) {
+            EXPECT_EQ(err.str(), "");
+            continue;
+        }
+        const std::string line = err.str();
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        EXPECT_EQ(line.rfind("qorbms watch: ", 0), 0u) << line;
+        EXPECT_NE(line.find(std::string(c.shown) + ":" + port), std::string::npos) << line;
+    }
 }
 
 // --mqtt: the state of each answer and the Home Assistant configs arrive under the serial

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "monitoring/metrics_http.h"
 
@@ -166,26 +168,86 @@ TEST_F(MetricsServiceTest, anOverlongOrUnfinishedRequestIsClosedWithoutAnAnswer)
     EXPECT_EQ(Get(port_, "/metrics").statusLine(), "HTTP/1.1 200 OK");
 }
 
-TEST_F(MetricsServiceTest, connectionsBeyondTheLimitAreClosedAtOnce) {
+TEST_F(MetricsServiceTest, aNewcomerBeyondTheLimitPushesOutTheOldestUnfinishedRequest) {
+    // Three connections that send nothing fill the service (limit 3).
     QTcpSocket idle[3];
-    for (QTcpSocket& s : idle) s.connectToHost(QHostAddress::LocalHost, port_);
-    const auto allIn = [&](QAbstractSocket::SocketState state) {
-        for (QTcpSocket& s : idle)
-            if (s.state() != state) return false;
-        return true;
+    for (QTcpSocket& s : idle) {
+        s.connectToHost(QHostAddress::LocalHost, port_);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+        QTest::qWait(20);  // accepted in this order
+    }
+    const auto state = [&](int i) { return idle[i].state(); };
+
+    // A scrape is served at once, not after their deadline: the oldest idle one made room.
+    const test::HttpExchange scrape = Get(port_, "/metrics", 400);
+    EXPECT_EQ(scrape.statusLine(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state(0) == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(state(1), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(state(2), QAbstractSocket::ConnectedState);
+
+    // The next one pushes out the next oldest, and so on; the newest stays.
+    EXPECT_EQ(Get(port_, "/metrics", 400).statusLine(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state(1) == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(state(2), QAbstractSocket::ConnectedState);
+}
+
+// Clients that dribble their requests, one byte at a time, hold every connection the service
+// has; scrapes that arrive among them are still served, each in far less than the 5 s a
+// dribbling client may take.
+TEST(MetricsServiceSlowClientsTest, aScrapeIsServedWhileThirtyTwoSlowClientsDribble) {
+    MetricsService service;  // the real limits: 32 connections, 5 s per request
+    ASSERT_TRUE(service.listen({QHostAddress(QHostAddress::LocalHost), 0}).isEmpty());
+    const quint16 port = service.serverPort();
+    const MetricsService::Limits limits;
+    ASSERT_EQ(limits.maxConnections, 32);
+
+    // Every 100 ms each slow client sends the next byte of its request; one that was closed
+    // connects again and starts over, as an attacker would.
+    const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct Slow {
+        QTcpSocket socket;
+        qsizetype sent = 0;
+        int reconnects = 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allIn(QAbstractSocket::ConnectedState); }));
-    QTest::qWait(50);  // the service accepts them
+    std::vector<std::unique_ptr<Slow>> slow;
+    for (int i = 0; i < limits.maxConnections; ++i) {
+        slow.push_back(std::make_unique<Slow>());
+        slow.back()->socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    const auto connected = [&] {
+        int n = 0;
+        for (const auto& c : slow) n += c->socket.state() == QAbstractSocket::ConnectedState;
+        return n;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected() == limits.maxConnections; }));
+    QTimer dribble;
+    dribble.callOnTimeout([&] {
+        for (const auto& c : slow) {
+            if (c->socket.state() == QAbstractSocket::UnconnectedState) {
+                c->sent = 0;
+                ++c->reconnects;
+                c->socket.connectToHost(QHostAddress::LocalHost, port);
+            } else if (c->socket.state() == QAbstractSocket::ConnectedState &&
+                       c->sent < request.size() - 1) {  // never the last byte
+                c->socket.write(request.mid(c->sent++, 1));
+            }
+        }
+    });
+    dribble.start(100);
+    QTest::qWait(500);  // all 32 are inside their requests
 
-    const test::HttpExchange refused = Get(port_, "/metrics");
-    EXPECT_TRUE(refused.closedByServer);
-    EXPECT_TRUE(refused.received.isEmpty());
-    // Closed at once, not by the deadline: the idle ones, opened earlier, are still open.
-    EXPECT_TRUE(allIn(QAbstractSocket::ConnectedState));
-
-    // The idle ones reach their deadline; then there is room again.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return allIn(QAbstractSocket::UnconnectedState); }));
-    EXPECT_EQ(Get(port_, "/metrics").statusLine(), "HTTP/1.1 200 OK");
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const test::HttpExchange scrape = Get(port, "/metrics", 2000);
+        EXPECT_EQ(scrape.statusLine(), "HTTP/1.1 200 OK");
+        EXPECT_TRUE(scrape.body().contains("qorbms_answers_total"));
+        QTest::qWait(200);
+    }
+    dribble.stop();
+    // Each scrape pushed one slow client out (and those that came back pushed each other).
+    int reconnects = 0;
+    for (const auto& c : slow) reconnects += c->reconnects;
+    EXPECT_GE(reconnects, 5);
 }
 
 TEST_F(MetricsServiceTest, noTimerRunsWhileNoConnectionIsOpen) {

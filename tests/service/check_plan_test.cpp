@@ -7,6 +7,8 @@
 #include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 
 #include "bms/calibration_files.h"
 #include "service/check_report.h"
@@ -180,6 +182,58 @@ TEST(CheckPlanTest, aBrokenPlanIsRejectedWithItsPlace) {
     EXPECT_FALSE(folderGolden.plan) << "a folder is no parameter file";
 }
 
+// Patterns from outside: RE2 takes huge and deeply nested ones without running out of stack,
+// answers the classic backtracking traps at once, and refuses at load what it cannot take,
+// with the place of the pattern's value.
+TEST(CheckPlanTest, hostileSerialPatternsAreRefusedOrAnsweredAtOnce) {
+    const std::string longA(100000, 'a');
+    const std::string nested = std::string(50000, '(') + "QOR" + std::string(50000, ')');
+    const struct {
+        const char* what;
+        std::string pattern;
+        const char* refusal;  // part of the engine's reason; nullptr when the plan is taken
+        std::string serial;   // when taken: a text that matches and one that does not
+        std::string other;
+    } cases[] = {
+        {"100,000 letters", longA, nullptr, longA, longA + "b"},
+        {"50,000 nested groups", nested, nullptr, "QOR", "QOR1"},
+        {"nested stars", "^((a*)*)*$", nullptr, "aaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaa!"},
+        {"starred group", "^(a*)*$", nullptr, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!"},
+        {"alternatives that overlap", "(a|a)*b", nullptr, "aaab", std::string(40, 'a')},
+        {"back-reference", "(QOR)\\1", "\\1", "", ""},
+        {"look-ahead", "QOR(?=[0-9])", "(?=", "", ""},
+        {"negative look-behind", "(?<!X)QOR", "(?<", "", ""},
+        {"repetition over 1000", "a{1001}", "{1001}", "", ""},
+        {"compiled form too large", "\\pL{1000}", "too large", "", ""},
+        {"syntax error", "^QOR[0-9", "missing ]", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A TOML literal string: the pattern's characters as they are, at line 2, column 11.
+        const ParsedPlan parsed = ParseCheckPlan("[serial]\npattern = '" + c.pattern + "'\n", "p");
+        if (c.refusal) {
+            ASSERT_FALSE(parsed.plan);
+            EXPECT_EQ(parsed.error.file, "p");
+            EXPECT_EQ(parsed.error.line, 2u);
+            EXPECT_EQ(parsed.error.column, 11u);
+            EXPECT_STREQ(parsed.error.text.source, "%1 不是有效的正则表达式：%2");
+            ASSERT_EQ(parsed.error.args.size(), 2u);
+            EXPECT_EQ(parsed.error.args[0], "serial.pattern");
+            EXPECT_NE(parsed.error.args[1].find(c.refusal), std::string::npos)
+                << parsed.error.args[1];
+            EXPECT_FALSE(SerialStep(c.pattern, "QORQOR1").passed) << "never judged as a match";
+            continue;
+        }
+        ASSERT_TRUE(parsed.plan) << (parsed.error.args.empty() ? "" : parsed.error.args.back());
+        ASSERT_EQ(parsed.plan->serialPattern, c.pattern);
+        EXPECT_TRUE(SerialStep(c.pattern, c.serial).passed);
+        const Step other = SerialStep(c.pattern, c.other);
+        EXPECT_FALSE(other.passed);
+        EXPECT_STREQ(other.reason.source, "序列号不符合模式");
+    }
+}
+
 telemetry::ModuleTelemetry Healthy() {
     telemetry::ModuleTelemetry t;
     t.V.fill(3300);
@@ -281,6 +335,96 @@ TEST(CheckStepsTest, parametersCalibrationClockAndSerial) {
 
     EXPECT_TRUE(SerialStep("^QOR[0-9]{8}$", "QOR00000042").passed);
     EXPECT_FALSE(SerialStep("QOR[0-9]{8}", "XQOR00000042").passed) << "the whole text matches";
+}
+
+// Limits at the 64-bit ends: a value and a limit at opposite ends lie further apart than a
+// signed difference holds, and that must neither fail a good value nor pass a bad one.
+TEST(CheckStepsTest, limitsAtTheSixtyFourBitEndsJudgeWithoutOverflow) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    // The plan's own text reads the lowest limit the same way.
+    const ParsedPlan parsed =
+        ParseCheckPlan("[limits]\ncell_mv = [-9223372036854775808, 4000]\n", "p");
+    ASSERT_TRUE(parsed.plan);
+    EXPECT_TRUE(TelemetrySteps(*parsed.plan, std::vector{Healthy()})[0].passed);
+
+    const struct {
+        const char* what;
+        std::optional<Range> CheckPlan::*limit;
+        Range range;
+        std::int32_t current;  // I of the second sample (the first carries 100 mA)
+        bool passed;
+        const char* measured;
+    } cases[] = {
+        {"cells, lowest minimum", &CheckPlan::cellMv, {kMin, 4000}, 100, true, "3300 mV"},
+        {"cells, highest maximum", &CheckPlan::cellMv, {0, kMax}, 100, true, "3300 mV"},
+        {"cells, whole span", &CheckPlan::cellMv, {kMin, kMax}, 100, true, "3300 mV"},
+        {"cells, both at the top",
+         &CheckPlan::cellMv,
+         {kMax, kMax},
+         100,
+         false,
+         "V1 3300 mV (sample 1/2)"},
+        {"cells, both at the bottom",
+         &CheckPlan::cellMv,
+         {kMin, kMin},
+         100,
+         false,
+         "V1 3300 mV (sample 1/2)"},
+        {"current, lowest minimum", &CheckPlan::currentMa, {kMin, 500}, -400, true, "-400..100 mA"},
+        {"current below the top end",
+         &CheckPlan::currentMa,
+         {kMax, kMax},
+         -400,
+         false,
+         "I -400 mA (sample 2/2)"},
+        {"current above the bottom end",
+         &CheckPlan::currentMa,
+         {kMin, kMin},
+         -400,
+         false,
+         "I 100 mA (sample 1/2)"},
+        {"pack, whole span", &CheckPlan::packMv, {kMin, kMax}, 100, true, "52800 mV"},
+        {"temperature, top end",
+         &CheckPlan::temperatureC,
+         {kMax - 1, kMax},
+         100,
+         false,
+         "T1 25 °C (sample 1/2)"},
+        {"soc, lowest minimum", &CheckPlan::socPercent, {kMin, 100}, 100, true, "80%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckPlan plan;
+        plan.*c.limit = c.range;
+        std::vector<telemetry::ModuleTelemetry> samples(2, Healthy());
+        samples[1].I = c.current;
+        const std::vector<Step> steps = TelemetrySteps(plan, samples);
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].passed, c.passed);
+        EXPECT_EQ(steps[0].measured, c.measured);
+    }
+
+    // The calibration range and the clock's drift bound take the same ends.
+    bms::KbReading kb;
+    kb.block.voltageK.fill(10000);
+    kb.block.temperatureK.fill(10000);
+    kb.block.charge = {10000, 0, 10000, 0};
+    kb.block.discharge = {10000, 0, 10000, 0};
+    EXPECT_TRUE(CalibrationStep({kMin, kMax}, kb).passed);
+    EXPECT_TRUE(CalibrationStep({kMin, 10000}, kb).passed);
+    EXPECT_FALSE(CalibrationStep({kMax, kMax}, kb).passed);
+    const struct {
+        std::int64_t maxDrift, drift;
+        bool passed;
+    } clocks[] = {
+        {kMax, kMax, true}, {kMax, kMin + 1, true}, {kMax, kMin, false},
+        {0, kMin, false},   {0, kMax, false},       {kMax, 0, true},
+    };
+    for (const auto& c : clocks) {
+        SCOPED_TRACE(std::to_string(c.maxDrift) + " " + std::to_string(c.drift));
+        EXPECT_EQ(ClockStep(c.maxDrift, c.drift).passed, c.passed);
+    }
 }
 
 TEST(CheckReportTest, junitAndJsonCarryEveryStep) {
