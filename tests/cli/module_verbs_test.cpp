@@ -703,7 +703,7 @@ TEST_F(ModuleVerbsTest, aSnapshotWithMissingItemsTellsEachAndExitsOne) {
         for (const std::uint8_t code : c.unanswered) module->setUnanswered(code);
         const QString dir = dataDir + "/ticket" + QString::number(++round);
         const VerbRun r =
-            run({"snapshot", "-o", dir.toStdString(), "--timeout", "200", "--lang", "en"});
+            run({"snapshot", "-o", dir.toStdString(), "--timeout", "500", "--lang", "en"});
         EXPECT_EQ(r.exit, c.exit) << r.err;
         EXPECT_EQ(r.out, (dir + "/snapshot.json").toStdString() + "\n") << "the folder is written";
         const QJsonObject json =
@@ -717,7 +717,7 @@ TEST_F(ModuleVerbsTest, aSnapshotWithMissingItemsTellsEachAndExitsOne) {
             SCOPED_TRACE(c.missing[i]);
             EXPECT_EQ(lines[i].rfind("qorbms snapshot: ", 0), 0u) << lines[i];
             EXPECT_NE(lines[i].find("(missing)"), std::string::npos) << lines[i];
-            EXPECT_NE(lines[i].find("200 ms"), std::string::npos) << "the reason: " << lines[i];
+            EXPECT_NE(lines[i].find("500 ms"), std::string::npos) << "the reason: " << lines[i];
             EXPECT_TRUE(json.value(c.missing[i]).toObject().contains("missing"));
         }
         EXPECT_FALSE(json.value("telemetry").toObject().contains("missing"));

@@ -168,27 +168,38 @@ TEST_F(MetricsServiceTest, anOverlongOrUnfinishedRequestIsClosedWithoutAnAnswer)
     EXPECT_EQ(Get(port_, "/metrics").statusLine(), "HTTP/1.1 200 OK");
 }
 
-TEST_F(MetricsServiceTest, aNewcomerBeyondTheLimitPushesOutTheOldestUnfinishedRequest) {
-    // Three connections that send nothing fill the service (limit 3).
+TEST(MetricsServiceLimitTest, aNewcomerBeyondTheLimitPushesOutTheOldestUnfinishedRequest) {
+    // Three connections that send nothing fill the service (limit 3); their deadline (5 s)
+    // lies beyond the test.
+    MetricsService service{MetricsService::Limits{1024, 5000, 3}};
+    ASSERT_TRUE(service.listen({QHostAddress(QHostAddress::LocalHost), 0}).isEmpty());
+    const quint16 port = service.serverPort();
     QTcpSocket idle[3];
     for (QTcpSocket& s : idle) {
-        s.connectToHost(QHostAddress::LocalHost, port_);
+        s.connectToHost(QHostAddress::LocalHost, port);
         ASSERT_TRUE(QTest::qWaitFor([&] { return s.state() == QAbstractSocket::ConnectedState; }));
         QTest::qWait(20);  // accepted in this order
     }
     const auto state = [&](int i) { return idle[i].state(); };
 
     // A scrape is served at once, not after their deadline: the oldest idle one made room.
-    const test::HttpExchange scrape = Get(port_, "/metrics", 400);
+    const test::HttpExchange scrape = Get(port, "/metrics", 400);
     EXPECT_EQ(scrape.statusLine(), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state(0) == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return state(0) == QAbstractSocket::UnconnectedState; }, 1000));
     EXPECT_EQ(state(1), QAbstractSocket::ConnectedState);
     EXPECT_EQ(state(2), QAbstractSocket::ConnectedState);
 
-    // The next one pushes out the next oldest, and so on; the newest stays.
-    EXPECT_EQ(Get(port_, "/metrics", 400).statusLine(), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state(1) == QAbstractSocket::UnconnectedState; }));
+    // The scrape, answered, is gone: the connection made again fills the service once more,
+    // and the next scrape pushes out the one that is now the oldest.
+    idle[0].connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state(0) == QAbstractSocket::ConnectedState; }));
+    QTest::qWait(20);
+    EXPECT_EQ(Get(port, "/metrics", 400).statusLine(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return state(1) == QAbstractSocket::UnconnectedState; }, 1000));
     EXPECT_EQ(state(2), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(state(0), QAbstractSocket::ConnectedState);
 }
 
 // Clients that dribble their requests, one byte at a time, hold every connection the service
