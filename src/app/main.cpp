@@ -20,8 +20,10 @@
 #include "app/main_window.h"
 #include "app/shutdown_signals.h"
 #include "cli/verb_table.h"
+#include "cli/watch_monitors.h"
 #include "common/data_paths.h"
 #include "common/openssl_exit.h"
+#include "monitoring/metrics_listen.h"
 #include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
@@ -50,7 +52,8 @@ std::string Usage() {
            "  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on\n"
            "                  the loopback address; default: [Metrics] listen=). There is no\n"
            "                  authentication: with 0.0.0.0, :: or a network address anyone on\n"
-           "                  those networks reads the module's data (watch warns at start)\n"
+           "                  those networks reads the module's data (a warning at start\n"
+           "                  says so)\n"
            "\n"
            "verbs:\n" +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
@@ -219,6 +222,13 @@ int main(int argc, char** argv) {
     }
     options.monitoring =
         qor::app::MonitoringOptionsOf(mqttUrl, metricsListen, qor::common::ParaSetingIniPath());
+    if (!options.monitoring.metricsListen.isEmpty()) {
+        // A refused address is told in the window's panel; one other machines reach, here.
+        const qor::monitoring::ParsedListen listen =
+            qor::monitoring::ParseListenAddress(options.monitoring.metricsListen);
+        if (listen.address && listen.address->reachableFromOtherMachines())
+            std::cerr << "qorbms: " << qor::cli::MetricsExposureWarning(*listen.address) << "\n";
+    }
     if (demo) {
         qor::sim::SimOptions simOptions;
         const qint32 baud =

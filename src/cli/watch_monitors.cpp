@@ -80,6 +80,13 @@ void TellMqttState(std::ostream& err, QString& last, const monitoring::MqttState
 
 }  // namespace
 
+std::string MetricsExposureWarning(const monitoring::ListenAddress& address) {
+    return Say(QOR_TEXT("cli",
+                        "警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能"
+                        "读到模块的数据（只写端口则仅限本机）"),
+               address.text().toStdString());
+}
+
 std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::ostream& err) {
     if (!a.metricsListen.empty()) {
         const monitoring::ParsedListen listen =
@@ -96,12 +103,7 @@ std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::
         }
         // The endpoint has no authentication: say so when more than this machine can read it.
         if (listen.address->reachableFromOtherMachines())
-            err << "qorbms watch: "
-                << Say(QOR_TEXT("cli",
-                                "警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能"
-                                "读到模块的数据（只写端口则仅限本机）"),
-                       listen.address->text().toStdString())
-                << "\n";
+            err << "qorbms watch: " << MetricsExposureWarning(*listen.address) << "\n";
         monitors.owned.push_back(std::move(metrics));
     }
     if (!a.mqttUrl.empty()) {

@@ -18,7 +18,8 @@ class App;
 
 namespace qor::monitoring {
 class MqttPublisher;
-}
+struct ListenAddress;
+}  // namespace qor::monitoring
 
 namespace qor::cli {
 
@@ -56,6 +57,10 @@ class Monitors {
     bool mqttStarted = false;
     QString lastMqttLine;
 };
+
+// The warning for a metrics address other machines reach (the endpoint has no
+// authentication), in the run's language; `watch` and the window print it at start.
+std::string MetricsExposureWarning(const monitoring::ListenAddress& address);
 
 // Starts the monitors the options name; an option that is wrong is told on `err` and gives
 // the exit status (2 for usage, 5 for a metrics port that cannot be taken).
