@@ -261,8 +261,8 @@ Step ClockStep(std::int64_t maxDriftS, std::int64_t driftS) {
     step.name = "clock.max_drift_s";
     step.expected = "|drift| <= " + std::to_string(maxDriftS) + " s";
     step.measured = (driftS > 0 ? "+" : "") + std::to_string(driftS) + " s";
-    // maxDriftS is never negative, so -maxDriftS cannot overflow where -driftS could.
-    step.passed = driftS <= maxDriftS && driftS >= -maxDriftS;
+    // -maxDriftS, not -driftS: a bound checked non-negative first cannot overflow when negated.
+    step.passed = maxDriftS >= 0 && driftS <= maxDriftS && driftS >= -maxDriftS;
     if (!step.passed) {
         step.reason = QOR_TEXT("cli", "时钟与本机相差 %1 秒");
         step.reasonArgs = {std::to_string(driftS)};

@@ -418,8 +418,9 @@ TEST(CheckStepsTest, limitsAtTheSixtyFourBitEndsJudgeWithoutOverflow) {
         std::int64_t maxDrift, drift;
         bool passed;
     } clocks[] = {
-        {kMax, kMax, true}, {kMax, kMin + 1, true}, {kMax, kMin, false},
-        {0, kMin, false},   {0, kMax, false},       {kMax, 0, true},
+        {kMax, kMax, true},  {kMax, kMin + 1, true}, {kMax, kMin, false},
+        {0, kMin, false},    {0, kMax, false},       {kMax, 0, true},
+        {kMin, kMin, false}, {-1, 0, false},  // a negative bound holds nothing
     };
     for (const auto& c : clocks) {
         SCOPED_TRACE(std::to_string(c.maxDrift) + " " + std::to_string(c.drift));
