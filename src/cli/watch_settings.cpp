@@ -75,7 +75,9 @@ bool IsText(const QByteArray& bytes) {
     }
     const QString text =
         bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : common::FromGbk(bytes);
-    return !text.contains(QChar::ReplacementCharacter);
+    // A byte sequence of no character decodes to U+FFFD, or to U+001A where the converter
+    // substitutes that.
+    return !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(0x1A));
 }
 
 }  // namespace

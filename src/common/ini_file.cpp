@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -101,7 +102,9 @@ bool IniFile::load() {
         error_ = QStringLiteral("file does not exist");
         return false;
     }
-    const FileRead read = ReadFileBounded(path_, kIniFileLimit);
+    // A settings file is found in its folder: a regular file only (a FIFO never holds the
+    // start-up).
+    const FileRead read = ReadFileBounded(path_, kIniFileLimit, FileOrigin::Found);
     if (!read) {
         unreadable_ = true;
         error_ = read.error;

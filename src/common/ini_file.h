@@ -31,8 +31,8 @@ class IniFile {
     // No file is touched until load() or save().
     explicit IniFile(QString path);
 
-    // Reads the whole file (up to kIniFileLimit bytes). A missing or unreadable file leaves the
-    // object empty, so every read gives its default; false then.
+    // Reads the whole file (a regular file of up to kIniFileLimit bytes). A missing or
+    // unreadable file leaves the object empty, so every read gives its default; false then.
     bool load();
 
     // The same from bytes already read (the content of a file); always true. A file that

@@ -290,11 +290,11 @@ void ReadRecordFile(const QDir& dir, const QString& root, const QJsonObject* jso
         if (said.value(QStringLiteral("file")).isString())
             file = said.value(QStringLiteral("file")).toString();
     }
-    const FolderFile read = ReadFolderFile(root, file, kSnapshotRecordFileLimit);
-    const std::optional<QByteArray>& bytes = read.bytes;
+    const FolderFile found = ReadFolderFile(root, file, kSnapshotRecordFileLimit);
+    const std::optional<QByteArray>& bytes = found.bytes;
     if (!bytes) {
-        item.state = read.state;
-        item.reason = read.reason;
+        item.state = found.state;
+        item.reason = found.reason;
         return;
     }
     std::optional<Summary> read = summarize(*bytes);

@@ -244,7 +244,7 @@ TEST(CheckPlanTest, aGoldenFileIsARegularFileReadUpToItsBound) {
     }
 
     Write(dir / "huge.toml", std::string(std::size_t(kPlanFileLimit) + 1, '#'));
-    for (const std::string plan : {(dir / "huge.toml").string(), std::string("/dev/zero")}) {
+    for (const std::string& plan : {(dir / "huge.toml").string(), std::string("/dev/zero")}) {
         SCOPED_TRACE(plan);
         const ParsedPlan parsed = ReadCheckPlan(plan);
         ASSERT_FALSE(parsed.plan);
