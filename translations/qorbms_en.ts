@@ -1413,10 +1413,6 @@
         <translation>cannot rename %1 to %2: %3</translation>
     </message>
     <message>
-        <source>无法读取 %1</source>
-        <translation>cannot read %1</translation>
-    </message>
-    <message>
         <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
         <translation>%1 / %2 records, %3 per second, %4 s left</translation>
     </message>
@@ -1685,10 +1681,6 @@
         <translation>%1: [%2] %3=%4: %5</translation>
     </message>
     <message>
-        <source>无法读取设置文件 %1</source>
-        <translation>cannot read the settings file %1</translation>
-    </message>
-    <message>
         <source>%1 个应答，%2 次查询失败</source>
         <translation>%1 answers, %2 queries failed</translation>
     </message>
@@ -1707,6 +1699,28 @@
     <message>
         <source>警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能读到模块的数据（只写端口则仅限本机）</source>
         <translation>warning: the metrics at %1 are served without authentication: every machine that reaches this address reads the module&apos;s data (PORT alone serves this machine only)</translation>
+        <source>标准输入超过 %1</source>
+        <translation>standard input holds more than %1</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>须为 %1 之一</source>
+        <translation>must be one of %1</translation>
+    </message>
+    <message>
+        <source>密码最多 %1 个字节；没有更改</source>
+        <translation>a password holds at most %1 bytes; nothing changed</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件 %1：%2</source>
+        <translation>cannot read the settings file %1: %2</translation>
+    </message>
+    <message>
+        <source>设置文件 %1 不是文本文件</source>
+        <translation>the settings file %1 is not a text file</translation>
     </message>
 </context>
 <context>
@@ -1842,6 +1856,17 @@
     <message>
         <source>读取额定容量</source>
         <translation>read rated capacity</translation>
+    </message>
+</context>
+<context>
+    <name>common</name>
+    <message>
+        <source>不是普通文件</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>大于 %1 字节</source>
+        <translation>larger than %1 bytes</translation>
     </message>
 </context>
 <context>
@@ -3187,6 +3212,14 @@ Value: %3</translation>
     <message>
         <source>只有 %1 个参数</source>
         <translation>only %1 parameters</translation>
+    </message>
+    <message>
+        <source>%1 不是快照文件夹中的普通文件</source>
+        <translation>%1 is not a regular file inside the snapshot folder</translation>
+    </message>
+    <message>
+        <source>无法读取 %1：%2</source>
+        <translation>cannot read %1: %2</translation>
     </message>
 </context>
 <context>

@@ -174,7 +174,7 @@ class CalibrationController : public QObject {
         if (path.isEmpty()) return;
         const KbForm f = form();
         std::optional<KbBlock> block;
-        if (const auto bytes = common::ReadWholeFile(path)) {
+        if (const auto bytes = common::ReadFileBounded(path, kCalibrationFileLimit).bytes) {
             block = ParseKbFile(
                 std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), f);
         }
@@ -202,7 +202,7 @@ class CalibrationController : public QObject {
         if (path.isEmpty()) return;
         const KbForm f = lastRead_->form;
         std::optional<KbBlock> file;
-        if (const auto bytes = common::ReadWholeFile(path)) {
+        if (const auto bytes = common::ReadFileBounded(path, kCalibrationFileLimit).bytes) {
             file = ParseKbFile(
                 std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())), f);
         }

@@ -24,6 +24,10 @@
 
 namespace qor::bms {
 
+// The largest .kb or .bms file read: one line of at most 48 numbers is under 600 bytes; the
+// rest leaves room for what an editor adds.
+inline constexpr long long kCalibrationFileLimit = 64 * 1024;
+
 inline constexpr std::size_t kKbFileLongCount = 29;
 inline constexpr std::size_t kKbFileShortCount = 25;
 inline constexpr std::size_t kKbFileTemperatureCount = 4;

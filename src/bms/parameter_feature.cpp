@@ -49,7 +49,7 @@ void SaveBmsFile(widgets::Host& host, ParameterPage& page) {
 
 // The 48 values of a .bms file; nullopt when it cannot be read or is not one.
 std::optional<ParameterValues> ReadBmsFile(const QString& path) {
-    const auto bytes = common::ReadWholeFile(path);
+    const auto bytes = common::ReadFileBounded(path, kCalibrationFileLimit).bytes;
     if (!bytes) return std::nullopt;
     return ParseBmsFile(
         std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));

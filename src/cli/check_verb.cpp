@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bms/calibration_files.h"
 #include "bms/kb_block.h"
 #include "bms/parameter_block.h"
 #include "bms/system_control_texts.h"
@@ -202,7 +203,11 @@ void ConfigureCheck(CLI::App& app, CheckArgs& a) {
         "drift and the serial number's pattern. Exit 0 every step passed, 1 a step failed, 2 a "
         "plan or usage error (nothing sent), 3 no answer at all, 4 the port, 5 the JUnit file "
         "cannot be written.");
-    app.add_option("plan", a.plan, "PLAN.toml")->required();
+    app.add_option("plan", a.plan,
+                   "PLAN.toml, at most " + common::SizeLimitText(service::kPlanFileLimit) +
+                       " (a pipe is read too); its golden file must be a regular file of at most " +
+                       common::SizeLimitText(bms::kCalibrationFileLimit))
+        ->required();
     app.add_option("--junit", a.junit, "write the steps as a JUnit XML file");
     app.add_flag("--set-clock", a.setClock,
                  "set the module's clock to this host's time before the clock is checked");

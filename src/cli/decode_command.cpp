@@ -16,6 +16,7 @@
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/tr.h"
+#include "common/whole_file.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
 #include "protocol/tables.h"
@@ -283,8 +284,21 @@ int RunDecode(int argc, char** argv, std::istream& in, std::ostream& out, std::o
     UseLanguage(options.lang);
     for (const std::string& part : hex) options.hex += part + ' ';
     options.hexGiven = !hex.empty();
-    if (!options.hexGiven)
-        options.hex.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!options.hexGiven) {
+        // Standard input is read up to a bound: a capture of hours, not a stream without end.
+        constexpr std::size_t kDecodeInputLimit = 64 * 1024 * 1024;
+        std::vector<char> chunk(64 * 1024);
+        while (in.read(chunk.data(), std::streamsize(chunk.size())) || in.gcount() > 0) {
+            options.hex.append(chunk.data(), std::size_t(in.gcount()));
+            if (options.hex.size() > kDecodeInputLimit) {
+                err << "decode: "
+                    << Say(QOR_TEXT("cli", "标准输入超过 %1"),
+                           common::SizeLimitText(kDecodeInputLimit))
+                    << '\n';
+                return 2;
+            }
+        }
+    }
 
     std::vector<std::uint8_t> bytes;
     if (const auto error = ParseHex(options.hex, bytes)) {

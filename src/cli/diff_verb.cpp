@@ -134,7 +134,10 @@ void ConfigureDiff(CLI::App& app, DiffArgs& a) {
                    "      temperature K 1..4; temperature K 5..8 are not in the file)")
         ->required()
         ->check(CLI::IsMember({"params", "kb"}));
-    app.add_option("file", a.file, "FILE.bms or FILE.kb (the window's format)")->required();
+    app.add_option("file", a.file,
+                   "FILE.bms or FILE.kb (the window's format), at most " +
+                       common::SizeLimitText(bms::kCalibrationFileLimit))
+        ->required();
     AddLinkOptions(app, a.link);
 }
 
@@ -151,8 +154,10 @@ int RunDiff(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     ConfigureDiff(app, a);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) return *status;
     UseLanguage(a.link.lang, a.link.dataDir);
-    const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(a.file));
-    if (!bytes) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1"), {a.file}));
+    const common::FileRead read =
+        common::ReadFileBounded(QString::fromStdString(a.file), bms::kCalibrationFileLimit);
+    if (!read) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1：%2"), {a.file, read.error}));
+    const std::optional<QByteArray>& bytes = read.bytes;
     // A .bms file has one layout: it is checked before the module is asked.
     std::optional<bms::ParameterValues> parameters;
     if (a.what == "params") {

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <ostream>
 
+#include "cli/option_rules.h"
 #include "common/data_paths.h"
 #include "common/language.h"
 #include "common/tr.h"
@@ -24,10 +25,11 @@ void AddLinkOptions(CLI::App& app, LinkOptions& o) {
     app.add_option("--port", o.port,
                    "serial device (default: commset of ParaSeting.ini in the data folder)");
     app.add_option("--baud", o.baud, "baud rate (default: baudrate of ParaSeting.ini)")
-        ->check(CLI::Range(1, 4000000));
-    app.add_option("--address", o.address, "the module's bus address")->check(CLI::Range(0, 63));
+        ->check(NumberValidator(kBaudRule));
+    app.add_option("--address", o.address, "the module's bus address")
+        ->check(NumberValidator(kAddressRule));
     app.add_option("--timeout", o.timeoutMs, "milliseconds to wait for each answer")
-        ->check(CLI::Range(1, 3600000));
+        ->check(NumberValidator(kTimeoutRule));
     app.add_flag("--json", o.json, "machine-readable output (one JSON object)");
     app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
     app.add_option("--trace", o.trace,
@@ -39,7 +41,8 @@ void AddLangOption(CLI::App& app, std::string& lang) {
     app.add_option("--lang", lang,
                    "language of the texts shown (default: [UI] lang of ParaSeting.ini, else zh); "
                    "files and JSON keys are the same in both")
-        ->check(CLI::IsMember({"en", "zh"}));
+        ->check(
+            CLI::IsMember(std::vector<std::string>(kLanguageCodes.begin(), kLanguageCodes.end())));
 }
 
 void UseLanguage(const std::string& lang, const std::string& dataDir) {

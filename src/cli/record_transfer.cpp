@@ -55,6 +55,10 @@ Outcome WriteFailure(const QFile& file) {
             0};
 }
 
+// The largest partial file copied into a device, FIFO or standard output: 65,535 records of
+// about 100 bytes a row are under 7 MB.
+constexpr qint64 kPartialFileLimit = 64 * 1024 * 1024;
+
 // The complete partial file becomes `target`: synced, then renamed over a regular (or missing)
 // file in one step, or copied into a device, FIFO or standard output ("-"), which are never
 // replaced. An error text, or empty.
@@ -74,8 +78,10 @@ Message Deliver(const QString& partial, const QString& target) {
                            {partial, target, std::strerror(errno)});
         return {};
     }
-    const auto bytes = common::ReadWholeFile(partial);
-    if (!bytes) return Message(QOR_TEXT("cli", "无法读取 %1"), {partial});
+    const common::FileRead read =
+        common::ReadFileBounded(partial, kPartialFileLimit, common::FileOrigin::Found);
+    if (!read) return Message(QOR_TEXT("cli", "无法读取 %1：%2"), {partial, read.error});
+    const std::optional<QByteArray>& bytes = read.bytes;
     const common::FileWriteResult written = common::ReplaceFileContents(target, *bytes);
     if (!written.ok) return Message(QOR_TEXT("cli", "无法写入 %1：%2"), {target, written.error});
     QFile::remove(partial);

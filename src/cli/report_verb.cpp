@@ -34,11 +34,19 @@ void ConfigureReport(CLI::App& app, ReportArgs& a) {
         "without a module and without a display: the module's identity, its state with the "
         "cell voltages, its set-up (parameters, calibration, delays) and its histories as time "
         "lines and trends. What the folder lacks is said in its place and on standard error.");
-    app.add_option("snapshot", a.dir, "the snapshot folder")->required();
+    app.add_option(
+           "snapshot", a.dir,
+           "the snapshot folder; only regular files inside it are read (snapshot.json "
+           "up to " +
+               common::SizeLimitText(service::kSnapshotJsonLimit) + ", each record file up to " +
+               common::SizeLimitText(service::kSnapshotRecordFileLimit) + ", trace.txt up to " +
+               common::SizeLimitText(service::kSnapshotTraceLimit) + ")")
+        ->required();
     app.add_option("-o,--output", a.output, "the PDF file; - for standard output")->required();
     app.add_option("--golden", a.golden,
-                   "a .bms file of the parameters the module should have: each one that "
-                   "differs is marked");
+                   "a .bms file of the parameters the module should have (at most " +
+                       common::SizeLimitText(bms::kCalibrationFileLimit) +
+                       "): each one that differs is marked");
     AddLangOption(app, a.lang);
 }
 
@@ -64,9 +72,11 @@ int RunReport(int argc, char** argv, std::istream&, std::ostream& out, std::ostr
     service::ReportOptions options;
     options.toolVersion = QStringLiteral(QORBMS_VERSION);
     if (!a.golden.empty()) {
-        const std::optional<QByteArray> bytes =
-            common::ReadWholeFile(QString::fromStdString(a.golden));
-        if (!bytes) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1"), {a.golden}));
+        const common::FileRead read =
+            common::ReadFileBounded(QString::fromStdString(a.golden), bms::kCalibrationFileLimit);
+        if (!read)
+            return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1：%2"), {a.golden, read.error}));
+        const std::optional<QByteArray>& bytes = read.bytes;
         options.golden = bms::ParseBmsFile(
             std::string_view(bytes->constData(), static_cast<std::size_t>(bytes->size())));
         if (!options.golden)

@@ -49,10 +49,22 @@ class NoEcho {
     bool active_ = false;
 };
 
+// The longest password taken, in UTF-8 bytes.
+constexpr std::size_t kMaxPasswordBytes = 1024;
+
 bool ReadSecret(std::istream& in, std::ostream& err, const std::string& prompt, std::string& out) {
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     if (terminal) err << prompt << std::flush;
-    const bool got = static_cast<bool>(std::getline(in, out));
+    // Standard input may be a file without line ends: reading stops one byte past the
+    // longest password, which the caller then refuses.
+    out.clear();
+    bool got = false;
+    for (char c; in.get(c);) {
+        got = true;
+        if (c == '\n') break;
+        out += c;
+        if (out.size() > kMaxPasswordBytes) break;
+    }
     if (terminal) err << "\n";
     if (!out.empty() && out.back() == '\r') out.pop_back();
     return got;
@@ -96,6 +108,11 @@ int RunSetPassword(int argc, char** argv, std::istream& in, std::ostream& out, s
             err << "qorbms set-password: "
                 << Say(QOR_TEXT("cli", "密码至少需要 %1 个字符；没有更改"), kMinimumPasswordLength)
                 << "\n";
+            return 2;
+        }
+        if (first.size() > kMaxPasswordBytes) {
+            err << "qorbms set-password: "
+                << Say(QOR_TEXT("cli", "密码最多 %1 个字节；没有更改"), kMaxPasswordBytes) << "\n";
             return 2;
         }
         if (!ReadSecret(in, err, Say(QOR_TEXT("cli", "再输入一次：")), second)) {

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "cli/option_rules.h"
 #include "common/ini_file.h"
+#include "common/text_codec.h"
 #include "common/tr.h"
+#include "common/whole_file.h"
 
 namespace qor::cli {
 namespace {
@@ -21,30 +24,25 @@ class Reader {
         if (value.isEmpty() || QDir::isAbsolutePath(value)) return value;
         return QDir::cleanPath(QDir(folder_).absoluteFilePath(value));
     }
-    std::optional<int> integer(const char* section, const char* key, int min, int max) {
-        const QString value = text(section, key);
+    // A number of [Watch], checked as its option on the command line is.
+    template <typename T>
+    std::optional<T> number(const NumberRule& rule) {
+        const QString value = text("Watch", rule.key);
         if (value.isEmpty()) return std::nullopt;
-        const auto n = common::ParseInteger(value);
-        if (!n || *n < min || *n > max) {
-            fail(section, key, value,
-                 common::Tr(QOR_TEXT("cli", "须为 %1 到 %2 之间的整数"),
-                            {QString::number(min), QString::number(max)}));
+        QString why;
+        const std::optional<double> n = CheckNumber(rule, value.toStdString(), &why);
+        if (!n) {
+            fail("Watch", rule.key, value, why);
             return std::nullopt;
         }
-        return *n;
+        return static_cast<T>(*n);
     }
-    std::optional<double> seconds(const char* section, const char* key, double min, double max) {
-        const QString value = text(section, key);
-        if (value.isEmpty()) return std::nullopt;
-        bool ok = false;
-        const double s = value.toDouble(&ok);
-        if (!ok || s < min || s > max) {
-            fail(section, key, value,
-                 common::Tr(QOR_TEXT("cli", "须为 %1 到 %2 之间的秒数"),
-                            {QString::number(min), QString::number(max)}));
-            return std::nullopt;
-        }
-        return s;
+    QString language() {
+        const QString value = text("Watch", "lang");
+        QString why;
+        if (value.isEmpty() || CheckLanguage(value.toStdString(), &why)) return value;
+        fail("Watch", "lang", value, why);
+        return {};
     }
     std::optional<bool> flag(const char* section, const char* key) {
         const QString value = text(section, key);
@@ -68,26 +66,46 @@ class Reader {
     QString error_;
 };
 
+// A settings file is text: no NUL or other control byte but tab and the line ends, and every
+// byte sequence a character (GBK, or UTF-8 after a byte-order mark).
+bool IsText(const QByteArray& bytes) {
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F) return false;
+    }
+    const QString text =
+        bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes) : common::FromGbk(bytes);
+    // A byte sequence of no character decodes to U+FFFD, or to U+001A where the converter
+    // substitutes that.
+    return !text.contains(QChar::ReplacementCharacter) && !text.contains(QChar(0x1A));
+}
+
 }  // namespace
 
 WatchSettingsRead ReadWatchSettings(const QString& path) {
     WatchSettingsRead out;
-    const QFileInfo info(path);
-    common::IniFile ini(path);
-    if (!info.isFile() || !ini.load()) {
-        out.error = common::Tr(QOR_TEXT("cli", "无法读取设置文件 %1"), {path});
+    // Named on the command line: a pipe (--settings <(...)) is read too, up to the same bound.
+    const common::FileRead read = common::ReadFileBounded(path, common::kIniFileLimit);
+    if (!read) {
+        out.error = common::Tr(QOR_TEXT("cli", "无法读取设置文件 %1：%2"), {path, read.error});
         return out;
     }
-    Reader r(ini, info.absolutePath());
+    if (!IsText(*read.bytes)) {
+        out.error = common::Tr(QOR_TEXT("cli", "设置文件 %1 不是文本文件"), {path});
+        return out;
+    }
+    common::IniFile ini(path);
+    ini.loadBytes(*read.bytes);
+    Reader r(ini, QFileInfo(path).absolutePath());
     WatchSettings& s = out.settings;
     s.port = r.text("Watch", "port");
-    s.baud = r.integer("Watch", "baud", 1, 4000000);
-    s.address = r.integer("Watch", "address", 0, 255);
-    s.intervalSeconds = r.seconds("Watch", "interval", 0.05, 86400.0);
-    s.timeoutMs = r.integer("Watch", "timeout", 50, 600000);
+    s.baud = r.number<int>(kBaudRule);
+    s.address = r.number<int>(kAddressRule);
+    s.intervalSeconds = r.number<double>(kEveryRule);
+    s.timeoutMs = r.number<int>(kTimeoutRule);
     s.dataDir = r.path("Watch", "data_dir");
     s.record = r.flag("Watch", "record");
-    s.lang = r.text("Watch", "lang");
+    s.lang = r.language();
     s.databaseUrl = r.text("Database", "url");
     s.mqttUrl = r.text("Mqtt", "url");
     s.mqttCa = r.path("Mqtt", "ca");

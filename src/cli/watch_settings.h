@@ -53,8 +53,10 @@ struct WatchSettingsRead {
     QString error;  // the file and key at fault, and why; empty when read
 };
 
-// Reads the settings file; a missing or unreadable file, or a value that is not what its key
-// takes (a number out of range, a flag other than 0/1), is an error.
+// Reads the settings file (up to common::kIniFileLimit bytes; a pipe is read too); a missing
+// or unreadable file, a file that is not text, or a value that is not what its key takes (a
+// number its command-line option refuses, a flag other than 0/1) is an error. A file that
+// starts with the UTF-8 byte-order mark is read as UTF-8.
 WatchSettingsRead ReadWatchSettings(const QString& path);
 
 // The data folder a service gets from systemd (StateDirectory=), or empty.

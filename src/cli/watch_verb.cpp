@@ -12,11 +12,14 @@
 #include "cli/commands.h"
 #include "cli/interrupt.h"
 #include "cli/module_verb.h"
+#include "cli/option_rules.h"
 #include "cli/verb_parser.h"
 #include "cli/watch_monitors.h"
 #include "cli/watch_run.h"
 #include "cli/watch_settings.h"
 #include "common/data_paths.h"
+#include "common/ini_file.h"
+#include "common/whole_file.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
@@ -40,7 +43,8 @@ struct WatchArgs {
 void ConfigureWatch(CLI::App& app, WatchArgs& a) {
     app.description(
         "Queries telemetry periodically and prints one JSON line (or CSV row) per answer.");
-    app.add_option("--every", a.every, "seconds between queries")->check(CLI::Range(0.05, 86400.0));
+    app.add_option("--every", a.every, "seconds between queries")
+        ->check(NumberValidator(kEveryRule));
     app.add_option("--count", a.count,
                    "stop after N answers (default: until interrupted; SIGTERM is a normal end, "
                    "exit 0)")
@@ -56,7 +60,10 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
     app.add_option("--settings", a.settings,
                    "an INI file with [Watch] port, baud, address, interval, timeout, data_dir, "
                    "record, lang; [Database] url; [Mqtt] url, ca, credentials, "
-                   "discovery_prefix, discovery; [Metrics] listen (options given here win)");
+                   "discovery_prefix, discovery; [Metrics] listen (options given here win; "
+                   "each value is checked as its option is; GBK, or UTF-8 with a byte-order "
+                   "mark; at most " +
+                       common::SizeLimitText(common::kIniFileLimit) + ")");
     app.add_flag("--quiet", a.quiet, "no line per answer");
     app.add_flag("--keep-going", a.keepGoing,
                  "count answer errors instead of ending the run, and open a lost port again "

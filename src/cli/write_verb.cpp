@@ -184,8 +184,10 @@ QString ModuleSerialText(ModuleLink& link) {
 
 int WriteKb(ModuleLink& link, const std::vector<std::string>& v, const Report& report,
             std::ostream& err) {
-    const std::optional<QByteArray> bytes = common::ReadWholeFile(QString::fromStdString(v[0]));
-    if (!bytes) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1"), {v[0]}));
+    const common::FileRead file =
+        common::ReadFileBounded(QString::fromStdString(v[0]), bms::kCalibrationFileLimit);
+    if (!file) return Usage(err, Message(QOR_TEXT("cli", "无法读取 %1：%2"), {v[0], file.error}));
+    const std::optional<QByteArray>& bytes = file.bytes;
     const QString serial = ModuleSerialText(link);
     // The module's answer tells its layout, and its block is kept before it is overwritten.
     const Outcome before = link.command(protocol::code::kReadKb);

@@ -4,11 +4,13 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "common/text_codec.h"
+#include "common/whole_file.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcAppCore)
 
@@ -93,31 +95,29 @@ IniFile::Line IniFile::parseLine(QString text) {
 bool IniFile::load() {
     lines_.clear();
     crlf_ = true;
+    utf8_ = false;
     unreadable_ = false;
     error_.clear();
-    QFile file(path_);
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path_)) {
         error_ = QStringLiteral("file does not exist");
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A settings file is found in its folder: a regular file only (a FIFO never holds the
+    // start-up).
+    const FileRead read = ReadFileBounded(path_, kIniFileLimit, FileOrigin::Found);
+    if (!read) {
         unreadable_ = true;
-        error_ = file.errorString();
+        error_ = read.error;
         qCWarning(lcAppCore) << "cannot read" << path_ << error_;
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        unreadable_ = true;
-        error_ = file.errorString();
-        qCWarning(lcAppCore) << "cannot read" << path_ << error_;
-        return false;
-    }
-    return loadBytes(bytes);
+    return loadBytes(*read.bytes);
 }
 
 bool IniFile::loadBytes(const QByteArray& bytes) {
     lines_.clear();
+    static constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+    utf8_ = bytes.startsWith(kUtf8Mark);
     // New lines take the file's line end: CR LF unless the file has LF line ends only.
     crlf_ = bytes.contains("\r\n") || !bytes.contains('\n');
 
@@ -131,7 +131,11 @@ bool IniFile::loadBytes(const QByteArray& bytes) {
         // CR LF ends a line; a CR before the end of the file without LF belongs to the line.
         const qsizetype contentEnd =
             lf >= 0 && end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-        Line line = parseLine(FromGbk(QByteArrayView(bytes).sliced(start, contentEnd - start)));
+        // The byte-order mark stays in the first line's bytes but not in its text.
+        const qsizetype textStart = start == 0 && utf8_ ? 3 : start;
+        const QByteArrayView content =
+            QByteArrayView(bytes).sliced(textStart, std::max(textStart, contentEnd) - textStart);
+        Line line = parseLine(utf8_ ? QString::fromUtf8(content) : FromGbk(content));
         line.raw = bytes.sliced(start, contentEnd - start);
         line.eol = lf < 0 ? QByteArray() : bytes.sliced(contentEnd, lf + 1 - contentEnd);
         lines_.push_back(std::move(line));
@@ -146,7 +150,10 @@ QByteArray IniFile::toBytes() const {
     for (const Line& line : lines_) size += line.raw.size() + line.text.size() * 2 + 2;
     bytes.reserve(size);
     for (const Line& line : lines_) {
-        bytes += line.changed ? ToGbk(line.text) : line.raw;
+        if (!line.changed)
+            bytes += line.raw;
+        else
+            bytes += utf8_ ? line.text.toUtf8() : ToGbk(line.text);
         bytes += line.eol;
     }
     return bytes;

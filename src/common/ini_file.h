@@ -22,16 +22,22 @@ std::optional<qint32> ParseInteger(QStringView text);
 // The same with a default for texts that are not numbers.
 qint32 IntegerOrDefault(QStringView text, qint32 fallback);
 
+// The largest settings file read: a file that holds more is unreadable (every read gives its
+// default, and save() refuses to replace it).
+inline constexpr qint64 kIniFileLimit = 1024 * 1024;
+
 class IniFile {
   public:
     // No file is touched until load() or save().
     explicit IniFile(QString path);
 
-    // Reads the whole file. A missing or unreadable file leaves the object empty, so every
-    // read gives its default; false then.
+    // Reads the whole file (a regular file of up to kIniFileLimit bytes). A missing or
+    // unreadable file leaves the object empty, so every read gives its default; false then.
     bool load();
 
-    // The same from bytes already read (the content of a file); always true.
+    // The same from bytes already read (the content of a file); always true. A file that
+    // starts with the UTF-8 byte-order mark (as Windows editors save it) is read as UTF-8 and
+    // its changed lines are written in UTF-8; any other file is GBK.
     bool loadBytes(const QByteArray& bytes);
     // The bytes save() writes.
     QByteArray toBytes() const;
@@ -98,6 +104,7 @@ class IniFile {
     QString error_;
     std::vector<Line> lines_;
     bool crlf_ = true;
+    bool utf8_ = false;        // the file starts with the UTF-8 byte-order mark
     bool unreadable_ = false;  // the file exists but could not be read: save() refuses
 };
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "common/tr.h"
+
 namespace qor::common {
 
 namespace {
@@ -176,12 +178,70 @@ FileWriteResult ReplaceFileContents(const QString& path, QByteArrayView bytes) {
     return {false, file.errorString()};
 }
 
-std::optional<QByteArray> ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes;
+FileRead ReadFileBounded(const QString& path, qint64 limit, FileOrigin origin) {
+    FileRead result;
+    const auto failed = [&result](int systemError) {
+        result.error = SystemReason(systemError);
+        return result;
+    };
+    if (path.isEmpty()) return failed(ENOENT);
+    const QByteArray native = QFile::encodeName(path);
+    // A file found by the tool opens without waiting for a FIFO's writer; it is refused below.
+    const int flags =
+        O_RDONLY | O_NOCTTY | O_CLOEXEC | (origin == FileOrigin::Found ? O_NONBLOCK : 0);
+    int fd = -1;
+    do {
+        fd = ::open(native.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return failed(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return failed(errno);
+    if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+    if (origin == FileOrigin::Found) {
+        if (!S_ISREG(st.st_mode)) {
+            result.error = Tr(QOR_TEXT("common", "不是普通文件"));
+            return result;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    const auto tooLarge = [&result, limit] {
+        result.error = Tr(QOR_TEXT("common", "大于 %1 字节"), {QString::number(limit)});
+        return result;
+    };
+    // A regular file that says it is larger is refused before a byte is read; the count of
+    // the bytes read decides for everything else.
+    if (S_ISREG(st.st_mode) && st.st_size > limit) return tooLarge();
+    QByteArray bytes;
+    constexpr qint64 kChunk = 64 * 1024;
+    for (;;) {
+        // One byte past the limit tells a file of exactly `limit` bytes from a larger one.
+        const qint64 want = std::min(kChunk, limit + 1 - bytes.size());
+        if (want <= 0) return tooLarge();
+        const qsizetype at = bytes.size();
+        bytes.resize(at + want);
+        const ssize_t n = ::read(fd, bytes.data() + at, static_cast<std::size_t>(want));
+        if (n < 0) {
+            const int e = errno;
+            bytes.resize(at);
+            if (e == EINTR) continue;
+            return failed(e);
+        }
+        bytes.resize(at + n);
+        if (n == 0) break;
+    }
+    if (bytes.size() > limit) return tooLarge();
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::string SizeLimitText(qint64 bytes) {
+    if (bytes > 0 && bytes % (1024 * 1024) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes > 0 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KiB";
+    return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace qor::common

@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <string>
 
 namespace qor::common {
 
@@ -63,7 +64,28 @@ class FileReplacer {
 // Writes `bytes` as the whole content of `path` through FileReplacer.
 FileWriteResult ReplaceFileContents(const QString& path, QByteArrayView bytes);
 
-// The whole file, or nullopt when it cannot be opened or read.
-std::optional<QByteArray> ReadWholeFile(const QString& path);
+// Where the path of a file read came from.
+enum class FileOrigin {
+    // Named by a person (an argument, a file dialog): a pipe, FIFO or device is read too.
+    Named,
+    // Found by the tool itself (a snapshot's item, a plan's golden file): a regular file only,
+    // so a FIFO never holds the run and a link to a device is refused before it is read.
+    Found,
+};
+
+// The outcome of a read: the bytes, or the reason they are not there.
+struct FileRead {
+    std::optional<QByteArray> bytes;
+    QString error;  // the system's reason, or that the file is too large or not a regular file
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+// The whole file, read up to `limit` bytes: a file that holds more is refused. The bytes
+// actually read are counted (files under /proc and devices report no size), and every read
+// error is caught and given as the reason.
+FileRead ReadFileBounded(const QString& path, qint64 limit, FileOrigin origin = FileOrigin::Named);
+
+// A size limit as help texts state it: "64 KiB", "16 MiB" (whole units), else bytes.
+std::string SizeLimitText(qint64 bytes);
 
 }  // namespace qor::common

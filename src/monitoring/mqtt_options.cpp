@@ -8,6 +8,7 @@
 
 #include "common/ini_file.h"
 #include "common/tr.h"
+#include "common/whole_file.h"
 #include "monitoring/monitoring_text.h"
 
 namespace qor::monitoring {
@@ -130,11 +131,13 @@ QString ReadCredentials(const QString& path, MqttOptions& o) {
                             "MQTT 凭据文件 %1 可被其他用户读取或写入（权限 %2）；"
                             "请执行 chmod 600 %1"),
                    path, QString::number(st.st_mode & 0777, 8));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Say(QOR_TEXT("monitoring", "无法读取 MQTT 凭据文件 %1：%2"), path,
-                   file.errorString());
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // Two lines, each of which MQTT carries at most 65,535 bytes of.
+    constexpr qint64 kCredentialsFileLimit = 256 * 1024;
+    const common::FileRead read =
+        common::ReadFileBounded(path, kCredentialsFileLimit, common::FileOrigin::Found);
+    if (!read)
+        return Say(QOR_TEXT("monitoring", "无法读取 MQTT 凭据文件 %1：%2"), path, read.error);
+    const QList<QByteArray> lines = read.bytes->split('\n');
     const auto line = [&lines](qsizetype i) {
         QByteArray l = i < lines.size() ? lines[i] : QByteArray();
         if (l.endsWith('\r')) l.chop(1);

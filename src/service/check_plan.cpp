@@ -2,10 +2,10 @@
 
 #include <toml++/toml.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "bms/calibration_files.h"
+#include "common/whole_file.h"
 #include "service/serial_pattern.h"
 #include "telemetry/status_bits.h"
 
@@ -33,15 +33,16 @@ std::string Joined(std::span<const std::string_view> ids) {
     return text;
 }
 
-// The whole file; nullopt when it cannot be opened or read (a folder opens but does not read).
-std::optional<std::string> ReadText(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
+// The file's text up to `limit` bytes, or the reason it cannot be read.
+struct TextRead {
+    std::optional<std::string> text;
+    std::string error;
+};
+TextRead ReadText(const std::filesystem::path& path, qint64 limit, common::FileOrigin origin) {
+    const common::FileRead read =
+        common::ReadFileBounded(QString::fromStdString(path.string()), limit, origin);
+    if (!read) return {std::nullopt, read.error.toStdString()};
+    return {read.bytes->toStdString(), {}};
 }
 
 class PlanReader {
@@ -140,9 +141,13 @@ class PlanReader {
                 [&](std::string_view, const toml::node& v, const std::string& full) {
                     plan.goldenPath = text(v, full);
                     const std::filesystem::path file = folder_ / plan.goldenPath;
-                    const std::optional<std::string> bytes = ReadText(file);
-                    if (!bytes) Reject(v.source(), QOR_TEXT("cli", "无法读取 %1"), {file.string()});
-                    plan.golden = bms::ParseBmsFile(*bytes);
+                    // Found through the plan: a regular file only.
+                    const TextRead read =
+                        ReadText(file, bms::kCalibrationFileLimit, common::FileOrigin::Found);
+                    if (!read.text)
+                        Reject(v.source(), QOR_TEXT("cli", "无法读取 %1：%2"),
+                               {file.string(), read.error});
+                    plan.golden = bms::ParseBmsFile(*read.text);
                     if (!plan.golden)
                         Reject(v.source(), QOR_TEXT("cli", "%1 不是参数文件（48 个整数）"),
                                {file.string()});
@@ -233,15 +238,16 @@ ParsedPlan ParseCheckPlan(std::string_view text, const std::string& path) {
 }
 
 ParsedPlan ReadCheckPlan(const std::string& path) {
-    const std::optional<std::string> text = ReadText(path);
-    if (!text) {
+    // Named on the command line: a pipe is read too, up to the same bound.
+    const TextRead read = ReadText(path, kPlanFileLimit, common::FileOrigin::Named);
+    if (!read.text) {
         ParsedPlan parsed;
         parsed.error.file = path;
-        parsed.error.text = QOR_TEXT("cli", "无法读取 %1");
-        parsed.error.args = {path};
+        parsed.error.text = QOR_TEXT("cli", "无法读取 %1：%2");
+        parsed.error.args = {path, read.error};
         return parsed;
     }
-    return ParseCheckPlan(*text, path);
+    return ParseCheckPlan(*read.text, path);
 }
 
 }  // namespace qor::service

@@ -83,7 +83,10 @@ inline constexpr int kMaxSamples = 100;
 // A plan from its text; `path` names it in errors and is where a golden file's relative
 // path starts (its folder).
 ParsedPlan ParseCheckPlan(std::string_view text, const std::string& path);
-// The plan in the file at `path`.
+// The largest plan file read: a plan is a short text written by hand.
+inline constexpr std::int64_t kPlanFileLimit = 1024 * 1024;
+
+// The plan in the file at `path` (a pipe is read too); its golden file must be a regular file.
 ParsedPlan ReadCheckPlan(const std::string& path);
 
 }  // namespace qor::service

@@ -1,11 +1,15 @@
 #include "service/snapshot_report.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "bms/adc_readings.h"
 #include "bms/device_blocks.h"
@@ -205,10 +209,75 @@ void ReadRunValues(const QJsonObject& o, ReportItem& file) {
             file.values.push_back({r.key, "report", r.caption, r.unit, *v});
 }
 
+// A file of the snapshot folder, or why it is not there: missing, outside the folder or not a
+// regular file, or unreadable with the reason.
+struct FolderFile {
+    std::optional<QByteArray> bytes;
+    ItemState state = ItemState::Missing;
+    Reason reason;
+};
+
+// True when a component of `path` below `root` (both absolute, `path` inside) is a
+// symbolic link.
+bool PassesALink(const QString& root, const QString& path) {
+    QString at = root;
+    for (const QString& part : path.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
+        at += u'/' + part;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0) return false;
+        if (S_ISLNK(st.st_mode)) return true;
+    }
+    return false;
+}
+
+// `name` (as snapshot.json or the reader names it) inside the folder whose real path is
+// `root`, read up to `limit` bytes. A name that leaves the folder, as written or after its
+// symbolic links are followed, and a link that leads nowhere are refused with one message,
+// so the refusal never tells whether a file outside the folder exists.
+FolderFile ReadFolderFile(const QString& root, const QString& name, qint64 limit) {
+    FolderFile out;
+    const QString clean = QDir::cleanPath(name);
+    const auto outside = [&out, &name] {
+        out.state = ItemState::Broken;
+        out.reason = Because(QOR_TEXT("report", "%1 不是快照文件夹中的普通文件"), {name});
+        return out;
+    };
+    if (name.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
+        clean.startsWith(QLatin1String("../")) || clean == QLatin1String("."))
+        return outside();
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    const QString path = prefix + clean;
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved) {
+        const int e = errno;
+        if (PassesALink(root, path)) return outside();
+        if (e == ENOENT || e == ENOTDIR) {
+            out.reason = Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {name});
+            return out;
+        }
+        out.state = ItemState::Broken;
+        out.reason = Because(QOR_TEXT("report", "无法读取 %1：%2"),
+                             {name, QString::fromLocal8Bit(std::strerror(e))});
+        return out;
+    }
+    const QString real = QFile::decodeName(resolved);
+    std::free(resolved);
+    if (!real.startsWith(prefix)) return outside();
+    common::FileRead read = common::ReadFileBounded(real, limit, common::FileOrigin::Found);
+    if (!read) {
+        out.state = ItemState::Broken;
+        out.reason = Because(QOR_TEXT("report", "无法读取 %1：%2"), {name, read.error});
+        return out;
+    }
+    out.bytes = std::move(read.bytes);
+    out.state = ItemState::Present;
+    return out;
+}
+
 // A record file: what snapshot.json says of it, then the file itself.
 template <typename Summary, typename Summarize>
-void ReadRecordFile(const QDir& dir, const QJsonObject* json, const char* fileName,
-                    ReportItem& item, Summary& summary, Summarize summarize) {
+void ReadRecordFile(const QDir& dir, const QString& root, const QJsonObject* json,
+                    const char* fileName, ReportItem& item, Summary& summary, Summarize summarize) {
     const QString path = dir.filePath(QLatin1String(fileName));
     QString file = QLatin1String(fileName);
     if (json) {
@@ -221,10 +290,11 @@ void ReadRecordFile(const QDir& dir, const QJsonObject* json, const char* fileNa
         if (said.value(QStringLiteral("file")).isString())
             file = said.value(QStringLiteral("file")).toString();
     }
-    const std::optional<QByteArray> bytes = common::ReadWholeFile(dir.filePath(file));
+    const FolderFile found = ReadFolderFile(root, file, kSnapshotRecordFileLimit);
+    const std::optional<QByteArray>& bytes = found.bytes;
     if (!bytes) {
-        item.state = ItemState::Missing;
-        item.reason = Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {file});
+        item.state = found.state;
+        item.reason = found.reason;
         return;
     }
     std::optional<Summary> read = summarize(*bytes);
@@ -297,6 +367,9 @@ QString ProblemLine(const ReportItem& item) {
 std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
     const QDir dir(folder);
     if (!QFileInfo(folder).isDir()) return std::nullopt;
+    // Every file read lies inside this path, symbolic links followed.
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) return std::nullopt;
     bool anyFile = false;
     for (const char* name : {kSnapshotJson, kHistoryCsv, kAutoSavedCsv, kTraceTxt})
         anyFile = anyFile || QFileInfo::exists(dir.filePath(QLatin1String(name)));
@@ -311,10 +384,11 @@ std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
 
     QJsonObject json;
     bool haveJson = false;
-    const QString jsonPath = dir.filePath(QLatin1String(kSnapshotJson));
-    if (const std::optional<QByteArray> bytes = common::ReadWholeFile(jsonPath); !bytes) {
-        r.snapshotFile.reason =
-            Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {QLatin1String(kSnapshotJson)});
+    const FolderFile jsonFile =
+        ReadFolderFile(root, QLatin1String(kSnapshotJson), kSnapshotJsonLimit);
+    if (const std::optional<QByteArray>& bytes = jsonFile.bytes; !bytes) {
+        r.snapshotFile.state = jsonFile.state;
+        r.snapshotFile.reason = jsonFile.reason;
     } else {
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
@@ -368,17 +442,13 @@ std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder) {
     }
 
     const QJsonObject* said = haveJson ? &json : nullptr;
-    ReadRecordFile(dir, said, kHistoryCsv, r.history, r.historySummary, SummarizeHistoryCsv);
-    ReadRecordFile(dir, said, kAutoSavedCsv, r.autoSaved, r.trends, SummarizeAutoSavedCsv);
+    ReadRecordFile(dir, root, said, kHistoryCsv, r.history, r.historySummary, SummarizeHistoryCsv);
+    ReadRecordFile(dir, root, said, kAutoSavedCsv, r.autoSaved, r.trends, SummarizeAutoSavedCsv);
 
-    if (const std::optional<QByteArray> trace =
-            common::ReadWholeFile(dir.filePath(QLatin1String(kTraceTxt)))) {
-        r.trace.state = ItemState::Present;
-        r.traceLines = static_cast<std::size_t>(trace->count('\n'));
-    } else {
-        r.trace.reason =
-            Because(QOR_TEXT("report", "文件 %1 不在快照文件夹中"), {QLatin1String(kTraceTxt)});
-    }
+    const FolderFile trace = ReadFolderFile(root, QLatin1String(kTraceTxt), kSnapshotTraceLimit);
+    r.trace.state = trace.state;
+    r.trace.reason = trace.reason;
+    if (trace.bytes) r.traceLines = static_cast<std::size_t>(trace.bytes->count('\n'));
     return r;
 }
 

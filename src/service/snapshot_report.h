@@ -74,7 +74,17 @@ struct SnapshotReport {
     std::vector<const ReportItem*> problems() const;
 };
 
+// The largest files of a snapshot folder read; a larger one is marked unreadable. snapshot.json
+// holds some kilobytes of values; a record file at most 65,535 records of a few hundred bytes;
+// trace.txt a line per frame of the run.
+inline constexpr qint64 kSnapshotJsonLimit = 16 * 1024 * 1024;
+inline constexpr qint64 kSnapshotRecordFileLimit = 64 * 1024 * 1024;
+inline constexpr qint64 kSnapshotTraceLimit = 256 * 1024 * 1024;
+
 // Reads the folder. nullopt when it does not exist or holds none of the snapshot's files.
+// Every file read must be a regular file inside the folder, also after its symbolic links
+// are followed (snapshot.json's "file" of an item too); anything else is marked as such,
+// without looking at whether a file outside the folder exists.
 std::optional<SnapshotReport> ReadSnapshotFolder(const QString& folder);
 
 // "<item>: <reason>", the warning line of a missing or broken item, in the current language.

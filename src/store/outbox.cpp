@@ -8,6 +8,8 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include "common/whole_file.h"
+
 namespace qor::store {
 
 namespace {
@@ -44,9 +46,10 @@ Station LoadStation(const QString& dataDir, QString* error) {
     Station station;
     station.hostName = QSysInfo::machineHostName();
     const QString path = StationIdPath(dataDir);
-    QFile in(path);
-    if (in.open(QIODevice::ReadOnly)) {
-        const QString kept = QString::fromLatin1(in.readAll()).trimmed();
+    // A station id is a UUID on one line: anything longer is not one.
+    constexpr qint64 kStationIdFileLimit = 4096;
+    if (const common::FileRead in = common::ReadFileBounded(path, kStationIdFileLimit)) {
+        const QString kept = QString::fromLatin1(*in.bytes).trimmed();
         if (ValidStationId(kept)) {
             station.id = kept;
             return station;

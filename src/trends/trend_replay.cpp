@@ -129,7 +129,7 @@ ReplaySession ParseNoModuleCsv(QByteArrayView bytes) {
 }
 
 ReplaySession ReadNoModuleCsv(const QString& path) {
-    const std::optional<QByteArray> bytes = common::ReadWholeFile(path);
+    const std::optional<QByteArray> bytes = common::ReadFileBounded(path, kReplayCsvLimit).bytes;
     if (!bytes) {
         ReplaySession session;
         session.error = ReplayError::CannotOpen;

@@ -34,6 +34,8 @@ std::optional<qint64> ParseRecordTime(QStringView text);
 // The bytes of a NoModule.csv. Blank lines are ignored; a line with the wrong number of
 // fields, a bad time or a value that does not fit its field counts as skipped.
 ReplaySession ParseNoModuleCsv(QByteArrayView bytes);
+// The largest NoModule.csv read back: over a week of one record a second.
+inline constexpr qint64 kReplayCsvLimit = 256 * 1024 * 1024;
 ReplaySession ReadNoModuleCsv(const QString& path);
 
 // The NoModule table of the SQLite file at `path`, opened read-only, in row order.

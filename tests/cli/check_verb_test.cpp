@@ -207,6 +207,18 @@ TEST_F(CheckVerbTest, exitCodesTellWhatWentWrong) {
     EXPECT_EQ(missing.exit, 2);
     EXPECT_NE(missing.err.find(plan + ":2:10: "), std::string::npos) << missing.err;
     EXPECT_EQ(check({dir.toStdString() + "/no-plan.toml"}).exit, 2);
+    // Files without end or that cannot be read: refused at once, nothing sent.
+    EXPECT_EQ(check({"/dev/zero"}).exit, 2);
+    for (const char* golden : {"/dev/zero", "/dev/urandom", "/proc/self/mem"}) {
+        SCOPED_TRACE(golden);
+        WriteBytes(QString::fromStdString(plan),
+                   QByteArray("[params]\ngolden = \"") + golden + "\"\n");
+        const VerbRun r = check({plan});
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_NE(r.err.find(plan + ":2:10: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(golden), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(module->counters().requestsAnswered, before);
 
     WriteBytes(QString::fromStdString(plan), kPlan);
     EXPECT_EQ(check({plan}, "/dev/no-such-port").exit, 4);

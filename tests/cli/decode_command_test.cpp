@@ -320,6 +320,27 @@ TEST(DecodeCommandTest, badInputExitsWithStatusTwo) {
     }
 }
 
+// Standard input without end (`decode < /dev/zero`) is read up to its bound and refused.
+TEST(DecodeCommandTest, standardInputIsReadUpToItsBound) {
+    // An endless stream of hex digits.
+    struct Endless : std::streambuf {
+        char buffer[4096];
+        int_type underflow() override {
+            std::fill(std::begin(buffer), std::end(buffer), '0');
+            setg(buffer, buffer, std::end(buffer));
+            return traits_type::to_int_type(buffer[0]);
+        }
+    } endless;
+    std::istream in(&endless);
+    std::string decode = "decode", lang = "--lang", en = "en";
+    char* argv[] = {decode.data(), lang.data(), en.data()};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunDecode(3, argv, in, out, err), 2);
+    EXPECT_NE(err.str().find("64 MiB"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
 // The human lines tell the result text, the command name and the exit reason in the run's
 // language; the JSON lines keep the tool's source texts, whatever the language.
 TEST(DecodeCommandTest, humanLinesFollowTheLanguageAndJsonStaysTheSame) {

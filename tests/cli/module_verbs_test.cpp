@@ -481,6 +481,8 @@ TEST_F(ModuleVerbsTest, badWriteArgumentsExitTwoWithoutTouchingTheModule) {
         {"write", "buzzer"},
         {"write", "kb", shortFile.toStdString()},
         {"write", "kb", "/no/such/file.kb"},
+        {"write", "kb", "/dev/zero"},
+        {"write", "kb", "/proc/self/mem"},
     };
     const bms::KbBlock before = module->stateSnapshot().kbBlock;
     for (const auto& args : cases) {
@@ -560,6 +562,10 @@ TEST_F(ModuleVerbsTest, diffTellsEachValueThatDiffersFromTheFile) {
          {std::vector<std::string>{"diff", "kb", broken.toStdString()},
           std::vector<std::string>{"diff", "params", broken.toStdString()},
           std::vector<std::string>{"diff", "params", "/no/such/file.bms"},
+          // Read up to the bound of a parameter file, at once; every read error caught.
+          std::vector<std::string>{"diff", "params", "/dev/zero"},
+          std::vector<std::string>{"diff", "kb", "/dev/urandom"},
+          std::vector<std::string>{"diff", "params", "/proc/self/mem"},
           std::vector<std::string>{"diff", "telemetry", bms}, std::vector<std::string>{"diff"}}) {
         const VerbRun r = run(args);
         EXPECT_EQ(r.exit, 2) << args.back() << ": " << r.err;

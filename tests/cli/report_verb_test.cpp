@@ -4,6 +4,9 @@
 // are marked; bad input and an unwritable output give their exit codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -173,6 +176,27 @@ TEST_F(ReportVerbTest, aGoldenFileMarksTheParametersThatDiffer) {
         << "the golden value beside the module's";
 }
 
+// A FIFO where snapshot.json should be (a customer's tar file can hold one) and a record file
+// naming a file outside the folder: the report is made at once and says so.
+TEST_F(ReportVerbTest, aFifoOrAFileOutsideTheFolderIsMarkedNotWaitedOn) {
+    const QString folder = copy();
+    QFile::remove(folder + "/snapshot.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/snapshot.json").constData(), 0600), 0);
+    QFile::remove(folder + "/history.csv");
+    ASSERT_EQ(::symlink("/etc/passwd", QFile::encodeName(folder + "/history.csv").constData()), 0);
+    const QString pdf = dir + "/hostile.pdf";
+    const VerbRun r = Report({folder.toStdString(), "-o", pdf.toStdString(), "--lang", "en"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("(broken): cannot read snapshot.json: not a regular file"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Alarm history (broken): history.csv is not a regular file inside the "
+                         "snapshot folder"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(QFile::exists(pdf));
+}
+
 TEST_F(ReportVerbTest, badInputAndAnUnwritableOutputGiveTheirExitCodes) {
     WriteBytes(dir + "/bad.bms", "1\r\n2\r\nthree\r\n");
     QDir().mkpath(dir + "/a-folder.pdf");
@@ -190,6 +214,12 @@ TEST_F(ReportVerbTest, badInputAndAnUnwritableOutputGiveTheirExitCodes) {
          2},
         {"a golden file that is not there",
          {snapshot->toStdString(), "-o", pdf, "--golden", (dir + "/none.bms").toStdString()},
+         2},
+        {"a golden file without end",
+         {snapshot->toStdString(), "-o", pdf, "--golden", "/dev/zero"},
+         2},
+        {"a golden file that cannot be read",
+         {snapshot->toStdString(), "-o", pdf, "--golden", "/proc/self/mem"},
          2},
         {"no -o", {snapshot->toStdString()}, 2},
         {"a folder where the PDF should go",

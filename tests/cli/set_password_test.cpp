@@ -59,6 +59,10 @@ TEST(SetPassword, refusesShortPasswordsAndDifferingEntriesStoringNothing) {
         {"exactly eight", "abcdefgh\nabcdefgh\n", 0, nullptr},
         {"eight Chinese characters", "维护密码维护密码\n维护密码维护密码\n", 0, nullptr},
         {"eight with CR LF", "n3w pass\r\nn3w pass\r\n", 0, nullptr},
+        // Standard input without a line end (a file, /dev/zero) is not read without bound.
+        {"one byte over the longest", std::string(1025, 'x') + "\n", 2, "at most 1024 bytes"},
+        {"no line end at all", std::string(100000, 'x'), 2, "at most 1024 bytes"},
+        {"the longest", std::string(1024, 'y') + "\n" + std::string(1024, 'y') + "\n", 0, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -2,6 +2,10 @@
 // module that stops answering and a port that goes away and comes back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -9,14 +13,17 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/watch_monitors.h"
 #include "cli/watch_settings.h"
+#include "common/ini_file.h"
 #include "monitoring/metrics_http.h"
 #include "protocol/codes.h"
 #include "sim/virtual_module.h"
@@ -66,10 +73,22 @@ TEST(WatchSettingsTest, aValueItsKeyDoesNotTakeIsAnErrorNamingIt) {
         const char* line;
         const char* named;
     } cases[] = {
-        {"baud=fast", "baud=fast"},     {"baud=0", "baud=0"},
-        {"address=300", "address=300"}, {"interval=0", "interval=0"},
-        {"interval=1s", "interval=1s"}, {"timeout=10", "timeout=10"},
+        {"baud=fast", "baud=fast"},
+        {"baud=0", "baud=0"},
+        {"address=300", "address=300"},
+        {"interval=0", "interval=0"},
+        {"interval=1s", "interval=1s"},
+        {"timeout=0", "timeout=0"},
         {"record=yes", "record=yes"},
+        // Each number as its command-line option takes it.
+        {"interval=nan", "interval=nan"},
+        {"interval=inf", "interval=inf"},
+        {"interval=0x10", "interval=0x10"},
+        {"address=64", "address=64"},
+        {"address=200", "address=200"},
+        {"baud=0x2580", "baud=0x2580"},
+        {"timeout=3600001", "timeout=3600001"},
+        {"lang=fr", "lang=fr"},
     };
     const QString dir = FreshQDir("watch-settings-bad");
     for (const auto& c : cases) {
@@ -80,6 +99,73 @@ TEST(WatchSettingsTest, aValueItsKeyDoesNotTakeIsAnErrorNamingIt) {
         EXPECT_TRUE(read.error.contains(QLatin1String(c.named))) << read.error.toStdString();
         EXPECT_TRUE(read.error.contains(u"[Watch]")) << read.error.toStdString();
     }
+}
+
+// A value the command line takes, the settings file takes too (the time-out range is the
+// command line's, the wider one); and the command line refuses what the file refuses.
+TEST(WatchSettingsTest, theFileAndTheCommandLineShareTheirRules) {
+    const QString dir = FreshQDir("watch-settings-rules");
+    const QString path = dir + "/ok.ini";
+    WriteBytes(path, "[Watch]\ntimeout=10\naddress=63\ninterval=0.05\nlang=zh\n");
+    const cli::WatchSettingsRead read = cli::ReadWatchSettings(path);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_EQ(read.settings.timeoutMs, 10);
+    EXPECT_EQ(read.settings.address, 63);
+    EXPECT_EQ(read.settings.intervalSeconds, 0.05);
+
+    const struct {
+        const char* option;
+        const char* value;
+    } refused[] = {{"--every", "nan"},  {"--every", "inf"}, {"--every", "0x10"},
+                   {"--address", "64"}, {"--timeout", "0"}, {"--lang", "fr"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        const VerbRun r = RunVerbInProcess(
+            {"watch", c.option, c.value, "--port", (dir + "/no-port").toStdString()});
+        EXPECT_EQ(r.exit, 2) << r.err;
+        EXPECT_NE(r.err.find(c.option), std::string::npos) << r.err;
+    }
+}
+
+// A settings file saved with a byte-order mark keeps its [Watch]; one that is not text, not a
+// file or too large is refused, naming it. A pipe is read like a file.
+TEST(WatchSettingsTest, theByteOrderMarkIsReadAndAFileThatIsNotTextIsRefused) {
+    const QString dir = FreshQDir("watch-settings-bom");
+    const QString bom = dir + "/bom.ini";
+    WriteBytes(bom, "\xEF\xBB\xBF[Watch]\r\nport=/dev/ttyUSB3\r\ndata_dir=/srv/pack7\r\n");
+    const cli::WatchSettingsRead read = cli::ReadWatchSettings(bom);
+    ASSERT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    EXPECT_EQ(read.settings.port, "/dev/ttyUSB3");
+    EXPECT_EQ(read.settings.dataDir, "/srv/pack7");
+
+    QByteArray junk = "[Watch]\nport=/dev/ttyUSB3\n";
+    for (int i = 0; i < 256; ++i) junk += char(i * 37 + 11);
+    WriteBytes(dir + "/junk.ini", junk);
+    WriteBytes(dir + "/nul.ini", QByteArray("[Watch]\nport=/dev/ttyUSB3\n\0\n", 28));
+    WriteBytes(dir + "/big.ini", "[Watch]\n" + QByteArray(common::kIniFileLimit, ';'));
+    for (const QString& bad : {dir + "/junk.ini", dir + "/nul.ini", dir + "/big.ini",
+                               QString("/dev/zero"), dir, dir + "/none.ini"}) {
+        SCOPED_TRACE(bad.toStdString());
+        const cli::WatchSettingsRead r = cli::ReadWatchSettings(bad);
+        EXPECT_TRUE(r.error.contains(bad)) << r.error.toStdString();
+        const VerbRun run = RunVerbInProcess({"watch", "--settings", bad.toStdString()});
+        EXPECT_EQ(run.exit, 2) << run.err;
+        EXPECT_NE(run.err.find(bad.toStdString()), std::string::npos) << run.err;
+    }
+
+    const QByteArray fifo = QFile::encodeName(dir + "/fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    std::thread writer([&fifo] {
+        const int fd = ::open(fifo.constData(), O_WRONLY);
+        if (fd < 0) return;
+        const char text[] = "[Watch]\nport=/dev/ttyUSB9\n";
+        if (::write(fd, text, sizeof text - 1) < 0) std::perror("write");
+        ::close(fd);
+    });
+    const cli::WatchSettingsRead piped = cli::ReadWatchSettings(dir + "/fifo.ini");
+    writer.join();
+    EXPECT_TRUE(piped.error.isEmpty()) << piped.error.toStdString();
+    EXPECT_EQ(piped.settings.port, "/dev/ttyUSB9");
 }
 
 class WatchServiceTest : public testing::Test {

@@ -278,3 +278,31 @@ TEST_F(IniFileTest, manyWritesThenOneSaveGiveEveryKey) {
 }
 
 }  // namespace
+
+// Windows editors save UTF-8 with a byte-order mark: the mark is not part of the first
+// section's name, the file is read as UTF-8, and a save keeps the mark and writes UTF-8.
+TEST_F(IniFileTest, aFileWithTheUtf8MarkIsReadAndWrittenAsUtf8) {
+    WriteBytes(path, "\xEF\xBB\xBF[Watch]\r\nport=/dev/ttyUSB0\r\nname=电池\r\n");
+    IniFile ini(path);
+    ASSERT_TRUE(ini.load());
+    EXPECT_TRUE(ini.hasSection(u"Watch"));
+    EXPECT_EQ(ini.readString(u"Watch", u"port"), "/dev/ttyUSB0");
+    EXPECT_EQ(ini.readString(u"Watch", u"name"), QString::fromUtf8("电池"));
+    ini.writeString(u"Watch", u"place", QString::fromUtf8("仓库"));
+    ASSERT_TRUE(ini.save()) << ini.errorString().toStdString();
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF[Watch]\r\nport=/dev/ttyUSB0\r\nname=电池\r\nplace=仓库\r\n");
+}
+
+// A file larger than the bound is not read (every read gives its default) and never replaced.
+TEST_F(IniFileTest, aFileOverTheBoundIsUnreadableAndKept) {
+    QByteArray big = "[UI]\r\nlang=en\r\n";
+    big += QByteArray(qor::common::kIniFileLimit, ';');
+    WriteBytes(path, big);
+    IniFile ini(path);
+    EXPECT_FALSE(ini.load());
+    EXPECT_EQ(ini.readString(u"UI", u"lang", "zh"), "zh");
+    ini.writeString(u"UI", u"lang", u"zh");
+    EXPECT_FALSE(ini.save());
+    EXPECT_EQ(ReadBytes(path).size(), big.size());
+}

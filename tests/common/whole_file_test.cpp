@@ -15,8 +15,10 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <thread>
 
+#include "common/tr.h"
 #include "common/whole_file.h"
 #include "support/test_files.h"
 
@@ -227,6 +229,78 @@ TEST(WholeFile, anUncommittedWriteLeavesNothing) {
     }
     EXPECT_EQ(ReadBytes(path), kOld);
     EXPECT_EQ(Names(dir), QStringList{"x.csv"});
+}
+
+// The bounded reader: the bytes actually read decide (devices and /proc report no size), a
+// file found by the tool must be a regular file (a FIFO is refused at once, without waiting
+// for a writer), and every read error comes back as a reason instead of an exception.
+TEST(WholeFile, readsUpToItsBoundAndRefusesWhatItCannotRead) {
+    using common::FileOrigin;
+    const QString dir = FreshQDir("bounded");
+    WriteBytes(dir + "/ten.txt", "0123456789");
+    WriteBytes(dir + "/empty.txt", "");
+    const QByteArray fifo = QFile::encodeName(dir + "/fifo");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(dir + "/zero-link").constData()), 0);
+    const QString tooLarge = common::Tr(QOR_TEXT("common", "大于 %1 字节"), {"9"});
+    const QString notRegular = common::Tr(QOR_TEXT("common", "不是普通文件"));
+    const struct {
+        const char* name;
+        QString path;
+        qint64 limit;
+        FileOrigin origin;
+        std::optional<QByteArray> bytes;
+        QString error;  // empty: any reason
+    } cases[] = {
+        {"under the bound", dir + "/ten.txt", 100, FileOrigin::Found, "0123456789", {}},
+        {"exactly the bound", dir + "/ten.txt", 10, FileOrigin::Found, "0123456789", {}},
+        {"one byte over", dir + "/ten.txt", 9, FileOrigin::Named, std::nullopt, tooLarge},
+        {"empty", dir + "/empty.txt", 9, FileOrigin::Found, "", {}},
+        {"/dev/zero named", "/dev/zero", 9, FileOrigin::Named, std::nullopt, tooLarge},
+        {"/dev/urandom named", "/dev/urandom", 9, FileOrigin::Named, std::nullopt, tooLarge},
+        {"/proc reports size 0", "/proc/self/maps", 9, FileOrigin::Found, std::nullopt, tooLarge},
+        {"/proc/self/mem", "/proc/self/mem", 1 << 20, FileOrigin::Found, std::nullopt, {}},
+        {"a link to /dev/zero found", dir + "/zero-link", 1 << 20, FileOrigin::Found, std::nullopt,
+         notRegular},
+        {"a FIFO found", dir + "/fifo", 1 << 20, FileOrigin::Found, std::nullopt, notRegular},
+        {"a folder", dir, 1 << 20, FileOrigin::Named, std::nullopt, {}},
+        {"missing", dir + "/none", 1 << 20, FileOrigin::Named, std::nullopt, {}},
+        {"no name", QString(), 1 << 20, FileOrigin::Named, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const common::FileRead read = common::ReadFileBounded(c.path, c.limit, c.origin);
+        EXPECT_EQ(read.bytes, c.bytes);
+        if (c.bytes) {
+            EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+        } else if (!c.error.isEmpty()) {
+            EXPECT_EQ(read.error, c.error);
+        } else {
+            EXPECT_FALSE(read.error.isEmpty());
+        }
+    }
+
+    // A FIFO named on the command line is read like a file, up to the same bound.
+    const QByteArray sent = "through a pipe, through a pipe, through a pipe";
+    for (const qint64 limit : {qint64(100), qint64(28)}) {
+        SCOPED_TRACE(limit);
+        // One write, within the pipe's buffer: the reader closing early cannot break it.
+        std::thread writer([&fifo, &sent] {
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            if (fd < 0) return;
+            if (::write(fd, sent.constData(), std::size_t(sent.size())) < 0) std::perror("write");
+            ::close(fd);
+        });
+        const common::FileRead piped = common::ReadFileBounded(dir + "/fifo", limit);
+        writer.join();
+        if (limit >= sent.size()) {
+            EXPECT_EQ(piped.bytes, sent);
+        } else {
+            EXPECT_FALSE(piped.bytes);
+            EXPECT_EQ(piped.error,
+                      common::Tr(QOR_TEXT("common", "大于 %1 字节"), {QString::number(limit)}));
+        }
+    }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QXmlStreamReader>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
 
 #include "bms/calibration_files.h"
+#include "common/tr.h"
 #include "service/check_report.h"
 #include "service/check_steps.h"
 #include "support/test_dirs.h"
@@ -136,8 +140,8 @@ TEST(CheckPlanTest, aBrokenPlanIsRejectedWithItsPlace) {
          "[params]\ngolden = \"nowhere.bms\"\n",
          2,
          10,
-         "无法读取 %1",
-         {(dir / "nowhere.bms").string()}},
+         "无法读取 %1：%2",
+         {(dir / "nowhere.bms").string(), std::strerror(ENOENT)}},
         {"not a parameter file",
          "[params]\ngolden = \"not.bms\"\n",
          2,
@@ -255,6 +259,55 @@ CheckPlan LimitsPlan() {
     p.alarms = AllowedBits{};
     p.protections = AllowedBits{1u << 12, {"soc_low"}};
     return p;
+}
+
+// A golden file is found through the plan: a regular file up to the bound of a parameter
+// file. A device, a link to one, a FIFO and /proc/self/mem are refused at once with the
+// reason, at the golden key; so is a plan file larger than its bound.
+TEST(CheckPlanTest, aGoldenFileIsARegularFileReadUpToItsBound) {
+    const auto dir = test::FreshDir("golden-bound");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.bms");
+    ASSERT_EQ(::mkfifo((dir / "fifo.bms").c_str(), 0600), 0);
+    Write(dir / "huge.bms", std::string(std::size_t(bms::kCalibrationFileLimit) + 1, '1'));
+    const QString notRegular = common::Tr(QOR_TEXT("common", "不是普通文件"));
+    const struct {
+        const char* golden;
+        QString reason;  // empty: the system's
+    } cases[] = {
+        {"/dev/zero", notRegular},
+        {"/dev/urandom", notRegular},
+        {"zero.bms", notRegular},
+        {"fifo.bms", notRegular},
+        {"/proc/self/mem", {}},
+        {"huge.bms", common::Tr(QOR_TEXT("common", "大于 %1 字节"),
+                                {QString::number(bms::kCalibrationFileLimit)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const std::string text = std::string("[params]\ngolden = \"") + c.golden + "\"\n";
+        const ParsedPlan parsed = ParseCheckPlan(text, (dir / "plan.toml").string());
+        ASSERT_FALSE(parsed.plan);
+        EXPECT_EQ(parsed.error.line, 2u);
+        EXPECT_EQ(parsed.error.column, 10u);
+        EXPECT_STREQ(parsed.error.text.source, "无法读取 %1：%2");
+        ASSERT_EQ(parsed.error.args.size(), 2u);
+        if (!c.reason.isEmpty())
+            EXPECT_EQ(parsed.error.args[1], c.reason.toStdString());
+        else
+            EXPECT_FALSE(parsed.error.args[1].empty());
+    }
+
+    Write(dir / "huge.toml", std::string(std::size_t(kPlanFileLimit) + 1, '#'));
+    for (const std::string& plan : {(dir / "huge.toml").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(plan);
+        const ParsedPlan parsed = ReadCheckPlan(plan);
+        ASSERT_FALSE(parsed.plan);
+        EXPECT_STREQ(parsed.error.text.source, "无法读取 %1：%2");
+        ASSERT_EQ(parsed.error.args.size(), 2u);
+        EXPECT_EQ(parsed.error.args[1],
+                  common::Tr(QOR_TEXT("common", "大于 %1 字节"), {QString::number(kPlanFileLimit)})
+                      .toStdString());
+    }
 }
 
 TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {

@@ -5,6 +5,9 @@
 // the record files through the record logs and their CSV writer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -285,6 +288,115 @@ TEST(SnapshotReport, readsEachItemOfEitherFormatOrSaysWhyItIsNotThere) {
             EXPECT_EQ(problems.count(name), told ? 1u : 0u) << name;
         }
     }
+}
+
+// Every file of the folder is a regular file inside it, also after its links are followed: a
+// FIFO never holds the report, a link to a device is not read, and an item naming a file
+// outside the folder is refused with the same words whether that file exists or not.
+TEST(SnapshotReport, filesOutsideTheFolderOrNotRegularAreRefusedUnread) {
+    const ModuleValues m;
+    const QString base = FreshQDir("snapshot-hostile");
+    const QString outside = base + "/outside";
+    QDir().mkpath(outside);
+    WriteHistory(outside, {Episode(1, 1, 0)});  // a real record file, outside the folder
+    const auto link = [](const QString& target, const QString& at) {
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()), 0);
+    };
+    const auto fifo = [](const QString& at) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+    };
+    const auto naming = [&m](const QString& d, const QString& file) {
+        QByteArray json = Format2(m);
+        json.replace("\"file\": \"history.csv\"", "\"file\": \"" + file.toUtf8() + "\"");
+        WriteBytes(d + "/snapshot.json", json);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        std::map<std::string, ItemState> states;
+    } cases[] = {
+        {"snapshot.json a FIFO",
+         [&](const QString& d) { fifo(d + "/snapshot.json"); },
+         {{"snapshot.json", ItemState::Broken}, {"telemetry", ItemState::Missing}}},
+        {"snapshot.json a link to /dev/zero",
+         [&](const QString& d) { link("/dev/zero", d + "/snapshot.json"); },
+         {{"snapshot.json", ItemState::Broken}}},
+        {"history.csv a link to /dev/zero, trace.txt a FIFO",
+         [&](const QString& d) {
+             WriteBytes(d + "/snapshot.json", Format2(m));
+             link("/dev/zero", d + "/history.csv");
+             fifo(d + "/trace.txt");
+         },
+         {{"snapshot.json", ItemState::Present},
+          {"history", ItemState::Broken},
+          {"trace", ItemState::Broken}}},
+        {"an item naming ../../../../etc/shadow",
+         [&](const QString& d) { naming(d, "../../../../etc/shadow"); },
+         {{"history", ItemState::Broken}}},
+        {"an item naming an absolute path",
+         [&](const QString& d) { naming(d, outside + "/history.csv"); },
+         {{"history", ItemState::Broken}}},
+        {"an item naming a record file beside the folder",
+         [&](const QString& d) { naming(d, "../outside/history.csv"); },
+         {{"history", ItemState::Broken}}},
+        {"history.csv a link to a record file outside",
+         [&](const QString& d) {
+             WriteBytes(d + "/snapshot.json", Format2(m));
+             link(outside + "/history.csv", d + "/history.csv");
+         },
+         {{"history", ItemState::Broken}}},
+        {"a folder inside linking outside",
+         [&](const QString& d) {
+             naming(d, "records/history.csv");
+             link(outside, d + "/records");
+         },
+         {{"history", ItemState::Broken}}},
+        {"a link inside the folder to a file inside",
+         [&](const QString& d) {
+             naming(d, "records/history.csv");
+             QDir().mkpath(d + "/kept");
+             WriteHistory(d + "/kept", {Episode(1, 1, 0)});
+             link("kept", d + "/records");
+         },
+         {{"history", ItemState::Present}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = FreshQDir("snapshot-hostile-case");
+        c.make(dir);
+        const auto report = service::ReadSnapshotFolder(dir);
+        ASSERT_TRUE(report.has_value());
+        for (const auto& [name, state] : c.states) {
+            const service::ReportItem* item = report->item(name);
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_EQ(item->state, state) << name << ": " << item->reason.shown().toStdString();
+        }
+        EXPECT_EQ(
+            report->historySummary.records,
+            c.states.count("history") && c.states.at("history") == ItemState::Present ? 1u : 0u);
+    }
+
+    // The same refusal whether the file outside exists or not.
+    QStringList reasons;
+    for (const QString& target : {outside + "/history.csv", outside + "/no-such.csv"}) {
+        const QString dir = FreshQDir("snapshot-hostile-exists");
+        WriteBytes(dir + "/snapshot.json", Format2(m));
+        link(target, dir + "/history.csv");
+        const auto report = service::ReadSnapshotFolder(dir);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->history.state, ItemState::Broken);
+        reasons << report->history.reason.shown();
+    }
+    for (const QString& file : {QString("../outside/history.csv"), QString("../outside/no.csv")}) {
+        const QString dir = FreshQDir("snapshot-hostile-exists");
+        naming(dir, file);
+        const auto report = service::ReadSnapshotFolder(dir);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->history.state, ItemState::Broken);
+        reasons << report->history.reason.shown().replace(file, "history.csv");
+    }
+    EXPECT_EQ(reasons.count(reasons.front()), reasons.size()) << reasons.join('\n').toStdString();
 }
 
 TEST(SnapshotReport, aFolderWithoutAnySnapshotFileIsNoSnapshot) {
