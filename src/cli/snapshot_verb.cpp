@@ -27,11 +27,12 @@ struct SnapshotArgs {
 };
 
 void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
-    app.description(
-        "Reads everything the module tells and writes it into one folder for a service ticket:\n"
-        "snapshot.json, the alarm history and auto-saved records (history.csv,\n"
-        "auto-saved.csv) and the frame trace of the session (trace.txt).");
-    app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "读取模块能告知的一切，写入一个文件夹供服务工单使用：snapshot.json、历史告警记录和\n"
+        "自动保存记录（history.csv、auto-saved.csv）以及本次会话的帧记录（trace.txt）。"));
+    app.add_option("-o,--output", a.dir, QOR_TRANSLATE_NOOP("cli", "文件夹（不存在时创建）"))
+        ->required();
     AddLinkOptions(app, a.link);
 }
 

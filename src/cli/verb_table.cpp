@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <iostream>
@@ -9,9 +10,25 @@
 
 #include "cli/commands.h"
 #include "cli/module_link.h"
+#include "common/data_paths.h"
+#include "common/language.h"
 
 namespace qor::cli {
 namespace {
+
+// The run's language from the arguments before they are parsed, so the parser's help and
+// errors are told in it: --lang, else [UI] lang of ParaSeting.ini in the --data-dir folder or
+// the usual data folder. A --lang without a known code is left to the parser to refuse.
+void LanguageBeforeParsing(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<common::Language> argument = common::LanguageFromArguments(arguments);
+    const std::optional<QString> dataDir = common::DataDirFromArguments(arguments);
+    const QString ini = dataDir && !dataDir->isEmpty()
+                            ? QDir(*dataDir).filePath(QStringLiteral("ParaSeting.ini"))
+                            : common::ParaSetingIniPath();
+    common::ApplyLanguage(common::StartupLanguage(argument, ini));
+}
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -86,6 +103,8 @@ int RunVerb(const Verb& verb, int argc, char** argv, std::istream& in, std::ostr
     // The serial layer's open/close notes are for the window's log, not for a script's output.
     if (verb.talksToModule())
         QLoggingCategory::setFilterRules(QStringLiteral("qor.*.info=false\nqor.*.warning=false"));
+    // The translators need an application: a verb without one speaks English only.
+    if (QCoreApplication::instance()) LanguageBeforeParsing(argc, argv);
     return verb.run(argc, argv, in, out, err);
 }
 

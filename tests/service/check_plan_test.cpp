@@ -255,7 +255,7 @@ TEST(CheckStepsTest, parametersCalibrationClockAndSerial) {
     module[9] = 2;
     const Step params = ParameterStep(plan, module);
     EXPECT_FALSE(params.passed);
-    EXPECT_EQ(params.measured, "P5 1, file 0 (+1)");
+    EXPECT_EQ(params.measured, "P5 1，文件 0 (+1)");
     EXPECT_EQ(params.expected, "= golden.bms");
 
     bms::KbReading kb;
@@ -309,7 +309,7 @@ TEST(CheckReportTest, junitAndJsonCarryEveryStep) {
     EXPECT_EQ(seen,
               (QStringList{"testsuites", "suite EOL <16S> 2 1", "case qorbms.check limits.cell_mv",
                            "case qorbms.check serial.pattern",
-                           "failure expected ^QOR$, measured \"X<&>\": 序列号不符合模式"}));
+                           "failure 期望 ^QOR$，实测 \"X<&>\"：序列号不符合模式"}));
 
     EXPECT_EQ(CheckJson("t", steps).toStdString(),
               R"({"title":"t","passed":false,"steps":[{"expected":"2800..3650 mV",)"
