@@ -1706,7 +1706,7 @@
     </message>
     <message>
         <source>按检查计划（TOML）检查一个模块：遥测的限值、状态位、参数与标准 .bms 文件的比较、每个校准 K 的范围、时钟偏差和序列号的模式。退出码 0 每步通过，1 有步骤失败，2 计划或用法错误（未发送任何请求），3 完全没有应答，4 端口，5 无法写入 JUnit 文件。</source>
-        <translation>Checks one module against a plan (TOML): limits of the telemetry, status bits, the parameters against a golden .bms file, the range of every calibration K, the clock's drift and the serial number's pattern. Exit 0 every step passed, 1 a step failed, 2 a plan or usage error (nothing sent), 3 no answer at all, 4 the port, 5 the JUnit file cannot be written.</translation>
+        <translation>Checks one module against a plan (TOML): limits of the telemetry, status bits, the parameters against a golden .bms file, the range of every calibration K, the clock&apos;s drift and the serial number&apos;s pattern. Exit 0 every step passed, 1 a step failed, 2 a plan or usage error (nothing sent), 3 no answer at all, 4 the port, 5 the JUnit file cannot be written.</translation>
     </message>
     <message>
         <source>PLAN.toml</source>
@@ -1718,7 +1718,7 @@
     </message>
     <message>
         <source>检查时钟前把模块时钟设为本机时间</source>
-        <translation>set the module's clock to this host's time before the clock is checked</translation>
+        <translation>set the module&apos;s clock to this host&apos;s time before the clock is checked</translation>
     </message>
     <message>
         <source>输出 qorbms 的 bash 补全脚本。</source>
@@ -1733,11 +1733,11 @@
 解码字段，以及每段未成帧的字节（skipped offset= size= reason=no marker|bad length|
 bad checksum）。字段是线上的原始值（延时以 100 ms 计，容量以 mAh 计，时钟为七个数）；
 `read` 按窗口的方式显示数值。</source>
-        <translation>Runs bytes through the tool's receive path (scanner, validator, result line, dispatch)
+        <translation>Runs bytes through the tool&apos;s receive path (scanner, validator, result line, dispatch)
 and prints every frame found with its result and decoded fields, and every span of
 bytes that formed no frame (skipped offset= size= reason=no marker|bad length|
-bad checksum). The fields are the wire's raw values (delays in counts of 100 ms,
-capacity in mAh, the clock's seven numbers); `read` shows the values as the window does.</translation>
+bad checksum). The fields are the wire&apos;s raw values (delays in counts of 100 ms,
+capacity in mAh, the clock&apos;s seven numbers); `read` shows the values as the window does.</translation>
     </message>
     <message>
         <source>收到的字节，十六进制，可带空格（默认：标准输入）</source>
@@ -1753,7 +1753,7 @@ capacity in mAh, the clock's seven numbers); `read` shows the values as the wind
     </message>
     <message>
         <source>把模块的数值与窗口保存的文件比较：每个不同的数值连同其标题、模块的值和文件的值。退出码 0 相同，1 不同，2 用法错误或文件格式不对，3 无应答或被拒绝，4 端口。</source>
-        <translation>Compares the module's values with a file of the window: each value that differs with its caption, the module's value and the file's. Exit 0 equal, 1 different, 2 usage or a file that is not one, 3 no answer or a refusal, 4 the port.</translation>
+        <translation>Compares the module&apos;s values with a file of the window: each value that differs with its caption, the module&apos;s value and the file&apos;s. Exit 0 equal, 1 different, 2 usage or a file that is not one, 3 no answer or a refusal, 4 the port.</translation>
     </message>
     <message>
         <source>比较什么：
@@ -1762,18 +1762,18 @@ capacity in mAh, the clock's seven numbers); `read` shows the values as the wind
       温度 K 5..8 不在文件中）</source>
         <translation>what to compare:
   params: the 48 parameters with a .bms file
-  kb: the values a .kb file holds (K and B of the module's layout and
+  kb: the values a .kb file holds (K and B of the module&apos;s layout and
       temperature K 1..4; temperature K 5..8 are not in the file)</translation>
     </message>
     <message>
         <source>FILE.bms 或 FILE.kb（窗口的格式）</source>
-        <translation>FILE.bms or FILE.kb (the window's format)</translation>
+        <translation>FILE.bms or FILE.kb (the window&apos;s format)</translation>
     </message>
     <message>
         <source>把模块的历史告警记录（或自动保存的遥测记录）读入窗口格式的 CSV 文件，记录到达即写入。
 读取期间文件名为 NAME.partial.csv；传输完整后改名为 NAME.csv。</source>
-        <translation>Reads the module's alarm history (or its auto-saved telemetry) into a CSV file in the
-window's format, written as the records arrive. While it runs the file is called
+        <translation>Reads the module&apos;s alarm history (or its auto-saved telemetry) into a CSV file in the
+window&apos;s format, written as the records arrive. While it runs the file is called
 NAME.partial.csv; a complete transfer renames it to NAME.csv.</translation>
     </message>
     <message>
@@ -1806,7 +1806,7 @@ NAME.partial.csv; a complete transfer renames it to NAME.csv.</translation>
     </message>
     <message>
         <source>模块的总线地址</source>
-        <translation>the module's bus address</translation>
+        <translation>the module&apos;s bus address</translation>
     </message>
     <message>
         <source>每个应答的等待时间（毫秒）</source>
@@ -1886,7 +1886,7 @@ NAME.partial.csv; a complete transfer renames it to NAME.csv.</translation>
     </message>
     <message>
         <source>params：.bms 文件，kb：.kb 文件（窗口的格式）</source>
-        <translation>params: a .bms file, kb: a .kb file (the window's format)</translation>
+        <translation>params: a .bms file, kb: a .kb file (the window&apos;s format)</translation>
     </message>
     <message>
         <source>telemetry 和 adc：窗口写入其 CSV 日志的表头和一行</source>
@@ -1894,7 +1894,7 @@ NAME.partial.csv; a complete transfer renames it to NAME.csv.</translation>
     </message>
     <message>
         <source>把快照文件夹（qorbms snapshot -o DIR）做成 PDF 服务报告，无需模块和显示器：模块的身份、含单体电压的状态、设置（参数、校准、延时）以及历史的时间线和趋势。文件夹所缺的内容在其位置和标准错误输出中说明。</source>
-        <translation>Makes the service report of a snapshot folder (qorbms snapshot -o DIR) as a PDF, without a module and without a display: the module's identity, its state with the cell voltages, its set-up (parameters, calibration, delays) and its histories as time lines and trends. What the folder lacks is said in its place and on standard error.</translation>
+        <translation>Makes the service report of a snapshot folder (qorbms snapshot -o DIR) as a PDF, without a module and without a display: the module&apos;s identity, its state with the cell voltages, its set-up (parameters, calibration, delays) and its histories as time lines and trends. What the folder lacks is said in its place and on standard error.</translation>
     </message>
     <message>
         <source>快照文件夹</source>
@@ -1915,7 +1915,7 @@ stores a salted hash of it in ParaSeting.ini of the data folder.</translation>
     </message>
     <message>
         <source>数据文件夹（默认：可执行文件所在的文件夹）</source>
-        <translation>the data folder (default: the executable's folder)</translation>
+        <translation>the data folder (default: the executable&apos;s folder)</translation>
     </message>
     <message>
         <source>在新的伪终端上启动一个虚拟电池模块，输出其设备路径，并应答请求直到被中断（SIGINT 或 SIGTERM）。</source>
@@ -1928,7 +1928,7 @@ answers requests until interrupted (SIGINT or SIGTERM).</translation>
     </message>
     <message>
         <source>模块的总线地址，0..63（默认 0）</source>
-        <translation>the module's bus address, 0..63 (default 0)</translation>
+        <translation>the module&apos;s bus address, 0..63 (default 0)</translation>
     </message>
     <message>
         <source>按 N 波特的速度输出，每字节 10 位；0 = 不限速（默认 9600）</source>
@@ -2075,11 +2075,11 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
     </message>
     <message>
         <source>mqtts:// 代理的 CA 证书文件（默认：系统的 CA）</source>
-        <translation>the CA certificate file of an mqtts:// broker (default: the system's CAs)</translation>
+        <translation>the CA certificate file of an mqtts:// broker (default: the system&apos;s CAs)</translation>
     </message>
     <message>
         <source>第一行为代理用户名、第二行为密码的文件，只允许其所有者读取</source>
-        <translation>a file with the broker's user name on its first line and the password on its second, readable by its owner only</translation>
+        <translation>a file with the broker&apos;s user name on its first line and the password on its second, readable by its owner only</translation>
     </message>
     <message>
         <source>Home Assistant 发现前缀（默认：homeassistant）</source>
@@ -2107,11 +2107,11 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
     </message>
     <message>
         <source>同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db</source>
-        <translation>also write DataAccess/NoModule.csv and Data.db in the data folder, as the window's automatic query does</translation>
+        <translation>also write DataAccess/NoModule.csv and Data.db in the data folder, as the window&apos;s automatic query does</translation>
     </message>
     <message>
         <source>输出窗口的 NoModule.csv 行而不是 JSON 行</source>
-        <translation>the window's NoModule.csv rows instead of JSON lines</translation>
+        <translation>the window&apos;s NoModule.csv rows instead of JSON lines</translation>
     </message>
     <message>
         <source>与 --record 同用时，另把各行发送到此共享 PostgreSQL 数据库，postgresql://user@host:port/dbname（默认：ParaSeting.ini 的 [Database] url=；密码放在 ~/.pgpass 或 PGPASSFILE）</source>
@@ -2168,6 +2168,92 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
     <message>
         <source>|偏差| &lt;= %1 s</source>
         <translation>|drift| &lt;= %1 s</translation>
+    </message>
+    <message>
+        <source>qorbms：--lang 只取 en 或 zh
+</source>
+        <translation>qorbms: --lang takes en or zh
+</translation>
+    </message>
+    <message>
+        <source>qorbms：未知的参数“%1”
+</source>
+        <translation>qorbms: unknown argument '%1'
+</translation>
+    </message>
+    <message>
+        <source>在字节中找到的每一帧，已解码</source>
+        <translation>every frame found in the bytes, decoded</translation>
+    </message>
+    <message>
+        <source>新伪终端上的虚拟模块</source>
+        <translation>a virtual module on a new pseudo-terminal</translation>
+    </message>
+    <message>
+        <source>维护视图的密码</source>
+        <translation>the password of the maintenance view</translation>
+    </message>
+    <message>
+        <source>本机的串口</source>
+        <translation>the serial ports of this machine</translation>
+    </message>
+    <message>
+        <source>从模块读取一项</source>
+        <translation>one thing from the module</translation>
+    </message>
+    <message>
+        <source>遥测，每个应答一行</source>
+        <translation>telemetry, one line per answer</translation>
+    </message>
+    <message>
+        <source>写入一项设置，模块允许时读回</source>
+        <translation>one setting, read back where the module allows</translation>
+    </message>
+    <message>
+        <source>模块的参数或校准值与文件比较</source>
+        <translation>the module's parameters or calibration against a file</translation>
+    </message>
+    <message>
+        <source>按计划对模块做下线检查</source>
+        <translation>an end-of-line check of the module against a plan</translation>
+    </message>
+    <message>
+        <source>历史告警记录或自动保存记录</source>
+        <translation>the alarm history or the auto-saved records</translation>
+    </message>
+    <message>
+        <source>模块能告知的一切，供服务工单使用</source>
+        <translation>all the module tells, for a service ticket</translation>
+    </message>
+    <message>
+        <source>快照文件夹的服务报告（PDF）</source>
+        <translation>the service report of a snapshot folder, as a PDF</translation>
+    </message>
+    <message>
+        <source>bash 补全脚本</source>
+        <translation>a bash completion script</translation>
+    </message>
+    <message>
+        <source>命令的退出码：
+  0        完成（watch 收到 SIGTERM 也是，这是它的正常停止）
+  1        模块拒绝或应答出错
+  2        用法或输入错误（未发送任何请求）
+  3        在等待时间内没有应答
+  4        无法打开端口，或端口已断开
+  5        无法写入本地文件或数据库（或无法使用本地资源）；
+           已有的文件保持原样
+  128+N    被信号 N 中断（130 Ctrl+C，143 SIGTERM）；会说明保留了什么
+</source>
+        <translation>exit codes of the verbs:
+  0        done (watch also after SIGTERM, its normal stop)
+  1        the module refused or answered with an error
+  2        bad usage or input (nothing was sent)
+  3        no answer within the time-out
+  4        the port could not be opened, or went away
+  5        a local file or database could not be written (or a local resource could
+           not be used); an existing file stays as it was
+  128+N    interrupted by signal N (130 Ctrl+C, 143 SIGTERM); what was kept is told
+</translation>
     </message>
 </context>
 <context>
