@@ -1,11 +1,16 @@
 // Every verb's texts for people in the language of the run: each verb run against the virtual
 // module with --lang en and with the default (Chinese, no setting), what it prints and the
 // people's texts it writes (the JUnit failures) checked for the other language's characters or
-// known English words, and one caption per line where a value has two forms.
+// known English words (JSON by its values: its keys are the same in both), and one caption per
+// line where a value has two forms.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -41,6 +46,17 @@ const char* const kEnglishWords[] = {
     "driftSeconds", "module ",  ", file ",  "is required", "Usage",         "OPTIONS",
     "Run with",     "not in ",  "must be ", "cannot",      "serial device",
 };
+
+// The texts of a JSON document without its keys, which never change with the language.
+QString JsonValues(const QJsonValue& v) {
+    if (v.isString()) return v.toString() + u'\n';
+    QString text;
+    if (v.isArray())
+        for (const QJsonValue& e : v.toArray()) text += JsonValues(e);
+    if (v.isObject())
+        for (const QJsonValue& e : v.toObject()) text += JsonValues(e);
+    return text;
+}
 
 bool HasChinese(const QString& text) {
     // CJK punctuation, ideographs and full-width forms ("【", "：").
@@ -117,7 +133,10 @@ TEST_F(TextsForPeopleTest, everyVerbSpeaksTheLanguageOfTheRun) {
                     args.push_back(a);
             if (english) args.insert(args.end(), {"--lang", "en"});
             const VerbRun r = RunVerbInProcess(args);
-            QString text = QString::fromStdString(r.out + r.err);
+            const QJsonDocument json = QJsonDocument::fromJson(QByteArray::fromStdString(r.out));
+            QString text =
+                QString::fromStdString(r.err) +
+                (json.isObject() ? JsonValues(json.object()) : QString::fromStdString(r.out));
             ASSERT_FALSE(text.trimmed().isEmpty());
             if (QFile::exists(QString::fromStdString(junit)))
                 text += QString::fromUtf8(ReadBytes(QString::fromStdString(junit)));

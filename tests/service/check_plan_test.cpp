@@ -218,11 +218,11 @@ TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {
         bool passed;
         const char* measured;
     } expected[] = {
-        {"limits.cell_mv", false, "V7 3700 mV (sample 2/3)"},
-        {"limits.spread_mv", false, "V7 - V1 400 mV (sample 2/3)"},
+        {"limits.cell_mv", false, "V7 3700 mV (采样 2/3)"},
+        {"limits.spread_mv", false, "V7 - V1 400 mV (采样 2/3)"},
         {"limits.pack_mv", true, "52800 mV"},
         {"limits.current_ma", true, "100 mA"},
-        {"limits.temperature_c", false, "T5 -3 °C (sample 3/3)"},
+        {"limits.temperature_c", false, "T5 -3 °C (采样 3/3)"},
         {"limits.soc_percent", true, "80%"},
         {"status.alarms", false, "cell_overvoltage, bit25"},
         {"status.protections", true, "soc_low"},
@@ -236,7 +236,7 @@ TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {
     }
     EXPECT_EQ(steps[0].expected, "2800..3650 mV");
     EXPECT_EQ(steps[0].reasonArgs, std::vector<std::string>{"V7"});
-    EXPECT_EQ(steps[7].expected, "none or only soc_low");
+    EXPECT_EQ(steps[7].expected, "无，或只有 soc_low");
 
     // A passing range step shows the span of what it saw; without samples every step fails.
     samples.assign(2, Healthy());
