@@ -128,8 +128,9 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
             EXPECT_EQ(f[f.size() - 5], "yes") << "not embedded: " << row.toStdString();
         }
         EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.toStdString();
-        if (QString(c.lang) == "zh")
+        if (QString(c.lang) == "zh") {
             EXPECT_TRUE(fonts.contains("WenQuanYi")) << fonts.toStdString();
+        }
 
         const QString info = Poppler("pdfinfo", pdf);
         const QRegularExpressionMatch size =
