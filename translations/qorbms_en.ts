@@ -2178,7 +2178,7 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
     <message>
         <source>qorbms：未知的参数“%1”
 </source>
-        <translation>qorbms: unknown argument '%1'
+        <translation>qorbms: unknown argument &apos;%1&apos;
 </translation>
     </message>
     <message>
@@ -2211,7 +2211,7 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
     </message>
     <message>
         <source>模块的参数或校准值与文件比较</source>
-        <translation>the module's parameters or calibration against a file</translation>
+        <translation>the module&apos;s parameters or calibration against a file</translation>
     </message>
     <message>
         <source>按计划对模块做下线检查</source>
