@@ -2255,6 +2255,48 @@ auto-saved.csv) and the frame trace of the session (trace.txt).</translation>
   128+N    interrupted by signal N (130 Ctrl+C, 143 SIGTERM); what was kept is told
 </translation>
     </message>
+    <message>
+        <source>用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+             [--mqtt URL] [--metrics ADDRESS:PORT]
+      qorbms --version
+      qorbms VERB ...   （qorbms VERB --help）
+
+  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）
+  --demo          启动内置的虚拟模块并把它用作串口
+  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，
+                  否则 zh）
+  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，
+                  postgresql://user@host:port/dbname（默认：ParaSeting.ini
+                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE
+  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或
+                  mqtts://host[:port]，带 Home Assistant 发现（默认：
+                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）
+  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在
+                  回环地址上；默认：[Metrics] listen=）
+
+命令：
+</source>
+        <translation>usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+              [--mqtt URL] [--metrics ADDRESS:PORT]
+       qorbms --version
+       qorbms VERB ...   (qorbms VERB --help)
+
+  --data-dir DIR  settings, logs and records go to DIR (default: the executable's folder)
+  --demo          start the built-in virtual module and use it as the serial port
+  --lang en|zh    the window's language for this run (default: [UI] lang of
+                  ParaSeting.ini, else zh)
+  --database URL  also send every record to a shared PostgreSQL database,
+                  postgresql://user@host:port/dbname (default: [Database] url= of
+                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE
+  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]
+                  or mqtts://host[:port], with Home Assistant discovery (default:
+                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)
+  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on
+                  the loopback address; default: [Metrics] listen=)
+
+verbs:
+</translation>
+    </message>
 </context>
 <context>
     <name>commands</name>

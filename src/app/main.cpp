@@ -34,28 +34,29 @@ namespace {
 
 // The usage in the run's language (the translators need an application: TellUsage makes one).
 std::string Usage() {
-    const auto tr = [](qor::TrText text) { return qor::common::Tr(text).toStdString(); };
-    return tr(QOR_TEXT(
-               "cli",
-               "用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
-               "             [--mqtt URL] [--metrics ADDRESS:PORT]\n"
-               "      qorbms --version\n"
-               "      qorbms VERB ...   （qorbms VERB --help）\n"
-               "\n"
-               "  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）\n"
-               "  --demo          启动内置的虚拟模块并把它用作串口\n"
-               "  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，\n"
-               "                  否则 zh）\n"
-               "  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，\n"
-               "                  postgresql://user@host:port/dbname（默认：ParaSeting.ini\n"
-               "                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE\n"
-               "  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或\n"
-               "                  mqtts://host[:port]，带 Home Assistant 发现（默认：\n"
-               "                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）\n"
-               "  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在\n"
-               "                  回环地址上；默认：[Metrics] listen=）\n"
-               "\n"
-               "命令：\n")) +
+    return qor::common::Tr(
+               QOR_TEXT(
+                   "cli",
+                   "用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
+                   "             [--mqtt URL] [--metrics ADDRESS:PORT]\n"
+                   "      qorbms --version\n"
+                   "      qorbms VERB ...   （qorbms VERB --help）\n"
+                   "\n"
+                   "  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）\n"
+                   "  --demo          启动内置的虚拟模块并把它用作串口\n"
+                   "  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，\n"
+                   "                  否则 zh）\n"
+                   "  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，\n"
+                   "                  postgresql://user@host:port/dbname（默认：ParaSeting.ini\n"
+                   "                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE\n"
+                   "  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或\n"
+                   "                  mqtts://host[:port]，带 Home Assistant 发现（默认：\n"
+                   "                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）\n"
+                   "  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在\n"
+                   "                  回环地址上；默认：[Metrics] listen=）\n"
+                   "\n"
+                   "命令：\n"))
+               .toStdString() +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
 }
 
