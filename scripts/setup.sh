@@ -9,7 +9,7 @@ packages=(
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n libqt6sql6-psql postgresql
   libmosquitto-dev mosquitto openssl libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libtomlplusplus-dev libre2-dev fonts-noto-cjk fonts-dejavu-core poppler-utils xvfb xauth sqlite3 clang-format
+  libcli11-dev libtomlplusplus-dev libre2-dev fonts-noto-cjk fonts-dejavu-core fonts-wqy-microhei poppler-utils xvfb xauth sqlite3 clang-format
   dpkg-dev file help2man lintian desktop-file-utils bc
   prometheus
 )

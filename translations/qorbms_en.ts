@@ -1697,8 +1697,6 @@
         <translation>%1 is not a snapshot folder (it holds no snapshot.json, history.csv, auto-saved.csv or trace.txt)</translation>
     </message>
     <message>
-        <source>警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能读到模块的数据（只写端口则仅限本机）</source>
-        <translation>warning: the metrics at %1 are served without authentication: every machine that reaches this address reads the module&apos;s data (PORT alone serves this machine only)</translation>
         <source>标准输入超过 %1</source>
         <translation>standard input holds more than %1</translation>
     </message>
@@ -1719,8 +1717,620 @@
         <translation>cannot read the settings file %1: %2</translation>
     </message>
     <message>
+        <source>按检查计划（TOML）检查一个模块：遥测的限值、状态位、参数与标准 .bms 文件的比较、每个校准 K 的范围、时钟偏差和序列号的模式。退出码 0 每步通过，1 有步骤失败，2 计划或用法错误（未发送任何请求），3 完全没有应答，4 端口，5 无法写入 JUnit 文件。</source>
+        <translation>Checks one module against a plan (TOML): limits of the telemetry, status bits, the parameters against a golden .bms file, the range of every calibration K, the clock&apos;s drift and the serial number&apos;s pattern. Exit 0 every step passed, 1 a step failed, 2 a plan or usage error (nothing sent), 3 no answer at all, 4 the port, 5 the JUnit file cannot be written.</translation>
+    </message>
+    <message>
+        <source>把各步骤写入 JUnit XML 文件</source>
+        <translation>write the steps as a JUnit XML file</translation>
+    </message>
+    <message>
+        <source>检查时钟前把模块时钟设为本机时间</source>
+        <translation>set the module&apos;s clock to this host&apos;s time before the clock is checked</translation>
+    </message>
+    <message>
+        <source>输出 qorbms 的 bash 补全脚本。</source>
+        <translation>Prints the bash completion script of qorbms.</translation>
+    </message>
+    <message>
+        <source>改为写入此文件</source>
+        <translation>write it to this file instead</translation>
+    </message>
+    <message>
+        <source>让字节经过本工具的接收路径（扫描、校验、结果行、分发），输出找到的每一帧及其结果和
+解码字段，以及每段未成帧的字节（skipped offset= size= reason=no marker|bad length|
+bad checksum）。字段是线上的原始值（延时以 100 ms 计，容量以 mAh 计，时钟为七个数）；
+`read` 按窗口的方式显示数值。</source>
+        <translation>Runs bytes through the tool&apos;s receive path (scanner, validator, result line, dispatch)
+and prints every frame found with its result and decoded fields, and every span of
+bytes that formed no frame (skipped offset= size= reason=no marker|bad length|
+bad checksum). The fields are the wire&apos;s raw values (delays in counts of 100 ms,
+capacity in mAh, the clock&apos;s seven numbers); `read` shows the values as the window does.</translation>
+    </message>
+    <message>
+        <source>收到的字节，十六进制，可带空格（默认：标准输入）</source>
+        <translation>the received bytes in hexadecimal, spaces optional (default: standard input)</translation>
+    </message>
+    <message>
+        <source>每帧一个 JSON 对象，每段未成帧的字节一个 {&quot;skipped&quot;: {...}}</source>
+        <translation>one JSON object per frame, and {&quot;skipped&quot;: {...}} per span that is no frame</translation>
+    </message>
+    <message>
+        <source>按未注册状态校验（默认：已注册）</source>
+        <translation>validate as not logged in (default: logged in)</translation>
+    </message>
+    <message>
+        <source>把模块的数值与窗口保存的文件比较：每个不同的数值连同其标题、模块的值和文件的值。退出码 0 相同，1 不同，2 用法错误或文件格式不对，3 无应答或被拒绝，4 端口。</source>
+        <translation>Compares the module&apos;s values with a file of the window: each value that differs with its caption, the module&apos;s value and the file&apos;s. Exit 0 equal, 1 different, 2 usage or a file that is not one, 3 no answer or a refusal, 4 the port.</translation>
+    </message>
+    <message>
+        <source>比较什么：
+  params：48 个参数与 .bms 文件
+  kb：.kb 文件所含的值（模块格式的 K 和 B 以及温度 K 1..4；
+      温度 K 5..8 不在文件中）</source>
+        <translation>what to compare:
+  params: the 48 parameters with a .bms file
+  kb: the values a .kb file holds (K and B of the module&apos;s layout and
+      temperature K 1..4; temperature K 5..8 are not in the file)</translation>
+    </message>
+    <message>
+        <source>把模块的历史告警记录（或自动保存的遥测记录）读入窗口格式的 CSV 文件，记录到达即写入。
+读取期间文件名为 NAME.partial.csv；传输完整后改名为 NAME.csv。</source>
+        <translation>Reads the module&apos;s alarm history (or its auto-saved telemetry) into a CSV file in the
+window&apos;s format, written as the records arrive. While it runs the file is called
+NAME.partial.csv; a complete transfer renames it to NAME.csv.</translation>
+    </message>
+    <message>
+        <source>改为读取自动保存的遥测记录</source>
+        <translation>the auto-saved telemetry records instead</translation>
+    </message>
+    <message>
+        <source>只读最新的 N 条告警记录（1..256）</source>
+        <translation>only the newest N alarm records (1..256)</translation>
+    </message>
+    <message>
+        <source>CSV 文件</source>
+        <translation>the CSV file</translation>
+    </message>
+    <message>
+        <source>传输完整并核对后擦除模块中的记录</source>
+        <translation>erase the records in the module after a complete, verified transfer</translation>
+    </message>
+    <message>
+        <source>完整传输的记录也存入 Data.db 并发送到此共享 PostgreSQL 数据库，postgresql://user@host:port/dbname（默认：ParaSeting.ini 的 [Database] url=）</source>
+        <translation>also keep the records of a complete transfer in Data.db and send them to this shared PostgreSQL database, postgresql://user@host:port/dbname (default: [Database] url= of ParaSeting.ini)</translation>
+    </message>
+    <message>
+        <source>串口设备（默认：数据文件夹中 ParaSeting.ini 的 commset）</source>
+        <translation>serial device (default: commset of ParaSeting.ini in the data folder)</translation>
+    </message>
+    <message>
+        <source>波特率（默认：ParaSeting.ini 的 baudrate）</source>
+        <translation>baud rate (default: baudrate of ParaSeting.ini)</translation>
+    </message>
+    <message>
+        <source>模块的总线地址</source>
+        <translation>the module&apos;s bus address</translation>
+    </message>
+    <message>
+        <source>每个应答的等待时间（毫秒）</source>
+        <translation>milliseconds to wait for each answer</translation>
+    </message>
+    <message>
+        <source>机器可读的输出（一个 JSON 对象）</source>
+        <translation>machine-readable output (one JSON object)</translation>
+    </message>
+    <message>
+        <source>ParaSeting.ini 和记录所在的文件夹</source>
+        <translation>folder of ParaSeting.ini and the records</translation>
+    </message>
+    <message>
+        <source>把收发的每一帧连同时间写入此文件</source>
+        <translation>write every frame sent and received, with its time, to this file</translation>
+    </message>
+    <message>
+        <source>显示文字的语言（默认：ParaSeting.ini 的 [UI] lang，否则 zh）；文件和 JSON 键在两种语言下相同</source>
+        <translation>language of the texts shown (default: [UI] lang of ParaSeting.ini, else zh); files and JSON keys are the same in both</translation>
+    </message>
+    <message>
+        <source>列出本机的串口。</source>
+        <translation>Lists the serial ports of this machine.</translation>
+    </message>
+    <message>
+        <source>一个含端口数组的 JSON 对象</source>
+        <translation>one JSON object with an array of ports</translation>
+    </message>
+    <message>
+        <source>单体电压、电流、温度、状态</source>
+        <translation>cell voltages, current, temperatures, state</translation>
+    </message>
+    <message>
+        <source>48 个保护参数（P1..P48）</source>
+        <translation>the 48 protection parameters (P1..P48)</translation>
+    </message>
+    <message>
+        <source>校准值（K/B）</source>
+        <translation>the calibration values (K/B)</translation>
+    </message>
+    <message>
+        <source>固件版本</source>
+        <translation>firmware version</translation>
+    </message>
+    <message>
+        <source>模块时钟及其与本机的偏差</source>
+        <translation>the module clock and its drift against this host</translation>
+    </message>
+    <message>
+        <source>过流延时</source>
+        <translation>over-current delays</translation>
+    </message>
+    <message>
+        <source>ADC 原始计数</source>
+        <translation>raw converter counts</translation>
+    </message>
+    <message>
+        <source>运行时间计数和上次退出原因</source>
+        <translation>run-time counters and the reason of the last exit</translation>
+    </message>
+    <message>
+        <source>时钟偏差（模块减本机）</source>
+        <translation>Clock drift (module minus host)</translation>
+    </message>
+    <message>
+        <source>秒</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>从模块读取一项并输出。</source>
+        <translation>Reads one thing from the module and prints it.</translation>
+    </message>
+    <message>
+        <source>读取什么：</source>
+        <translation>what to read:</translation>
+    </message>
+    <message>
+        <source>params：.bms 文件，kb：.kb 文件（窗口的格式）</source>
+        <translation>params: a .bms file, kb: a .kb file (the window&apos;s format)</translation>
+    </message>
+    <message>
+        <source>telemetry 和 adc：窗口写入其 CSV 日志的表头和一行</source>
+        <translation>telemetry and adc: the header and the line the window writes to its CSV log</translation>
+    </message>
+    <message>
+        <source>把快照文件夹（qorbms snapshot -o DIR）做成 PDF 服务报告，无需模块和显示器：模块的身份、含单体电压的状态、设置（参数、校准、延时）以及历史的时间线和趋势。文件夹所缺的内容在其位置和标准错误输出中说明。</source>
+        <translation>Makes the service report of a snapshot folder (qorbms snapshot -o DIR) as a PDF, without a module and without a display: the module&apos;s identity, its state with the cell voltages, its set-up (parameters, calibration, delays) and its histories as time lines and trends. What the folder lacks is said in its place and on standard error.</translation>
+    </message>
+    <message>
+        <source>PDF 文件；- 为标准输出</source>
+        <translation>the PDF file; - for standard output</translation>
+    </message>
+    <message>
+        <source>两次询问维护视图的新密码（至少 8 个字符），并把其加盐散列存入数据文件夹的 ParaSeting.ini。</source>
+        <translation>Asks twice for the new password of the maintenance view (at least 8 characters) and
+stores a salted hash of it in ParaSeting.ini of the data folder.</translation>
+    </message>
+    <message>
+        <source>数据文件夹（默认：可执行文件所在的文件夹）</source>
+        <translation>the data folder (default: the executable&apos;s folder)</translation>
+    </message>
+    <message>
+        <source>在新的伪终端上启动一个虚拟电池模块，输出其设备路径，并应答请求直到被中断（SIGINT 或 SIGTERM）。</source>
+        <translation>Starts a virtual battery module on a new pseudo-terminal, prints its device path and
+answers requests until interrupted (SIGINT or SIGTERM).</translation>
+    </message>
+    <message>
+        <source>另建指向设备的符号链接 PATH（退出时删除）</source>
+        <translation>also make the symbolic link PATH to the device (removed on exit)</translation>
+    </message>
+    <message>
+        <source>模块的总线地址，0..63（默认 0）</source>
+        <translation>the module&apos;s bus address, 0..63 (default 0)</translation>
+    </message>
+    <message>
+        <source>按 N 波特的速度输出，每字节 10 位；0 = 不限速（默认 9600）</source>
+        <translation>pace the output at N baud, 10 bits per byte; 0 = unpaced (default 9600)</translation>
+    </message>
+    <message>
+        <source>校准值的 L = 71（长格式）或 63（短格式）；默认长格式</source>
+        <translation>calibration values with L = 71 (long) or 63 (short); default long</translation>
+    </message>
+    <message>
+        <source>版本的 L = 85（长格式）或 15（短格式）；默认长格式</source>
+        <translation>version with L = 85 (long) or 15 (short); default long</translation>
+    </message>
+    <message>
+        <source>模块中的历史告警记录数，0..65535（默认 12）</source>
+        <translation>history alarm records in the module, 0..65535 (default 12)</translation>
+    </message>
+    <message>
+        <source>历史记录帧的 L = 433（长格式）或 413（短格式）；默认长格式</source>
+        <translation>history frames with L = 433 (long) or 413 (short); default long</translation>
+    </message>
+    <message>
+        <source>自动保存的遥测记录数，0..65535（默认 8）</source>
+        <translation>auto-saved telemetry records, 0..65535 (default 8)</translation>
+    </message>
+    <message>
+        <source>记录流各帧之间的静默（毫秒），110..10000（默认 200；
+主机在静默 100 ms 后结束一个数据块）</source>
+        <translation>silence between the frames of a record stream in ms, 110..10000 (default 200;
+the host ends a burst after 100 ms of silence)</translation>
+    </message>
+    <message>
+        <source>每 N 秒发送一条文字消息（0x94）；0 = 从不</source>
+        <translation>send a text message (0x94) every N seconds; 0 = never</translation>
+    </message>
+    <message>
+        <source>在每个应答上加一种故障；可给多次：
+  garbage        每帧前加几个噪声字节
+  split          每帧被超过 100 ms 的停顿切成两段
+  stream         记录流的各帧紧接着发送
+  bad-checksum   错误的校验字节
+  wrong-address  帧带另一个总线地址
+  status         非零状态字节（7，操作错误）
+  silence        完全不应答
+  ignore-writes  确认写入（时钟、序列号、延时、K/B ……）
+                 但保留旧值</source>
+        <translation>put a fault on every answer; may be given more than once:
+  garbage        a few noise bytes just before each frame
+  split          each frame cut in two by a pause longer than 100 ms
+  stream         the frames of a record stream sent back to back
+  bad-checksum   a wrong checksum byte
+  wrong-address  the frame carries another bus address
+  status         a non-zero status byte (7, operation error)
+  silence        no answer at all
+  ignore-writes  acknowledge writes (clock, serial number, delays, K/B ...)
+                 and keep the old values</translation>
+    </message>
+    <message>
+        <source>文件夹（不存在时创建）</source>
+        <translation>the folder (made when missing)</translation>
+    </message>
+    <message>
+        <source>用法</source>
+        <translation>Usage</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>OPTIONS</translation>
+    </message>
+    <message>
+        <source>参数</source>
+        <translation>POSITIONALS</translation>
+    </message>
+    <message>
+        <source>必需</source>
+        <translation>REQUIRED</translation>
+    </message>
+    <message>
+        <source>未知的选项或参数：%1</source>
+        <translation>unknown option or argument: %1</translation>
+    </message>
+    <message>
+        <source>缺少 %1</source>
+        <translation>%1 is required</translation>
+    </message>
+    <message>
+        <source>%1：%2 不在 %3 到 %4 之间</source>
+        <translation>%1: %2 is not between %3 and %4</translation>
+    </message>
+    <message>
+        <source>%1：%2 不是 %3 之一</source>
+        <translation>%1: %2 is not one of %3</translation>
+    </message>
+    <message>
+        <source>%1：%2 不是此选项能取的值</source>
+        <translation>%1: %2 is not a value this option takes</translation>
+    </message>
+    <message>
+        <source>%2：%1 不是此选项能取的值</source>
+        <translation>%2: %1 is not a value this option takes</translation>
+    </message>
+    <message>
+        <source>%1 后缺少值</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>%1 是开关，不取值</source>
+        <translation>%1 is a flag and takes no value</translation>
+    </message>
+    <message>
+        <source>%2 要 %1 个值，给了 %3 个</source>
+        <translation>%2 takes %1 values, %3 given</translation>
+    </message>
+    <message>
+        <source>%1 须与 %2 同用</source>
+        <translation>%1 needs %2</translation>
+    </message>
+    <message>
+        <source>%1 不能与 %2 同用</source>
+        <translation>%1 cannot be used with %2</translation>
+    </message>
+    <message>
+        <source>显示此帮助并退出</source>
+        <translation>print this help and exit</translation>
+    </message>
+    <message>
+        <source>参数有误：%1</source>
+        <translation>bad arguments: %1</translation>
+    </message>
+    <message>
+        <source>加 --help 查看用法。</source>
+        <translation>Run with --help for more information.</translation>
+    </message>
+    <message>
+        <source>把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 mqtts://host[:port]（默认：[Mqtt] url=）</source>
+        <translation>publish each answer to this MQTT broker, mqtt://host[:port] or mqtts://host[:port] (default: [Mqtt] url=)</translation>
+    </message>
+    <message>
+        <source>mqtts:// 代理的 CA 证书文件（默认：系统的 CA）</source>
+        <translation>the CA certificate file of an mqtts:// broker (default: the system&apos;s CAs)</translation>
+    </message>
+    <message>
+        <source>第一行为代理用户名、第二行为密码的文件，只允许其所有者读取</source>
+        <translation>a file with the broker&apos;s user name on its first line and the password on its second, readable by its owner only</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀（默认：homeassistant）</source>
+        <translation>the Home Assistant discovery prefix (default: homeassistant)</translation>
+    </message>
+    <message>
+        <source>不发布 Home Assistant 发现配置</source>
+        <translation>no Home Assistant discovery configs</translation>
+    </message>
+    <message>
+        <source>定时查询遥测，每个应答输出一行 JSON（或一行 CSV）。</source>
+        <translation>Queries telemetry periodically and prints one JSON line (or CSV row) per answer.</translation>
+    </message>
+    <message>
+        <source>两次查询之间的秒数</source>
+        <translation>seconds between queries</translation>
+    </message>
+    <message>
+        <source>N 个应答后停止（默认：直到被中断；SIGTERM 为正常结束，退出码 0）</source>
+        <translation>stop after N answers (default: until interrupted; SIGTERM is a normal end, exit 0)</translation>
+    </message>
+    <message>
+        <source>同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db</source>
+        <translation>also write DataAccess/NoModule.csv and Data.db in the data folder, as the window&apos;s automatic query does</translation>
+    </message>
+    <message>
+        <source>输出窗口的 NoModule.csv 行而不是 JSON 行</source>
+        <translation>the window&apos;s NoModule.csv rows instead of JSON lines</translation>
+    </message>
+    <message>
+        <source>与 --record 同用时，另把各行发送到此共享 PostgreSQL 数据库，postgresql://user@host:port/dbname（默认：ParaSeting.ini 的 [Database] url=；密码放在 ~/.pgpass 或 PGPASSFILE）</source>
+        <translation>with --record, also send the rows to this shared PostgreSQL database, postgresql://user@host:port/dbname (default: [Database] url= of ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)</translation>
+    </message>
+    <message>
+        <source>不按应答输出行</source>
+        <translation>no line per answer</translation>
+    </message>
+    <message>
+        <source>计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的运行方式）</source>
+        <translation>count answer errors instead of ending the run, and open a lost port again every 3 s (as a service runs)</translation>
+    </message>
+    <message>
+        <source>向模块写入一项设置，模块允许时读回。</source>
+        <translation>Writes one setting to the module and reads it back where the module allows.</translation>
+    </message>
+    <message>
+        <source>写入什么：</source>
+        <translation>what to write:</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>the value(s)</translation>
+    </message>
+    <message>
+        <source>期望 %1，实测 %2</source>
+        <translation>expected %1, measured %2</translation>
+    </message>
+    <message>
+        <source>(采样 %1/%2)</source>
+        <translation>(sample %1/%2)</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>无，或只有 %1</source>
+        <translation>none or only %1</translation>
+    </message>
+    <message>
+        <source>与文件相同</source>
+        <translation>equal</translation>
+    </message>
+    <message>
+        <source>%1 %2，文件 %3</source>
+        <translation>%1 %2, file %3</translation>
+    </message>
+    <message>
+        <source>|偏差| &lt;= %1 s</source>
+        <translation>|drift| &lt;= %1 s</translation>
+    </message>
+    <message>
+        <source>qorbms：--lang 只取 en 或 zh
+</source>
+        <translation>qorbms: --lang takes en or zh
+</translation>
+    </message>
+    <message>
+        <source>qorbms：未知的参数“%1”
+</source>
+        <translation>qorbms: unknown argument &apos;%1&apos;
+</translation>
+    </message>
+    <message>
+        <source>在字节中找到的每一帧，已解码</source>
+        <translation>every frame found in the bytes, decoded</translation>
+    </message>
+    <message>
+        <source>新伪终端上的虚拟模块</source>
+        <translation>a virtual module on a new pseudo-terminal</translation>
+    </message>
+    <message>
+        <source>维护视图的密码</source>
+        <translation>the password of the maintenance view</translation>
+    </message>
+    <message>
+        <source>本机的串口</source>
+        <translation>the serial ports of this machine</translation>
+    </message>
+    <message>
+        <source>从模块读取一项</source>
+        <translation>one thing from the module</translation>
+    </message>
+    <message>
+        <source>遥测，每个应答一行</source>
+        <translation>telemetry, one line per answer</translation>
+    </message>
+    <message>
+        <source>写入一项设置，模块允许时读回</source>
+        <translation>one setting, read back where the module allows</translation>
+    </message>
+    <message>
+        <source>模块的参数或校准值与文件比较</source>
+        <translation>the module&apos;s parameters or calibration against a file</translation>
+    </message>
+    <message>
+        <source>按计划对模块做下线检查</source>
+        <translation>an end-of-line check of the module against a plan</translation>
+    </message>
+    <message>
+        <source>历史告警记录或自动保存记录</source>
+        <translation>the alarm history or the auto-saved records</translation>
+    </message>
+    <message>
+        <source>模块能告知的一切，供服务工单使用</source>
+        <translation>all the module tells, for a service ticket</translation>
+    </message>
+    <message>
+        <source>快照文件夹的服务报告（PDF）</source>
+        <translation>the service report of a snapshot folder, as a PDF</translation>
+    </message>
+    <message>
+        <source>bash 补全脚本</source>
+        <translation>a bash completion script</translation>
+    </message>
+    <message>
+        <source>用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+             [--mqtt URL] [--metrics ADDRESS:PORT]
+      qorbms --version
+      qorbms VERB ...   （qorbms VERB --help）
+
+  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）
+  --demo          启动内置的虚拟模块并把它用作串口
+  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，
+                  否则 zh）
+  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，
+                  postgresql://user@host:port/dbname（默认：ParaSeting.ini
+                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE
+  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或
+                  mqtts://host[:port]，带 Home Assistant 发现（默认：
+                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）
+  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在
+                  回环地址上；默认：[Metrics] listen=）。没有身份验证：用
+                  0.0.0.0、:: 或网络地址时，这些网络上的任何人都能读到
+                  模块的数据（启动时会有警告）
+
+命令：
+</source>
+        <translation>usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+              [--mqtt URL] [--metrics ADDRESS:PORT]
+       qorbms --version
+       qorbms VERB ...   (qorbms VERB --help)
+
+  --data-dir DIR  settings, logs and records go to DIR (default: the executable&apos;s folder)
+  --demo          start the built-in virtual module and use it as the serial port
+  --lang en|zh    the window&apos;s language for this run (default: [UI] lang of
+                  ParaSeting.ini, else zh)
+  --database URL  also send every record to a shared PostgreSQL database,
+                  postgresql://user@host:port/dbname (default: [Database] url= of
+                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE
+  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]
+                  or mqtts://host[:port], with Home Assistant discovery (default:
+                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)
+  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on
+                  the loopback address; default: [Metrics] listen=). There is no
+                  authentication: with 0.0.0.0, :: or a network address anyone on
+                  those networks reads the module&apos;s data (a warning at start
+                  says so)
+
+verbs:
+</translation>
+    </message>
+    <message>
+        <source>PLAN.toml，最大 %1（也可以是管道）；其标准文件须是最大 %2 的普通文件</source>
+        <translation>PLAN.toml, at most %1 (a pipe is read too); its golden file must be a regular file of at most %2</translation>
+    </message>
+    <message>
+        <source>FILE.bms 或 FILE.kb（窗口的格式），最大 %1</source>
+        <translation>FILE.bms or FILE.kb (the window&apos;s format), at most %1</translation>
+    </message>
+    <message>
+        <source>快照文件夹；只读取其中的普通文件（snapshot.json 最大 %1，每个记录文件最大 %2，trace.txt 最大 %3）</source>
+        <translation>the snapshot folder; only regular files inside it are read (snapshot.json up to %1, each record file up to %2, trace.txt up to %3)</translation>
+    </message>
+    <message>
+        <source>模块应有参数的 .bms 文件（最大 %1）：每个不同的参数都会标出</source>
+        <translation>a .bms file of the parameters the module should have (at most %1): each one that differs is marked</translation>
+    </message>
+    <message>
+        <source>读取模块能告知的一切，写入一个文件夹供服务工单使用：snapshot.json、历史告警记录和
+自动保存记录（history.csv、auto-saved.csv）以及本次会话的帧记录（trace.txt）。
+模块拒绝或未应答的项目在文件夹中标为缺失，并在标准错误输出中逐行说明；此时退出码为 1。
+额定容量例外：标准 3U 模块没有额定容量，缺少它只作说明，退出码仍为 0。</source>
+        <translation>Reads everything the module tells and writes it into one folder for a service ticket:
+snapshot.json, the alarm history and auto-saved records (history.csv,
+auto-saved.csv) and the frame trace of the session (trace.txt).
+An item the module refused or did not answer is marked missing in the folder and
+told on standard error, one line each; the run then exits 1. The rated capacity is
+the exception: a standard 3U module has none, so its absence is told but exits 0.</translation>
+    </message>
+    <message>
+        <source>命令的退出码：
+  0        完成（watch 收到 SIGTERM 也是，这是它的正常停止）
+  1        模块拒绝或应答出错；snapshot：有项目被拒绝或未应答（逐个在标准
+           错误输出中说明，文件夹仍会写出；只缺额定容量时退出码为 0：
+           标准 3U 模块没有额定容量）
+  2        用法或输入错误（未发送任何请求）
+  3        在等待时间内没有应答
+  4        无法打开端口，或端口已断开
+  5        无法写入本地文件或数据库（或无法使用本地资源）；
+           已有的文件保持原样
+  128+N    被信号 N 中断（130 Ctrl+C，143 SIGTERM）；会说明保留了什么
+</source>
+        <translation>exit codes of the verbs:
+  0        done (watch also after SIGTERM, its normal stop)
+  1        the module refused or answered with an error; snapshot: an item was
+           refused or not answered (each told on standard error, the folder is
+           still written; a missing rated capacity alone exits 0: a standard 3U
+           module has none)
+  2        bad usage or input (nothing was sent)
+  3        no answer within the time-out
+  4        the port could not be opened, or went away
+  5        a local file or database could not be written (or a local resource could
+           not be used); an existing file stays as it was
+  128+N    interrupted by signal N (130 Ctrl+C, 143 SIGTERM); what was kept is told
+</translation>
+    </message>
+    <message>
+        <source>在 http://ADDRESS:PORT/metrics 提供 Prometheus 指标（只给 PORT：在回环地址上）。没有身份验证：用其他机器能到达的地址（0.0.0.0、::、网络地址）时，这些网络上的任何人都能读到模块的数据，启动时会有警告</source>
+        <translation>serve Prometheus metrics at http://ADDRESS:PORT/metrics (PORT alone: on the loopback address). Served without authentication: with an address other machines reach (0.0.0.0, ::, a network address) anyone on those networks reads the module&apos;s data, and a warning says so at start</translation>
+    </message>
+    <message>
+        <source>警告：%1 上的指标无需认证即可读取：能连到此地址的任何机器都能读到模块的数据（只写端口则仅限本机）</source>
+        <translation>warning: the metrics at %1 are served without authentication: every machine that reaches this address reads the module&apos;s data (PORT alone serves this machine only)</translation>
+    </message>
+    <message>
         <source>设置文件 %1 不是文本文件</source>
         <translation>the settings file %1 is not a text file</translation>
+    </message>
+    <message>
+        <source>INI 设置文件：[Watch] port、baud、address、interval、timeout、data_dir、record、lang；[Database] url；[Mqtt] url、ca、credentials、discovery_prefix、discovery；[Metrics] listen（命令行给出的选项优先；每个值按其选项检查；GBK，或带字节顺序标记的 UTF-8；最大 %1）</source>
+        <translation>an INI file with [Watch] port, baud, address, interval, timeout, data_dir, record, lang; [Database] url; [Mqtt] url, ca, credentials, discovery_prefix, discovery; [Metrics] listen (options given here win; each value is checked as its option is; GBK, or UTF-8 with a byte-order mark; at most %1)</translation>
     </message>
 </context>
 <context>

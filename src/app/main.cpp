@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPixmap>
 #include <QStringList>
@@ -23,6 +24,7 @@
 #include "cli/watch_monitors.h"
 #include "common/data_paths.h"
 #include "common/openssl_exit.h"
+#include "common/tr.h"
 #include "monitoring/metrics_listen.h"
 #include "serial/comm_settings.h"
 #include "serial/serial_comm.h"
@@ -32,31 +34,48 @@
 
 namespace {
 
+// The usage in the run's language (the translators need an application: TellUsage makes one).
 std::string Usage() {
-    return "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
-           "              [--mqtt URL] [--metrics ADDRESS:PORT]\n"
-           "       qorbms --version\n"
-           "       qorbms VERB ...   (qorbms VERB --help)\n"
-           "\n"
-           "  --data-dir DIR  settings, logs and records go to DIR (default: the executable's "
-           "folder)\n"
-           "  --demo          start the built-in virtual module and use it as the serial port\n"
-           "  --lang en|zh    the window's language for this run (default: [UI] lang of\n"
-           "                  ParaSeting.ini, else zh)\n"
-           "  --database URL  also send every record to a shared PostgreSQL database,\n"
-           "                  postgresql://user@host:port/dbname (default: [Database] url= of\n"
-           "                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE\n"
-           "  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]\n"
-           "                  or mqtts://host[:port], with Home Assistant discovery (default:\n"
-           "                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)\n"
-           "  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on\n"
-           "                  the loopback address; default: [Metrics] listen=). There is no\n"
-           "                  authentication: with 0.0.0.0, :: or a network address anyone on\n"
-           "                  those networks reads the module's data (a warning at start\n"
-           "                  says so)\n"
-           "\n"
-           "verbs:\n" +
+    return qor::common::Tr(
+               QOR_TEXT(
+                   "cli",
+                   "用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
+                   "             [--mqtt URL] [--metrics ADDRESS:PORT]\n"
+                   "      qorbms --version\n"
+                   "      qorbms VERB ...   （qorbms VERB --help）\n"
+                   "\n"
+                   "  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）\n"
+                   "  --demo          启动内置的虚拟模块并把它用作串口\n"
+                   "  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，\n"
+                   "                  否则 zh）\n"
+                   "  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，\n"
+                   "                  postgresql://user@host:port/dbname（默认：ParaSeting.ini\n"
+                   "                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE\n"
+                   "  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或\n"
+                   "                  mqtts://host[:port]，带 Home Assistant 发现（默认：\n"
+                   "                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）\n"
+                   "  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在\n"
+                   "                  回环地址上；默认：[Metrics] listen=）。没有身份验证：用\n"
+                   "                  0.0.0.0、:: 或网络地址时，这些网络上的任何人都能读到\n"
+                   "                  模块的数据（启动时会有警告）\n"
+                   "\n"
+                   "命令：\n"))
+               .toStdString() +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
+}
+
+// `first` (its %1 filled with `what`) and the usage on `to`, in the language of --lang or the
+// settings; gives `exit`.
+int TellUsage(int argc, char** argv, std::ostream& to, qor::TrText first, const QString& what,
+              const QStringList& args, int exit) {
+    const QCoreApplication core(argc, argv);
+    const std::optional<QString> dataDir = qor::common::DataDirFromArguments(args);
+    if (dataDir && !dataDir->isEmpty()) qor::common::SetDataDir(*dataDir);
+    qor::app::ApplyLanguage(qor::app::StartupLanguage(qor::app::LanguageFromArguments(args),
+                                                      qor::common::ParaSetingIniPath()));
+    if (first.source) to << qor::common::Tr(first, {what}).toStdString();
+    to << Usage();
+    return exit;
 }
 
 bool HasDisplay() {
@@ -153,10 +172,9 @@ int main(int argc, char** argv) {
     bool badLanguage = false;
     const std::optional<qor::app::Language> languageArgument =
         qor::app::LanguageFromArguments(arguments, &badLanguage);
-    if (badLanguage) {
-        std::cerr << "qorbms: --lang takes en or zh\n" << Usage();
-        return 2;
-    }
+    if (badLanguage)
+        return TellUsage(argc, argv, std::cerr, QOR_TEXT("cli", "qorbms：--lang 只取 en 或 zh\n"),
+                         {}, arguments, 2);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--demo") {
@@ -178,11 +196,10 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--lang=", 0) == 0) {
             continue;  // read above
         } else if (arg == "--help" || arg == "-h") {
-            std::cout << Usage();
-            return 0;
+            return TellUsage(argc, argv, std::cout, {}, {}, arguments, 0);
         } else {
-            std::cerr << "qorbms: unknown argument '" << arg << "'\n" << Usage();
-            return 2;
+            return TellUsage(argc, argv, std::cerr, QOR_TEXT("cli", "qorbms：未知的参数“%1”\n"),
+                             QString::fromLocal8Bit(argv[i]), arguments, 2);
         }
     }
 

@@ -158,11 +158,13 @@ class Checker {
     bool portLost_ = false;
 };
 
-std::vector<service::ReportedStep> Reported(const std::vector<Result>& results, bool shown) {
+// The steps with their reasons in the run's language: the table, the JSON and the JUnit file
+// tell the same words.
+std::vector<service::ReportedStep> Reported(const std::vector<Result>& results) {
     std::vector<service::ReportedStep> steps;
     for (const Result& r : results)
-        steps.push_back({r.step.name, r.step.expected, r.step.measured, r.step.passed,
-                         shown ? r.reason.shown() : r.reason.source()});
+        steps.push_back(
+            {r.step.name, r.step.expected, r.step.measured, r.step.passed, r.reason.shown()});
     return steps;
 }
 
@@ -197,20 +199,23 @@ void PrintTable(std::ostream& out, const std::string& title,
 }
 
 void ConfigureCheck(CLI::App& app, CheckArgs& a) {
-    app.description(
-        "Checks one module against a plan (TOML): limits of the telemetry, status bits, the "
-        "parameters against a golden .bms file, the range of every calibration K, the clock's "
-        "drift and the serial number's pattern. Exit 0 every step passed, 1 a step failed, 2 a "
-        "plan or usage error (nothing sent), 3 no answer at all, 4 the port, 5 the JUnit file "
-        "cannot be written.");
-    app.add_option("plan", a.plan,
-                   "PLAN.toml, at most " + common::SizeLimitText(service::kPlanFileLimit) +
-                       " (a pipe is read too); its golden file must be a regular file of at most " +
-                       common::SizeLimitText(bms::kCalibrationFileLimit))
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "按检查计划（TOML）检查一个模块：遥测的限值、状态位、参数与标准 .bms 文件的比较、每个校准 "
+        "K 的范围、时钟偏差和序列号的模式。退出码 0 每步通过，1 有步骤失败，2 "
+        "计划或用法错误（未发送任何请求），3 完全没有应答，4 端口，5 无法写入 JUnit 文件。"));
+    app.add_option(
+           "plan", a.plan,
+           common::Tr(QOR_TEXT("cli",
+                               "PLAN.toml，最大 %1（也可以是管道）；其标准文件须是最大 "
+                               "%2 的普通文件"),
+                      {QString::fromStdString(common::SizeLimitText(service::kPlanFileLimit)),
+                       QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
+               .toStdString())
         ->required();
-    app.add_option("--junit", a.junit, "write the steps as a JUnit XML file");
+    app.add_option("--junit", a.junit, QOR_TRANSLATE_NOOP("cli", "把各步骤写入 JUnit XML 文件"));
     app.add_flag("--set-clock", a.setClock,
-                 "set the module's clock to this host's time before the clock is checked");
+                 QOR_TRANSLATE_NOOP("cli", "检查时钟前把模块时钟设为本机时间"));
     AddLinkOptions(app, a.link);
 }
 
@@ -252,15 +257,14 @@ int RunCheck(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         return kExitNoAnswer;
     }
 
-    const std::vector<service::ReportedStep> shown = Reported(results, true);
+    const std::vector<service::ReportedStep> shown = Reported(results);
     if (a.link.json)
-        out << service::CheckJson(plan.title, Reported(results, false)).toStdString() << "\n";
+        out << service::CheckJson(plan.title, shown).toStdString() << "\n";
     else
         PrintTable(out, plan.title, shown);
     if (!a.junit.empty()) {
-        const common::FileWriteResult written =
-            common::ReplaceFileContents(QString::fromStdString(a.junit),
-                                        service::JUnitXml(plan.title, Reported(results, false)));
+        const common::FileWriteResult written = common::ReplaceFileContents(
+            QString::fromStdString(a.junit), service::JUnitXml(plan.title, shown));
         if (!written) {
             err << "qorbms check: "
                 << Say(QOR_TEXT("cli", "无法写入 %1：%2"), a.junit, written.error) << "\n";

@@ -107,8 +107,8 @@ std::string BashCompletion(std::span<const Verb> verbs) {
 namespace {
 
 void ConfigureCompletion(CLI::App& app, std::string& file, std::string& lang) {
-    app.description("Prints the bash completion script of qorbms.");
-    app.add_option("-o,--output", file, "write it to this file instead");
+    app.description(QOR_TRANSLATE_NOOP("cli", "输出 qorbms 的 bash 补全脚本。"));
+    app.add_option("-o,--output", file, QOR_TRANSLATE_NOOP("cli", "改为写入此文件"));
     AddLangOption(app, lang);
 }
 

@@ -95,16 +95,17 @@ std::optional<std::string> ParseHex(std::string_view text, std::vector<std::uint
 
 // Binds the options; --address and --last-code take decimal or 0x-prefixed hex up to 255.
 void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::string>& hex) {
-    app.description(
-        "Runs bytes through the tool's receive path (scanner, validator, result line, dispatch)\n"
-        "and prints every frame found with its result and decoded fields, and every span of\n"
-        "bytes that formed no frame (skipped offset= size= reason=no marker|bad length|\n"
-        "bad checksum). The fields are the wire's raw values (delays in counts of 100 ms,\n"
-        "capacity in mAh, the clock's seven numbers); `read` shows the values as the window does.");
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "让字节经过本工具的接收路径（扫描、校验、结果行、分发），输出找到的每一帧及其结果和\n"
+        "解码字段，以及每段未成帧的字节（skipped offset= size= reason=no marker|bad length|\n"
+        "bad checksum）。字段是线上的原始值（延时以 100 ms 计，容量以 mAh 计，时钟为七个数）；\n"
+        "`read` 按窗口的方式显示数值。"));
     app.add_option("hex", hex,
-                   "the received bytes in hexadecimal, spaces optional (default: standard input)");
-    app.add_flag("--json", options.json,
-                 "one JSON object per frame, and {\"skipped\": {...}} per span that is no frame");
+                   QOR_TRANSLATE_NOOP("cli", "收到的字节，十六进制，可带空格（默认：标准输入）"));
+    app.add_flag(
+        "--json", options.json,
+        QOR_TRANSLATE_NOOP("cli", "每帧一个 JSON 对象，每段未成帧的字节一个 {\"skipped\": {...}}"));
     const auto byteOption = [&app](const char* name, const char* help, auto store) {
         app.add_option_function<std::string>(
                name,
@@ -123,7 +124,7 @@ void ConfigureDecode(CLI::App& app, DecodeOptions& options, std::vector<std::str
                "(default: each frame is checked as the answer to its own request)",
                [&options](std::uint8_t b) { options.lastCode = b; });
     app.add_flag("--logged-out", options.loggedOut,
-                 "validate as not logged in (default: logged in)");
+                 QOR_TRANSLATE_NOOP("cli", "按未注册状态校验（默认：已注册）"));
     AddLangOption(app, options.lang);
 }
 

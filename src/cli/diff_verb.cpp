@@ -41,7 +41,7 @@ int Usage(std::ostream& err, const Message& text) {
 // "58400 mV": the shown value and the unit as the window writes it.
 QString ValueText(const bms::ValueDifference& d, const protocol::Shown& value) {
     QString text = common::ShownText(value);
-    if (!d.unit.empty()) text += u' ' + common::Tr(d.context, d.unit);
+    if (!d.unit.empty()) text += u' ' + common::UnitText(d.context, d.unit);
     return text;
 }
 
@@ -123,20 +123,24 @@ struct DiffArgs {
 };
 
 void ConfigureDiff(CLI::App& app, DiffArgs& a) {
-    app.description(
-        "Compares the module's values with a file of the window: each value that differs with "
-        "its caption, the module's value and the file's. Exit 0 equal, 1 different, 2 usage or "
-        "a file that is not one, 3 no answer or a refusal, 4 the port.");
-    app.add_option("what", a.what,
-                   "what to compare:\n"
-                   "  params: the 48 parameters with a .bms file\n"
-                   "  kb: the values a .kb file holds (K and B of the module's layout and\n"
-                   "      temperature K 1..4; temperature K 5..8 are not in the file)")
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "把模块的数值与窗口保存的文件比较：每个不同的数值连同其标题、模块的值和文件的值。退出码 0 "
+        "相同，1 不同，2 用法错误或文件格式不对，3 无应答或被拒绝，4 端口。"));
+    app.add_option(
+           "what", a.what,
+           QOR_TRANSLATE_NOOP("cli",
+                              "比较什么：\n"
+                              "  params：48 个参数与 .bms 文件\n"
+                              "  kb：.kb 文件所含的值（模块格式的 K 和 B 以及温度 K 1..4；\n"
+                              "      温度 K 5..8 不在文件中）"))
         ->required()
         ->check(CLI::IsMember({"params", "kb"}));
-    app.add_option("file", a.file,
-                   "FILE.bms or FILE.kb (the window's format), at most " +
-                       common::SizeLimitText(bms::kCalibrationFileLimit))
+    app.add_option(
+           "file", a.file,
+           common::Tr(QOR_TEXT("cli", "FILE.bms 或 FILE.kb（窗口的格式），最大 %1"),
+                      {QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
+               .toStdString())
         ->required();
     AddLinkOptions(app, a.link);
 }

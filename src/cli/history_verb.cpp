@@ -31,20 +31,21 @@ struct HistoryArgs {
 };
 
 void ConfigureHistory(CLI::App& app, HistoryArgs& a) {
-    app.description(
-        "Reads the module's alarm history (or its auto-saved telemetry) into a CSV file in the\n"
-        "window's format, written as the records arrive. While it runs the file is called\n"
-        "NAME.partial.csv; a complete transfer renames it to NAME.csv.");
-    app.add_flag("--auto-saved", a.autoSaved, "the auto-saved telemetry records instead");
-    app.add_option("--last", a.last, "only the newest N alarm records (1..256)")
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "把模块的历史告警记录（或自动保存的遥测记录）读入窗口格式的 CSV 文件，记录到达即写入。\n"
+        "读取期间文件名为 NAME.partial.csv；传输完整后改名为 NAME.csv。"));
+    app.add_flag("--auto-saved", a.autoSaved,
+                 QOR_TRANSLATE_NOOP("cli", "改为读取自动保存的遥测记录"));
+    app.add_option("--last", a.last, QOR_TRANSLATE_NOOP("cli", "只读最新的 N 条告警记录（1..256）"))
         ->check(CLI::Range(1, 256));
-    app.add_option("-o,--output", a.file, "the CSV file")->required();
-    app.add_flag("--erase", a.erase,
-                 "erase the records in the module after a complete, verified transfer");
+    app.add_option("-o,--output", a.file, QOR_TRANSLATE_NOOP("cli", "CSV 文件"))->required();
+    app.add_flag("--erase", a.erase, QOR_TRANSLATE_NOOP("cli", "传输完整并核对后擦除模块中的记录"));
     app.add_option("--database", a.database,
-                   "also keep the records of a complete transfer in Data.db and send them to "
-                   "this shared PostgreSQL database, postgresql://user@host:port/dbname "
-                   "(default: [Database] url= of ParaSeting.ini)");
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "完整传输的记录也存入 Data.db 并发送到此共享 PostgreSQL "
+                                      "数据库，postgresql://user@host:port/"
+                                      "dbname（默认：ParaSeting.ini 的 [Database] url=）"));
     AddLinkOptions(app, a.link);
 }
 

@@ -22,25 +22,30 @@
 namespace qor::cli {
 
 void AddLinkOptions(CLI::App& app, LinkOptions& o) {
-    app.add_option("--port", o.port,
-                   "serial device (default: commset of ParaSeting.ini in the data folder)");
-    app.add_option("--baud", o.baud, "baud rate (default: baudrate of ParaSeting.ini)")
+    app.add_option(
+        "--port", o.port,
+        QOR_TRANSLATE_NOOP("cli", "串口设备（默认：数据文件夹中 ParaSeting.ini 的 commset）"));
+    app.add_option("--baud", o.baud,
+                   QOR_TRANSLATE_NOOP("cli", "波特率（默认：ParaSeting.ini 的 baudrate）"))
         ->check(NumberValidator(kBaudRule));
-    app.add_option("--address", o.address, "the module's bus address")
+    app.add_option("--address", o.address, QOR_TRANSLATE_NOOP("cli", "模块的总线地址"))
         ->check(NumberValidator(kAddressRule));
-    app.add_option("--timeout", o.timeoutMs, "milliseconds to wait for each answer")
+    app.add_option("--timeout", o.timeoutMs,
+                   QOR_TRANSLATE_NOOP("cli", "每个应答的等待时间（毫秒）"))
         ->check(NumberValidator(kTimeoutRule));
-    app.add_flag("--json", o.json, "machine-readable output (one JSON object)");
-    app.add_option("--data-dir", o.dataDir, "folder of ParaSeting.ini and the records");
+    app.add_flag("--json", o.json, QOR_TRANSLATE_NOOP("cli", "机器可读的输出（一个 JSON 对象）"));
+    app.add_option("--data-dir", o.dataDir,
+                   QOR_TRANSLATE_NOOP("cli", "ParaSeting.ini 和记录所在的文件夹"));
     app.add_option("--trace", o.trace,
-                   "write every frame sent and received, with its time, to this file");
+                   QOR_TRANSLATE_NOOP("cli", "把收发的每一帧连同时间写入此文件"));
     AddLangOption(app, o.lang);
 }
 
 void AddLangOption(CLI::App& app, std::string& lang) {
     app.add_option("--lang", lang,
-                   "language of the texts shown (default: [UI] lang of ParaSeting.ini, else zh); "
-                   "files and JSON keys are the same in both")
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "显示文字的语言（默认：ParaSeting.ini 的 [UI] lang，否则 "
+                                      "zh）；文件和 JSON 键在两种语言下相同"))
         ->check(
             CLI::IsMember(std::vector<std::string>(kLanguageCodes.begin(), kLanguageCodes.end())));
 }
@@ -82,16 +87,40 @@ int Fail(std::ostream& err, const Outcome& o) {
     return o.exit;
 }
 
-std::string HumanLine(const protocol::ShownValue& v) {
-    // The exit reason is a text the run-history core composes from its marked names.
-    if (v.key == "lastExitReasonText") {
-        if (const auto* text = std::get_if<std::string>(&v.value)) {
-            protocol::ShownValue shown = v;
+namespace {
+
+// The value as a person reads it: the exit reason is a text the run-history core composes from
+// its marked names.
+protocol::ShownValue ForPeople(const protocol::ShownValue& v) {
+    protocol::ShownValue shown = v;
+    if (v.key == "lastExitReasonText")
+        if (const auto* text = std::get_if<std::string>(&v.value))
             shown.value = common::TrUtf8("records", *text);
-            return common::ShownLine(shown).toStdString();
+    return shown;
+}
+
+bool SameCaption(const protocol::ShownValue& a, const protocol::ShownValue& b) {
+    return a.caption == b.caption && a.within == b.within &&
+           std::string_view(a.context) == std::string_view(b.context);
+}
+
+}  // namespace
+
+std::vector<std::string> HumanLines(std::span<const protocol::ShownValue> values) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < values.size();) {
+        QString line = common::ShownLine(ForPeople(values[i]));
+        std::size_t next = i + 1;
+        for (; next < values.size() && SameCaption(values[i], values[next]); ++next) {
+            const protocol::ShownValue more = ForPeople(values[next]);
+            QString text = common::ShownText(more.value);
+            if (!more.unit.empty()) text += u' ' + common::UnitText(more.context, more.unit);
+            line += QStringLiteral(" (") + text + u')';
         }
+        lines.push_back(line.toStdString());
+        i = next;
     }
-    return common::ShownLine(v).toStdString();
+    return lines;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,11 @@ std::optional<int> Connect(ModuleLink& link, std::ostream& err);
 // Prints the outcome's message and gives its exit status.
 int Fail(std::ostream& err, const Outcome& o);
 
-// "<caption>: <value> <unit>" in the run's language, as the human output prints a value: a
-// composed text (the last exit's reason) in the run's language too; JSON keeps the source.
-std::string HumanLine(const protocol::ShownValue& v);
+// "<caption>: <value> <unit>" in the run's language, one line per caption, as the human
+// output prints values: a value under the same caption as the one before it joins that line in
+// brackets (the last exit's code, then its text: "上次退出原因: 2 (空闲)"); a composed text (the
+// last exit's reason) in the run's language too; JSON keeps the source and every key.
+std::vector<std::string> HumanLines(std::span<const protocol::ShownValue> values);
 
 // The decoded fields as one JSON object, in their order of decoding.
 QJsonObject FieldsObject(const std::vector<DecodedField>& fields);

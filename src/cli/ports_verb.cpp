@@ -14,8 +14,8 @@ namespace qor::cli {
 namespace {
 
 void ConfigurePorts(CLI::App& app, bool& json) {
-    app.description("Lists the serial ports of this machine.");
-    app.add_flag("--json", json, "one JSON object with an array of ports");
+    app.description(QOR_TRANSLATE_NOOP("cli", "列出本机的串口。"));
+    app.add_flag("--json", json, QOR_TRANSLATE_NOOP("cli", "一个含端口数组的 JSON 对象"));
 }
 
 }  // namespace

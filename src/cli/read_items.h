@@ -9,6 +9,7 @@
 #include "cli/module_link.h"
 #include "common/ordered_json.h"
 #include "protocol/codes.h"
+#include "protocol/tr_text.h"
 #include "protocol/value_description.h"
 
 namespace qor::cli {
@@ -16,21 +17,23 @@ namespace qor::cli {
 struct ReadItem {
     const char* name;
     std::uint8_t request;
-    const char* help;
+    const char* help;  // marked text of context "cli"
 };
 
 inline constexpr ReadItem kReadItems[] = {
-    {"telemetry", protocol::code::kTelemetry, "cell voltages, current, temperatures, state"},
-    {"params", protocol::code::kReadParameters, "the 48 protection parameters (P1..P48)"},
-    {"kb", protocol::code::kReadKb, "the calibration values (K/B)"},
-    {"version", protocol::code::kVersion, "firmware version"},
-    {"clock", protocol::code::kReadClock, "the module clock and its drift against this host"},
-    {"delays", protocol::code::kReadDelays, "over-current delays"},
-    {"capacity", protocol::code::kReadRatedCapacity, "rated capacity"},
-    {"adc", protocol::code::kAdc, "raw converter counts"},
-    {"serial", protocol::code::kReadSerial, "the serial number"},
+    {"telemetry", protocol::code::kTelemetry,
+     QOR_TRANSLATE_NOOP("cli", "单体电压、电流、温度、状态")},
+    {"params", protocol::code::kReadParameters,
+     QOR_TRANSLATE_NOOP("cli", "48 个保护参数（P1..P48）")},
+    {"kb", protocol::code::kReadKb, QOR_TRANSLATE_NOOP("cli", "校准值（K/B）")},
+    {"version", protocol::code::kVersion, QOR_TRANSLATE_NOOP("cli", "固件版本")},
+    {"clock", protocol::code::kReadClock, QOR_TRANSLATE_NOOP("cli", "模块时钟及其与本机的偏差")},
+    {"delays", protocol::code::kReadDelays, QOR_TRANSLATE_NOOP("cli", "过流延时")},
+    {"capacity", protocol::code::kReadRatedCapacity, QOR_TRANSLATE_NOOP("cli", "额定容量")},
+    {"adc", protocol::code::kAdc, QOR_TRANSLATE_NOOP("cli", "ADC 原始计数")},
+    {"serial", protocol::code::kReadSerial, QOR_TRANSLATE_NOOP("cli", "序列号")},
     {"exit-history", protocol::code::kExitHistory,
-     "run-time counters and the reason of the last exit"},
+     QOR_TRANSLATE_NOOP("cli", "运行时间计数和上次退出原因")},
 };
 
 const ReadItem* FindReadItem(std::string_view name);

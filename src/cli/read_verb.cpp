@@ -102,7 +102,9 @@ ItemRead ReadOne(ModuleLink& link, const ReadItem& item) {
         const QDateTime module = TimeOf(block.value);
         // Module time minus host time, in seconds.
         if (block.complete() && module.isValid())
-            r.values.push_back({"driftSeconds", "cli", "driftSeconds", "s",
+            r.values.push_back({"driftSeconds", "cli",
+                                QOR_TRANSLATE_NOOP("cli", "时钟偏差（模块减本机）"),
+                                QOR_TRANSLATE_NOOP("cli", "秒"),
                                 std::int64_t{QDateTime::currentDateTime().secsTo(module)}});
     }
     r.json.insert(r.values);
@@ -171,18 +173,19 @@ struct ReadArgs {
 };
 
 void ConfigureRead(CLI::App& app, ReadArgs& a) {
-    app.description("Reads one thing from the module and prints it.");
+    app.description(QOR_TRANSLATE_NOOP("cli", "从模块读取一项并输出。"));
     std::vector<std::string> names;
-    std::string description = "what to read:";
+    // Told in the run's language, which is set before the parser is made.
+    std::string description = common::Tr(QOR_TEXT("cli", "读取什么：")).toStdString();
     for (const ReadItem& item : kReadItems) {
         names.emplace_back(item.name);
-        description += std::string("\n  ") + item.name + ": " + item.help;
+        description += std::string("\n  ") + item.name + ": " + common::TrUtf8("cli", item.help);
     }
     app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
     app.add_option("-o,--output", a.file,
-                   "params: a .bms file, kb: a .kb file (the window's format)");
+                   QOR_TRANSLATE_NOOP("cli", "params：.bms 文件，kb：.kb 文件（窗口的格式）"));
     app.add_flag("--csv", a.csv,
-                 "telemetry and adc: the header and the line the window writes to its CSV log");
+                 QOR_TRANSLATE_NOOP("cli", "telemetry 和 adc：窗口写入其 CSV 日志的表头和一行"));
     AddLinkOptions(app, a.link);
 }
 
@@ -243,7 +246,7 @@ int RunRead(int argc, char** argv, std::istream&, std::ostream& out, std::ostrea
     } else if (a.link.json) {
         PrintJson(out, r.json);
     } else {
-        for (const protocol::ShownValue& v : r.values) out << HumanLine(v) << "\n";
+        for (const std::string& line : HumanLines(r.values)) out << line << "\n";
     }
     return kExitOk;
 }

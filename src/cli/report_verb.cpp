@@ -29,24 +29,29 @@ struct ReportArgs {
 };
 
 void ConfigureReport(CLI::App& app, ReportArgs& a) {
-    app.description(
-        "Makes the service report of a snapshot folder (qorbms snapshot -o DIR) as a PDF, "
-        "without a module and without a display: the module's identity, its state with the "
-        "cell voltages, its set-up (parameters, calibration, delays) and its histories as time "
-        "lines and trends. What the folder lacks is said in its place and on standard error.");
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "把快照文件夹（qorbms snapshot -o DIR）做成 PDF "
+        "服务报告，无需模块和显示器：模块的身份、含单体电压的状态、设置（参数、校准、延时）以及历史"
+        "的时间线和趋势。文件夹所缺的内容在其位置和标准错误输出中说明。"));
     app.add_option(
            "snapshot", a.dir,
-           "the snapshot folder; only regular files inside it are read (snapshot.json "
-           "up to " +
-               common::SizeLimitText(service::kSnapshotJsonLimit) + ", each record file up to " +
-               common::SizeLimitText(service::kSnapshotRecordFileLimit) + ", trace.txt up to " +
-               common::SizeLimitText(service::kSnapshotTraceLimit) + ")")
+           common::Tr(
+               QOR_TEXT("cli",
+                        "快照文件夹；只读取其中的普通文件（snapshot.json 最大 %1，每个记录"
+                        "文件最大 %2，trace.txt 最大 %3）"),
+               {QString::fromStdString(common::SizeLimitText(service::kSnapshotJsonLimit)),
+                QString::fromStdString(common::SizeLimitText(service::kSnapshotRecordFileLimit)),
+                QString::fromStdString(common::SizeLimitText(service::kSnapshotTraceLimit))})
+               .toStdString())
         ->required();
-    app.add_option("-o,--output", a.output, "the PDF file; - for standard output")->required();
-    app.add_option("--golden", a.golden,
-                   "a .bms file of the parameters the module should have (at most " +
-                       common::SizeLimitText(bms::kCalibrationFileLimit) +
-                       "): each one that differs is marked");
+    app.add_option("-o,--output", a.output, QOR_TRANSLATE_NOOP("cli", "PDF 文件；- 为标准输出"))
+        ->required();
+    app.add_option(
+        "--golden", a.golden,
+        common::Tr(QOR_TEXT("cli", "模块应有参数的 .bms 文件（最大 %1）：每个不同的参数都会标出"),
+                   {QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
+            .toStdString());
     AddLangOption(app, a.lang);
 }
 

@@ -23,9 +23,11 @@ namespace {
 
 void ConfigureSetPassword(CLI::App& app, std::string& dataDir, std::string& lang) {
     app.description(
-        "Asks twice for the new password of the maintenance view (at least 8 characters) and\n"
-        "stores a salted hash of it in ParaSeting.ini of the data folder.");
-    app.add_option("--data-dir", dataDir, "the data folder (default: the executable's folder)");
+        QOR_TRANSLATE_NOOP("cli",
+                           "两次询问维护视图的新密码（至少 8 "
+                           "个字符），并把其加盐散列存入数据文件夹的 ParaSeting.ini。"));
+    app.add_option("--data-dir", dataDir,
+                   QOR_TRANSLATE_NOOP("cli", "数据文件夹（默认：可执行文件所在的文件夹）"));
     AddLangOption(app, lang);
 }
 

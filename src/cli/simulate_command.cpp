@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/verb_parser.h"
+#include "protocol/tr_text.h"
 #include "sim/virtual_module.h"
 
 namespace qor::cli {
@@ -30,49 +31,55 @@ const std::map<std::string, bool> kForms{{"long", true}, {"short", false}};
 // Binds the options to `options`; the fault names come from the module's own table.
 void ConfigureSimulate(CLI::App& app, sim::SimOptions& options, int& address,
                        std::vector<std::string>& faultNames) {
-    app.description(
-        "Starts a virtual battery module on a new pseudo-terminal, prints its device path and\n"
-        "answers requests until interrupted (SIGINT or SIGTERM).");
+    app.description(QOR_TRANSLATE_NOOP("cli",
+                                       "在新的伪终端上启动一个虚拟电池模块，输出其设备路径，并应答"
+                                       "请求直到被中断（SIGINT 或 SIGTERM）。"));
     app.add_option("--link", options.linkPath,
-                   "also make the symbolic link PATH to the device (removed on exit)");
-    app.add_option("--address", address, "the module's bus address, 0..63 (default 0)")
+                   QOR_TRANSLATE_NOOP("cli", "另建指向设备的符号链接 PATH（退出时删除）"));
+    app.add_option("--address", address,
+                   QOR_TRANSLATE_NOOP("cli", "模块的总线地址，0..63（默认 0）"))
         ->check(CLI::Range(0, 63));
-    app.add_option("--baud", options.baud,
-                   "pace the output at N baud, 10 bits per byte; 0 = unpaced (default 9600)")
+    app.add_option(
+           "--baud", options.baud,
+           QOR_TRANSLATE_NOOP("cli", "按 N 波特的速度输出，每字节 10 位；0 = 不限速（默认 9600）"))
         ->check(CLI::Range(0, 4000000));
-    app.add_option("--kb-form", options.kbLong,
-                   "calibration values with L = 71 (long) or 63 (short); default long")
+    app.add_option(
+           "--kb-form", options.kbLong,
+           QOR_TRANSLATE_NOOP("cli", "校准值的 L = 71（长格式）或 63（短格式）；默认长格式"))
         ->transform(CLI::CheckedTransformer(kForms));
     app.add_option("--version-form", options.versionLong,
-                   "version with L = 85 (long) or 15 (short); default long")
+                   QOR_TRANSLATE_NOOP("cli", "版本的 L = 85（长格式）或 15（短格式）；默认长格式"))
         ->transform(CLI::CheckedTransformer(kForms));
     app.add_option("--history", options.historyCount,
-                   "history alarm records in the module, 0..65535 (default 12)")
+                   QOR_TRANSLATE_NOOP("cli", "模块中的历史告警记录数，0..65535（默认 12）"))
         ->check(CLI::Range(0, 65535));
-    app.add_option("--history-form", options.historyLong,
-                   "history frames with L = 433 (long) or 413 (short); default long")
+    app.add_option(
+           "--history-form", options.historyLong,
+           QOR_TRANSLATE_NOOP("cli", "历史记录帧的 L = 433（长格式）或 413（短格式）；默认长格式"))
         ->transform(CLI::CheckedTransformer(kForms));
     app.add_option("--auto-records", options.autoRecords,
-                   "auto-saved telemetry records, 0..65535 (default 8)")
+                   QOR_TRANSLATE_NOOP("cli", "自动保存的遥测记录数，0..65535（默认 8）"))
         ->check(CLI::Range(0, 65535));
     app.add_option("--stream-gap", options.streamGapMs,
-                   "silence between the frames of a record stream in ms, 110..10000 (default 200;\n"
-                   "the host ends a burst after 100 ms of silence)")
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "记录流各帧之间的静默（毫秒），110..10000（默认 200；\n"
+                                      "主机在静默 100 ms 后结束一个数据块）"))
         ->check(CLI::Range(110, 10000));
     app.add_option("--message-every", options.messageEverySeconds,
-                   "send a text message (0x94) every N seconds; 0 = never")
+                   QOR_TRANSLATE_NOOP("cli", "每 N 秒发送一条文字消息（0x94）；0 = 从不"))
         ->check(CLI::Range(0, 86400));
     app.add_option("--fault", faultNames,
-                   "put a fault on every answer; may be given more than once:\n"
-                   "  garbage        a few noise bytes just before each frame\n"
-                   "  split          each frame cut in two by a pause longer than 100 ms\n"
-                   "  stream         the frames of a record stream sent back to back\n"
-                   "  bad-checksum   a wrong checksum byte\n"
-                   "  wrong-address  the frame carries another bus address\n"
-                   "  status         a non-zero status byte (7, operation error)\n"
-                   "  silence        no answer at all\n"
-                   "  ignore-writes  acknowledge writes (clock, serial number, delays, K/B ...)\n"
-                   "                 and keep the old values")
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "在每个应答上加一种故障；可给多次：\n"
+                                      "  garbage        每帧前加几个噪声字节\n"
+                                      "  split          每帧被超过 100 ms 的停顿切成两段\n"
+                                      "  stream         记录流的各帧紧接着发送\n"
+                                      "  bad-checksum   错误的校验字节\n"
+                                      "  wrong-address  帧带另一个总线地址\n"
+                                      "  status         非零状态字节（7，操作错误）\n"
+                                      "  silence        完全不应答\n"
+                                      "  ignore-writes  确认写入（时钟、序列号、延时、K/B ……）\n"
+                                      "                 但保留旧值"))
         ->check(CLI::IsMember(FaultNames()));
 }
 

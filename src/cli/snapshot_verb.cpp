@@ -31,14 +31,14 @@ struct SnapshotArgs {
 };
 
 void ConfigureSnapshot(CLI::App& app, SnapshotArgs& a) {
-    app.description(
-        "Reads everything the module tells and writes it into one folder for a service ticket:\n"
-        "snapshot.json, the alarm history and auto-saved records (history.csv,\n"
-        "auto-saved.csv) and the frame trace of the session (trace.txt).\n"
-        "An item the module refused or did not answer is marked missing in the folder and\n"
-        "told on standard error, one line each; the run then exits 1. The rated capacity is\n"
-        "the exception: a standard 3U module has none, so its absence is told but exits 0.");
-    app.add_option("-o,--output", a.dir, "the folder (made when missing)")->required();
+    app.description(QOR_TRANSLATE_NOOP(
+        "cli",
+        "读取模块能告知的一切，写入一个文件夹供服务工单使用：snapshot.json、历史告警记录和\n"
+        "自动保存记录（history.csv、auto-saved.csv）以及本次会话的帧记录（trace.txt）。\n"
+        "模块拒绝或未应答的项目在文件夹中标为缺失，并在标准错误输出中逐行说明；此时退出码为 1。\n"
+        "额定容量例外：标准 3U 模块没有额定容量，缺少它只作说明，退出码仍为 0。"));
+    app.add_option("-o,--output", a.dir, QOR_TRANSLATE_NOOP("cli", "文件夹（不存在时创建）"))
+        ->required();
     AddLinkOptions(app, a.link);
 }
 

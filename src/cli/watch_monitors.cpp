@@ -13,21 +13,24 @@ namespace qor::cli {
 
 void AddMonitorOptions(CLI::App& app, MonitorArgs& a) {
     app.add_option("--mqtt", a.mqttUrl,
-                   "publish each answer to this MQTT broker, mqtt://host[:port] or "
-                   "mqtts://host[:port] (default: [Mqtt] url=)");
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 "
+                                      "mqtts://host[:port]（默认：[Mqtt] url=）"));
     app.add_option("--mqtt-ca", a.mqttCa,
-                   "the CA certificate file of an mqtts:// broker (default: the system's CAs)");
-    app.add_option("--mqtt-credentials", a.mqttCredentials,
-                   "a file with the broker's user name on its first line and the password on "
-                   "its second, readable by its owner only");
+                   QOR_TRANSLATE_NOOP("cli", "mqtts:// 代理的 CA 证书文件（默认：系统的 CA）"));
+    app.add_option(
+        "--mqtt-credentials", a.mqttCredentials,
+        QOR_TRANSLATE_NOOP("cli", "第一行为代理用户名、第二行为密码的文件，只允许其所有者读取"));
     app.add_option("--ha-prefix", a.haPrefix,
-                   "the Home Assistant discovery prefix (default: homeassistant)");
-    app.add_flag("--no-discovery", a.noDiscovery, "no Home Assistant discovery configs");
-    app.add_option("--metrics", a.metricsListen,
-                   "serve Prometheus metrics at http://ADDRESS:PORT/metrics (PORT alone: on "
-                   "the loopback address). Served without authentication: with an address "
-                   "other machines reach (0.0.0.0, ::, a network address) anyone on those "
-                   "networks reads the module's data, and a warning says so at start");
+                   QOR_TRANSLATE_NOOP("cli", "Home Assistant 发现前缀（默认：homeassistant）"));
+    app.add_flag("--no-discovery", a.noDiscovery,
+                 QOR_TRANSLATE_NOOP("cli", "不发布 Home Assistant 发现配置"));
+    app.add_option(
+        "--metrics", a.metricsListen,
+        QOR_TRANSLATE_NOOP("cli",
+                           "在 http://ADDRESS:PORT/metrics 提供 Prometheus 指标（只给 PORT：在回环"
+                           "地址上）。没有身份验证：用其他机器能到达的地址（0.0.0.0、::、网络地址）"
+                           "时，这些网络上的任何人都能读到模块的数据，启动时会有警告"));
 }
 
 void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorArgs& a) {

@@ -42,32 +42,40 @@ struct WatchArgs {
 
 void ConfigureWatch(CLI::App& app, WatchArgs& a) {
     app.description(
-        "Queries telemetry periodically and prints one JSON line (or CSV row) per answer.");
-    app.add_option("--every", a.every, "seconds between queries")
+        QOR_TRANSLATE_NOOP("cli", "定时查询遥测，每个应答输出一行 JSON（或一行 CSV）。"));
+    app.add_option("--every", a.every, QOR_TRANSLATE_NOOP("cli", "两次查询之间的秒数"))
         ->check(NumberValidator(kEveryRule));
     app.add_option("--count", a.count,
-                   "stop after N answers (default: until interrupted; SIGTERM is a normal end, "
-                   "exit 0)")
+                   QOR_TRANSLATE_NOOP(
+                       "cli", "N 个应答后停止（默认：直到被中断；SIGTERM 为正常结束，退出码 0）"))
         ->check(CLI::Range(0, 1000000000));
-    app.add_flag("--record", a.record,
-                 "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
-                 "window's automatic query does");
-    app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
-    app.add_option("--database", a.database,
-                   "with --record, also send the rows to this shared PostgreSQL database, "
-                   "postgresql://user@host:port/dbname (default: [Database] url= of "
-                   "ParaSeting.ini; the password goes in ~/.pgpass or PGPASSFILE)");
-    app.add_option("--settings", a.settings,
-                   "an INI file with [Watch] port, baud, address, interval, timeout, data_dir, "
-                   "record, lang; [Database] url; [Mqtt] url, ca, credentials, "
-                   "discovery_prefix, discovery; [Metrics] listen (options given here win; "
-                   "each value is checked as its option is; GBK, or UTF-8 with a byte-order "
-                   "mark; at most " +
-                       common::SizeLimitText(common::kIniFileLimit) + ")");
-    app.add_flag("--quiet", a.quiet, "no line per answer");
-    app.add_flag("--keep-going", a.keepGoing,
-                 "count answer errors instead of ending the run, and open a lost port again "
-                 "every 3 s (as a service runs)");
+    app.add_flag(
+        "--record", a.record,
+        QOR_TRANSLATE_NOOP(
+            "cli", "同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db"));
+    app.add_flag("--csv", a.csv,
+                 QOR_TRANSLATE_NOOP("cli", "输出窗口的 NoModule.csv 行而不是 JSON 行"));
+    app.add_option(
+        "--database", a.database,
+        QOR_TRANSLATE_NOOP("cli",
+                           "与 --record 同用时，另把各行发送到此共享 PostgreSQL "
+                           "数据库，postgresql://user@host:port/dbname（默认：ParaSeting.ini 的 "
+                           "[Database] url=；密码放在 ~/.pgpass 或 PGPASSFILE）"));
+    app.add_option(
+        "--settings", a.settings,
+        common::Tr(QOR_TEXT("cli",
+                            "INI 设置文件：[Watch] port、baud、address、interval、"
+                            "timeout、data_dir、record、lang；[Database] url；[Mqtt] "
+                            "url、ca、credentials、discovery_prefix、discovery；[Metrics] "
+                            "listen（命令行给出的选项优先；每个值按其选项检查；GBK，"
+                            "或带字节顺序标记的 UTF-8；最大 %1）"),
+                   {QString::fromStdString(common::SizeLimitText(common::kIniFileLimit))})
+            .toStdString());
+    app.add_flag("--quiet", a.quiet, QOR_TRANSLATE_NOOP("cli", "不按应答输出行"));
+    app.add_flag(
+        "--keep-going", a.keepGoing,
+        QOR_TRANSLATE_NOOP(
+            "cli", "计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的运行方式）"));
     AddMonitorOptions(app, a.monitors);
     AddLinkOptions(app, a.link);
 }

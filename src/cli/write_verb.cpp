@@ -23,6 +23,7 @@
 #include "common/data_paths.h"
 #include "common/ordered_json.h"
 #include "common/text_codec.h"
+#include "common/tr.h"
 #include "common/value_description.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
@@ -52,7 +53,7 @@ struct Report {
                 o.insert(QStringLiteral("readBack"), common::OrderedJson().insert(*readBack));
             out << o.compact().toStdString() << "\n";
         } else if (readBack) {
-            for (const ShownValue& v : *readBack) out << HumanLine(v) << "\n";
+            for (const std::string& line : HumanLines(*readBack)) out << line << "\n";
         } else {
             out << Say(QOR_TEXT("cli", "完成")) << "\n";
         }
@@ -413,15 +414,16 @@ struct WriteArgs {
 };
 
 void ConfigureWrite(CLI::App& app, WriteArgs& a) {
-    app.description("Writes one setting to the module and reads it back where the module allows.");
+    app.description(QOR_TRANSLATE_NOOP("cli", "向模块写入一项设置，模块允许时读回。"));
     std::vector<std::string> names;
-    std::string description = "what to write:";
+    // Told in the run's language, which is set before the parser is made.
+    std::string description = common::Tr(QOR_TEXT("cli", "写入什么：")).toStdString();
     for (const WriteItem& item : kWriteItems) {
         names.emplace_back(item.name);
         description += std::string("\n  ") + item.name + " " + item.arguments;
     }
     app.add_option("what", a.what, description)->required()->check(CLI::IsMember(names));
-    app.add_option("values", a.values, "the value(s)")->required();
+    app.add_option("values", a.values, QOR_TRANSLATE_NOOP("cli", "值"))->required();
     AddLinkOptions(app, a.link);
 }
 

@@ -1,5 +1,6 @@
 #include "common/value_description.h"
 
+#include "common/language.h"
 #include "common/tr.h"
 
 namespace qor::common {
@@ -31,12 +32,21 @@ QString CaptionText(const char* context, std::string_view caption) {
     return text.trimmed();
 }
 
+QString UnitText(const char* context, std::string_view unit) {
+    const QString text = Tr(context, unit);
+    if (CurrentLanguage() != Language::English) return text;
+    QString bare = text.trimmed();
+    bare.remove(QStringLiteral("【")).remove(QStringLiteral("】"));
+    if (bare.startsWith(u'[') && bare.endsWith(u']')) bare = bare.mid(1, bare.size() - 2);
+    return bare.trimmed();
+}
+
 QString ShownLine(const ShownValue& v) {
     QString line = CaptionText(v.context, v.caption);
     if (!v.within.empty())
         line += QStringLiteral(" (") + CaptionText(v.context, v.within) + QLatin1Char(')');
     line += QStringLiteral(": ") + ShownText(v.value);
-    if (!v.unit.empty()) line += QLatin1Char(' ') + Tr(v.context, v.unit);
+    if (!v.unit.empty()) line += QLatin1Char(' ') + UnitText(v.context, v.unit);
     return line;
 }
 

@@ -22,6 +22,10 @@ QString ShownText(const Shown& value);
 // The caption in the current language, without the trailing "：" a label carries.
 QString CaptionText(const char* context, std::string_view caption);
 
+// The unit in the current language: the window's own form ("【mV】") in Chinese, the bare unit
+// ("mV") in English, where brackets around a unit are not a convention.
+QString UnitText(const char* context, std::string_view unit);
+
 // "<caption>: <value> <unit>", the form the command line prints; "<caption> (<within>): ..."
 // for a value its caption names only within a grid column, row or input.
 QString ShownLine(const ShownValue& v);

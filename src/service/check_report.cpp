@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/ordered_json.h"
+#include "common/tr.h"
 
 namespace qor::service {
 namespace {
@@ -17,9 +18,10 @@ QString Q(const std::string& text) {
 }  // namespace
 
 std::string FailureMessage(const ReportedStep& step) {
-    std::string message = "expected " + step.expected + ", measured " + step.measured;
-    if (!step.reason.empty()) message += ": " + step.reason;
-    return message;
+    const QString message =
+        common::Tr(QOR_TEXT("cli", "期望 %1，实测 %2"), {Q(step.expected), Q(step.measured)});
+    if (step.reason.empty()) return message.toStdString();
+    return common::Tr(QOR_TEXT("cli", "%1：%2"), {message, Q(step.reason)}).toStdString();
 }
 
 QByteArray JUnitXml(const std::string& title, const std::vector<ReportedStep>& steps) {

@@ -10,7 +10,8 @@
 
 namespace qor::service {
 
-// One step as it is reported: its reason already in the words the output gets.
+// One step as it is reported: its texts and reason already in the words the output gets (the
+// run's language; the JSON keys and the JUnit structure are the same in every language).
 struct ReportedStep {
     std::string name;
     std::string expected;
@@ -21,7 +22,8 @@ struct ReportedStep {
 
 inline constexpr const char* kJUnitClassName = "qorbms.check";
 
-// "expected 2800..3650 mV, measured V7 3700 mV: V7 超出范围" (the reason only when given).
+// "期望 2800..3650 mV，实测 V7 3700 mV：V7 超出范围" in the current language ("expected
+// 2800..3650 mV, measured V7 3700 mV: V7 out of range"), the reason only when given.
 std::string FailureMessage(const ReportedStep& step);
 
 QByteArray JUnitXml(const std::string& title, const std::vector<ReportedStep>& steps);

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "bms/value_diff.h"
+#include "common/tr.h"
 #include "service/serial_pattern.h"
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
@@ -16,6 +17,15 @@ constexpr const char* kMv = "mV";
 constexpr const char* kMa = "mA";
 constexpr const char* kCelsius = "°C";
 constexpr const char* kPercent = "%";
+
+// A marked text (context "cli") in the current language: the steps' words are for people.
+std::string Say(TrText text, const QStringList& args = {}) {
+    return common::Tr(text, args).toStdString();
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::string WithUnit(std::int64_t value, std::string_view unit) {
     std::string text = std::to_string(value);
@@ -72,8 +82,8 @@ Step RangeStep(std::string name, const Range& r, std::string_view unit,
     }
     step.measured = worst->label + " " + WithUnit(worst->value, unit);
     if (samples > 1)
-        step.measured +=
-            " (sample " + std::to_string(worst->sample + 1) + "/" + std::to_string(samples) + ")";
+        step.measured += " " + Say(QOR_TEXT("cli", "(采样 %1/%2)"),
+                                   {QString::number(worst->sample + 1), QString::number(samples)});
     step.reason = QOR_TEXT("cli", "%1 超出范围");
     step.reasonArgs = {worst->label};
     return step;
@@ -118,7 +128,7 @@ std::vector<Value> Spreads(std::span<const telemetry::ModuleTelemetry> samples) 
 }
 
 std::string BitList(std::uint32_t word, std::span<const std::string_view> ids) {
-    if (word == 0) return "none";
+    if (word == 0) return Say(QOR_TEXT("cli", "无"));
     std::string text;
     for (unsigned bit = 0; bit < 32; ++bit) {
         if (!(word & (std::uint32_t{1} << bit))) continue;
@@ -129,11 +139,10 @@ std::string BitList(std::uint32_t word, std::span<const std::string_view> ids) {
 }
 
 std::string AllowedText(const AllowedBits& allowed) {
-    std::string text = "none";
-    if (allowed.ids.empty()) return text;
-    text += " or only ";
-    for (std::size_t i = 0; i < allowed.ids.size(); ++i) text += (i ? ", " : "") + allowed.ids[i];
-    return text;
+    if (allowed.ids.empty()) return Say(QOR_TEXT("cli", "无"));
+    std::string ids;
+    for (std::size_t i = 0; i < allowed.ids.size(); ++i) ids += (i ? ", " : "") + allowed.ids[i];
+    return Say(QOR_TEXT("cli", "无，或只有 %1"), {Q(ids)});
 }
 
 Step StatusStep(std::string name, const AllowedBits& allowed,
@@ -232,12 +241,13 @@ Step ParameterStep(const CheckPlan& plan, const bms::ParameterValues& module) {
                     : std::vector<bms::ValueDifference>{};
     step.passed = differences.empty();
     if (step.passed) {
-        step.measured = "equal";
+        step.measured = Say(QOR_TEXT("cli", "与文件相同"));
         return step;
     }
     const bms::ValueDifference& first = differences.front();
-    step.measured = std::string(first.key) + " " + ShownString(first.module) + ", file " +
-                    ShownString(first.file);
+    step.measured =
+        Say(QOR_TEXT("cli", "%1 %2，文件 %3"),
+            {Q(std::string(first.key)), Q(ShownString(first.module)), Q(ShownString(first.file))});
     if (differences.size() > 1)
         step.measured += " (+" + std::to_string(differences.size() - 1) + ")";
     step.reason = QOR_TEXT("cli", "%1 项与文件不同");
@@ -259,7 +269,7 @@ Step CalibrationStep(const Range& kRange, const bms::KbReading& kb) {
 Step ClockStep(std::int64_t maxDriftS, std::int64_t driftS) {
     Step step;
     step.name = "clock.max_drift_s";
-    step.expected = "|drift| <= " + std::to_string(maxDriftS) + " s";
+    step.expected = Say(QOR_TEXT("cli", "|偏差| <= %1 s"), {QString::number(maxDriftS)});
     step.measured = (driftS > 0 ? "+" : "") + std::to_string(driftS) + " s";
     // -maxDriftS, not -driftS: a bound checked non-negative first cannot overflow when negated.
     step.passed = maxDriftS >= 0 && driftS <= maxDriftS && driftS >= -maxDriftS;

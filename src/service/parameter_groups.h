@@ -3,6 +3,7 @@
 // group grid shows; and each parameter that differs from a golden .bms file.
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ struct ParameterGroup {
 
 // The seven group grids in the page's order, then "other"; every parameter is in one group.
 std::vector<ParameterGroup> ParameterGroups();
+
+// A parameter's caption in the current language, as the report lists it: the caption of its
+// group grid (what the window shows beside the value) followed by the full grid's caption in
+// brackets only when that one adds a word (an ideograph, a Latin word) the first lacks; the
+// full grid's caption alone for a parameter no group grid shows. Never one caption twice.
+QString ParameterCaption(std::size_t index);
 
 // The parameters whose shown value differs from the golden file's, by parameter index.
 std::vector<bms::ValueDifference> GoldenDifferences(const bms::ParameterValues& module,

@@ -13,8 +13,11 @@
 
 namespace qor::service {
 
-// Latin text and numbers in DejaVu Sans, Chinese in Noto Sans CJK SC: text set in the CJK
-// font alone loses its Latin letters when the PDF's text is extracted.
+// Latin text and numbers in DejaVu Sans, Chinese in WenQuanYi Micro Hei: text set in the CJK
+// font alone loses its Latin letters when the PDF's text is extracted. The PDF writer gives
+// each glyph the first character that maps to it; Noto Sans CJK maps about 280 common
+// ideographs and their Kangxi radical forms to one glyph, so their text came out as radicals
+// ("⽋压" for "欠压"); WenQuanYi Micro Hei shares no glyph between the two.
 QFont ReportFont(double points, bool bold = false);
 
 class ReportCanvas {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/nice_scale.h"
 #include "common/tr.h"
 #include "common/value_description.h"
 #include "service/report_canvas.h"
@@ -118,13 +119,21 @@ std::pair<double, double> ValueRange(std::initializer_list<const std::vector<flo
     return {low - pad, high + pad};
 }
 
-std::unique_ptr<QValueAxis> ValueAxis(std::pair<double, double> range, const QString& title) {
+// At most this many gridline steps on a value axis: the charts are a few centimetres high.
+constexpr int kValueIntervals = 6;
+
+// A value axis over at least `range`, its gridlines on the multiples of a 1, 2 or 5 times
+// 10^n step (never below `minStep`), each labelled with its exact value.
+std::unique_ptr<QValueAxis> ValueAxis(std::pair<double, double> range, const QString& title,
+                                      double minStep) {
+    const common::NiceScale scale =
+        common::NiceTicks(range.first, range.second, kValueIntervals, minStep);
     auto axis = std::make_unique<QValueAxis>();
-    axis->setRange(range.first, range.second);
+    axis->setRange(scale.low, scale.high);
     axis->setTitleText(title);
-    axis->setLabelFormat(range.second - range.first < 8 ? QStringLiteral("%.1f")
-                                                        : QStringLiteral("%.0f"));
-    axis->setTickCount(5);
+    axis->setTickType(QValueAxis::TicksFixed);
+    axis->setTickCount(scale.ticks);
+    axis->setLabelFormat(QStringLiteral("%.%1f").arg(scale.decimals));
     StyleAxis(*axis);
     return axis;
 }
@@ -195,9 +204,7 @@ std::unique_ptr<QChart> CellVoltageChart(const telemetry::ModuleTelemetry& t) {
     const double lowest = t.V[std::size_t(lowIndex)];
     const double highest = t.V[std::size_t(highIndex)];
     const double pad = std::max(20.0, (highest - lowest) * 0.6);
-    const double bottom = std::max(0.0, std::floor((lowest - pad) / 10) * 10);
-    const double top = std::ceil((highest + pad / 2) / 10) * 10;
-    auto y = ValueAxis({bottom, top}, unit);
+    auto y = ValueAxis({std::max(0.0, lowest - pad), highest + pad / 2}, unit, 1);
     QAbstractAxis* xAxis = x.release();
     QAbstractAxis* yAxis = y.release();
     chart->addAxis(xAxis, Qt::AlignBottom);
@@ -306,9 +313,9 @@ std::unique_ptr<QChart> TrendChart(const TrendSamples& s, Trend trend) {
             chart = NewChart(common::Tr(QOR_TEXT("report", "总电压与电流")));
             chart->addAxis(xAxis, Qt::AlignBottom);
             QAbstractAxis* volts =
-                ValueAxis(ValueRange({&s.voltage}), QStringLiteral("V")).release();
+                ValueAxis(ValueRange({&s.voltage}), QStringLiteral("V"), 0.1).release();
             QAbstractAxis* amps =
-                ValueAxis(ValueRange({&s.current}), QStringLiteral("A")).release();
+                ValueAxis(ValueRange({&s.current}), QStringLiteral("A"), 0.1).release();
             chart->addAxis(volts, Qt::AlignLeft);
             chart->addAxis(amps, Qt::AlignRight);
             add(Reduced(s.time, order, s.voltage, first, last,
@@ -323,7 +330,7 @@ std::unique_ptr<QChart> TrendChart(const TrendSamples& s, Trend trend) {
             chart = NewChart(common::Tr(QOR_TEXT("report", "最低与最高单体电压")));
             chart->addAxis(xAxis, Qt::AlignBottom);
             QAbstractAxis* mv =
-                ValueAxis(ValueRange({&s.cellMin, &s.cellMax}), QStringLiteral("mV")).release();
+                ValueAxis(ValueRange({&s.cellMin, &s.cellMax}), QStringLiteral("mV"), 1).release();
             chart->addAxis(mv, Qt::AlignLeft);
             add(Reduced(s.time, order, s.cellMin, first, last,
                         common::Tr(QOR_TEXT("report", "最低单体 (mV)")), kPalette[0]),
@@ -339,7 +346,7 @@ std::unique_ptr<QChart> TrendChart(const TrendSamples& s, Trend trend) {
             QAbstractAxis* celsius =
                 ValueAxis(ValueRange({&s.temperatures[0], &s.temperatures[1], &s.temperatures[2],
                                       &s.temperatures[3], &s.temperatures[4]}),
-                          QStringLiteral("℃"))
+                          QStringLiteral("℃"), 1)
                     .release();
             chart->addAxis(celsius, Qt::AlignLeft);
             for (std::size_t i = 0; i < s.temperatures.size(); ++i) {

@@ -45,7 +45,7 @@ QString ValueOf(const ShownValue& v) {
         const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
         if (at.isValid()) text = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
-    if (!v.unit.empty()) text += u' ' + common::Tr(v.context, v.unit);
+    if (!v.unit.empty()) text += u' ' + common::UnitText(v.context, v.unit);
     return text;
 }
 
@@ -79,8 +79,19 @@ void PairTable(ReportCanvas& canvas, const std::vector<Pair>& pairs, int across)
     PaintTable(canvas, columns, rows);
 }
 
+// One pair per caption: a value under the caption of the one before it joins that pair in
+// brackets (the last exit's code, then its text).
 void AddValues(std::vector<Pair>& pairs, const std::vector<ShownValue>& values) {
-    for (const ShownValue& v : values) pairs.push_back({CaptionOf(v), ValueOf(v)});
+    const ShownValue* last = nullptr;
+    for (const ShownValue& v : values) {
+        if (last && !pairs.empty() && last->caption == v.caption && last->within == v.within &&
+            std::string_view(last->context) == std::string_view(v.context)) {
+            pairs.back().value += QStringLiteral(" (") + ValueOf(v) + u')';
+        } else {
+            pairs.push_back({CaptionOf(v), ValueOf(v)});
+        }
+        last = &v;
+    }
 }
 
 // The names of the set bits of `word` in `table`: the page's label where it has one.
@@ -264,12 +275,9 @@ class ReportWriter {
             rows.push_back({{common::CaptionText(group.context, group.caption)}, false, true});
             for (std::size_t i : group.rows) {
                 const auto& d = descriptions[i];
-                QString caption = common::CaptionText(d.context, d.caption);
-                const std::string_view groupCaption = bms::kBmsParameterSet[i].groupCaption;
-                if (!groupCaption.empty())
-                    caption += QStringLiteral(" / ") + common::CaptionText("bms", groupCaption);
                 TableRow row{
-                    {QStringLiteral("P%1").arg(i + 1), caption, common::ShownText(d.show(values)),
+                    {QStringLiteral("P%1").arg(i + 1), ParameterCaption(i),
+                     common::ShownText(d.show(values)),
                      QString::fromUtf8(bms::UnitText(bms::kBmsParameterSet[i].unit).data())},
                     differs[i],
                     false};

@@ -1,5 +1,5 @@
 // The service report as a PDF: A4 pages, text that can be searched and copied (Latin in
-// DejaVu Sans, Chinese in Noto Sans CJK SC, both embedded), vector charts, and the tool's
+// DejaVu Sans, Chinese in WenQuanYi Micro Hei, both embedded), vector charts, and the tool's
 // version and the page number in each footer. The texts are in the current language
 // (common::ApplyLanguage), captions and units from the values' descriptions.
 #pragma once

@@ -1,5 +1,6 @@
 // The arithmetic of the trend charts' axes and legends, without widgets: value ticks on round
-// numbers, time ticks on round times, and the legend entries flowed into rows.
+// numbers (common/nice_scale.h), time ticks on round times, and the legend entries flowed into
+// rows.
 #pragma once
 
 #include <QRectF>
@@ -8,21 +9,13 @@
 #include <span>
 #include <vector>
 
+#include "common/nice_scale.h"
+
 namespace qor::trends {
 
-// A value axis whose ticks are the multiples of `step` from `low` to `high`.
-struct NiceScale {
-    double low = 0;
-    double high = 1;
-    double step = 1;           // 1, 2 or 5 times a power of ten
-    int ticks = 2;             // (high - low) / step + 1
-    int decimals = 0;          // digits after the point the labels need
-    double tick(int i) const;  // the i-th tick from the bottom, never -0
-};
-
-// The scale with the smallest step (never below `minStep`) that covers low..high in at most
-// `maxIntervals` steps. A flat or empty range (high <= low) gets one step each side.
-NiceScale NiceTicks(double low, double high, int maxIntervals, double minStep);
+// The value ticks are shared with the service report's charts.
+using common::NiceScale;
+using common::NiceTicks;
 
 // The tick times inside from..to (ms since the epoch), on multiples of the smallest round step
 // (1, 2, 5, 10, 15, 30 s; 1, 2, 5, 10, 15, 30 min; 1, 2, 3, 6, 12 h; 1, 2, 5, 10 ... days)

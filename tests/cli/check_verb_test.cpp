@@ -127,14 +127,14 @@ TEST_F(CheckVerbTest, eachBrokenLimitFailsItsStepAndTheOthersStillRun) {
              t.V.fill(3700);  // every cell: the spread stays within its limit
              m.setFixedTelemetry(t);
          },
-         "V1 3700 mV (sample 1/3)"},
+         "V1 3700 mV (采样 1/3)"},
         {"limits.temperature_c",
          [](sim::VirtualModule& m) {
              auto t = m.telemetry();
              t.T[2] = 51;
              m.setFixedTelemetry(t);
          },
-         "T3 51 °C (sample 1/3)"},
+         "T3 51 °C (采样 1/3)"},
         {"status.protections",
          [](sim::VirtualModule& m) {
              auto t = m.telemetry();
@@ -189,7 +189,7 @@ TEST_F(CheckVerbTest, eachBrokenLimitFailsItsStepAndTheOthersStillRun) {
         QString error;
         const QStringList outline = JUnitOutline(junit, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_TRUE(outline.filter("failure message=expected ").size() >= 1)
+        EXPECT_TRUE(outline.filter("failure message=期望 ").size() >= 1)
             << outline.join('\n').toStdString();
     }
 }

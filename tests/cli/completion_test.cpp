@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/verb_parser.h"
 #include "cli/verb_table.h"
 #include "support/test_files.h"
 
@@ -117,6 +118,7 @@ TEST(CompletionTest, eachVerbRunsWithTheParserTheTableDescribes) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(cli::RunVerb(verb, 2, argv, in, out, err), 0) << err.str();
+        cli::UseTranslatedHelp(app);
         EXPECT_EQ(out.str(), app.help());
     }
 }

@@ -1100,7 +1100,8 @@ TEST_F(ModuleVerbsTest, messagesAndHumanLinesFollowTheLanguage) {
         };
         const VerbRun human = with({"read", "exit-history"});
         ASSERT_EQ(human.exit, 0) << human.err;
-        EXPECT_NE(human.out.find(": " + (c.english ? englishReason : reason) + "\n"),
+        // The code and its text on one line.
+        EXPECT_NE(human.out.find(": 3 (" + (c.english ? englishReason : reason) + ")\n"),
                   std::string::npos)
             << human.out;
         EXPECT_EQ(human.out.find_first_of("\xE4\xE5\xE6\xE7\xE8\xE9") == std::string::npos,

@@ -1,7 +1,8 @@
 // `qorbms report`: a snapshot of the virtual module made into a PDF, read back with poppler's
-// pdftotext, pdffonts and pdfinfo: the texts can be found in both languages, every font is
-// embedded, the pages are A4; what the folder lacks is said; the golden file's differences
-// are marked; bad input and an unwritable output give their exit codes.
+// pdftotext, pdffonts and pdfinfo: the texts can be found in both languages (the Chinese
+// ones as ideographs, never as radicals), every font is embedded, the pages are A4; what the
+// folder lacks is said; the golden file's differences are marked; a parameter's caption
+// stands once on its line; bad input and an unwritable output give their exit codes.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -95,9 +96,12 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
         const char* lang;
         std::vector<const char*> texts;
     } cases[] = {
+        // The ideographs whose radical forms came out of the text with a CJK font that maps
+        // both to one glyph ("⽋压" for "欠压"): headings, group captions and the footer.
         {"zh",
          {"电池模块服务报告", "QOR3U48100-0001", "2024.05.20", "Pack 过充告警极限值", "57600",
-          "单体电芯过压", "历史告警记录（25 条）"}},
+          "单体电芯过压", "历史告警记录（25 条）", "欠压", "高温", "项目", "生成", "自动保存记录",
+          "第 1 页"}},
         {"en",
          {"Battery module service report", "QOR3U48100-0001", "2024.05.20",
           "Pack overcharge alarm limit", "57600", "Alarm history (25 records)", "Page 1 of"}},
@@ -112,6 +116,9 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
         // Lines joined: a table cell may wrap.
         const QString text = Poppler("pdftotext", pdf).replace(QLatin1Char('\n'), QLatin1Char(' '));
         for (const char* t : c.texts) EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t;
+        // Kangxi radicals and the CJK radicals supplement: never in what the report says.
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]"))))
+            << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("qorbms " QORBMS_VERSION))) << "the footer";
 
         const QString fonts = Poppler("pdffonts", pdf);
@@ -124,6 +131,9 @@ TEST_F(ReportVerbTest, theReportHoldsTheSnapshotAsSearchableTextInEitherLanguage
             EXPECT_EQ(f[f.size() - 5], "yes") << "not embedded: " << row.toStdString();
         }
         EXPECT_TRUE(fonts.contains("DejaVuSans")) << fonts.toStdString();
+        if (QString(c.lang) == "zh") {
+            EXPECT_TRUE(fonts.contains("WenQuanYi")) << fonts.toStdString();
+        }
 
         const QString info = Poppler("pdfinfo", pdf);
         const QRegularExpressionMatch size =

@@ -114,7 +114,9 @@ TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProcessRun run = RunQorbms(args, QProcessEnvironment::systemEnvironment(), dir);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("usage: qorbms")) << run.err.toStdString();
+        // The usage, in the language of the run (Chinese here: no setting, no --lang).
+        EXPECT_TRUE(run.err.contains("qorbms --version")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("用法：qorbms"))) << run.err.toStdString();
     }
 }
 

@@ -325,11 +325,11 @@ TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {
         bool passed;
         const char* measured;
     } expected[] = {
-        {"limits.cell_mv", false, "V7 3700 mV (sample 2/3)"},
-        {"limits.spread_mv", false, "V7 - V1 400 mV (sample 2/3)"},
+        {"limits.cell_mv", false, "V7 3700 mV (采样 2/3)"},
+        {"limits.spread_mv", false, "V7 - V1 400 mV (采样 2/3)"},
         {"limits.pack_mv", true, "52800 mV"},
         {"limits.current_ma", true, "100 mA"},
-        {"limits.temperature_c", false, "T5 -3 °C (sample 3/3)"},
+        {"limits.temperature_c", false, "T5 -3 °C (采样 3/3)"},
         {"limits.soc_percent", true, "80%"},
         {"status.alarms", false, "cell_overvoltage, bit25"},
         {"status.protections", true, "soc_low"},
@@ -343,7 +343,7 @@ TEST(CheckStepsTest, aStepOverManyValuesNamesTheWorstOne) {
     }
     EXPECT_EQ(steps[0].expected, "2800..3650 mV");
     EXPECT_EQ(steps[0].reasonArgs, std::vector<std::string>{"V7"});
-    EXPECT_EQ(steps[7].expected, "none or only soc_low");
+    EXPECT_EQ(steps[7].expected, "无，或只有 soc_low");
 
     // A passing range step shows the span of what it saw; without samples every step fails.
     samples.assign(2, Healthy());
@@ -362,7 +362,7 @@ TEST(CheckStepsTest, parametersCalibrationClockAndSerial) {
     module[9] = 2;
     const Step params = ParameterStep(plan, module);
     EXPECT_FALSE(params.passed);
-    EXPECT_EQ(params.measured, "P5 1, file 0 (+1)");
+    EXPECT_EQ(params.measured, "P5 1，文件 0 (+1)");
     EXPECT_EQ(params.expected, "= golden.bms");
 
     bms::KbReading kb;
@@ -507,7 +507,7 @@ TEST(CheckReportTest, junitAndJsonCarryEveryStep) {
     EXPECT_EQ(seen,
               (QStringList{"testsuites", "suite EOL <16S> 2 1", "case qorbms.check limits.cell_mv",
                            "case qorbms.check serial.pattern",
-                           "failure expected ^QOR$, measured \"X<&>\": 序列号不符合模式"}));
+                           "failure 期望 ^QOR$，实测 \"X<&>\"：序列号不符合模式"}));
 
     EXPECT_EQ(CheckJson("t", steps).toStdString(),
               R"({"title":"t","passed":false,"steps":[{"expected":"2800..3650 mV",)"

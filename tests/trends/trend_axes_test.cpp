@@ -1,6 +1,6 @@
-// The arithmetic of the trend charts' axes and legends: value ticks on round numbers (no
-// "-0", ticks on multiples of the step), time ticks on round times, and legend entries flowed
-// into rows that hold every entry within the width.
+// The arithmetic of the trend charts' axes and legends: time ticks on round times, and legend
+// entries flowed into rows that hold every entry within the width (the value ticks are tested
+// with common/nice_scale).
 #include "trends/trend_axes.h"
 
 #include <gtest/gtest.h>
@@ -14,71 +14,6 @@
 
 namespace qor::trends {
 namespace {
-
-QStringList TickLabels(const NiceScale& s) {
-    QStringList labels;
-    for (int i = 0; i < s.ticks; ++i) labels << QString::number(s.tick(i), 'f', s.decimals);
-    return labels;
-}
-
-std::string Labels(const NiceScale& s) {
-    return TickLabels(s).join(QStringLiteral(", ")).toStdString();
-}
-
-TEST(NiceTicks, roundStepsOnMultiplesOfTheStep) {
-    const struct {
-        const char* name;
-        double low;
-        double high;
-        double minStep;
-        const char* labels;
-    } cases[] = {
-        {"typical cell voltages", 3345.5, 3357.6, 1,
-         "3344, 3346, 3348, 3350, 3352, 3354, 3356, 3358"},
-        {"cell voltages a little wider: the next step", 3345.5, 3361.2, 1,
-         "3345, 3350, 3355, 3360, 3365"},
-        {"cells over a wide range", 2790, 3651, 1, "2600, 2800, 3000, 3200, 3400, 3600, 3800"},
-        {"a spread of tens of mV", 4.2, 37.9, 1, "0, 5, 10, 15, 20, 25, 30, 35, 40"},
-        {"a spread of a hundred mV", 4.2, 97.9, 1, "0, 20, 40, 60, 80, 100"},
-        {"a tiny range stays on whole units", 3300.2, 3300.9, 1, "3300, 3301"},
-        {"a tiny range with fractions allowed", 0.12, 0.47, 0.01,
-         "0.10, 0.15, 0.20, 0.25, 0.30, 0.35, 0.40, 0.45, 0.50"},
-        {"a flat series: one step each side", 3300, 3300, 1, "3299, 3300, 3301"},
-        {"an empty chart (0..1 with its margin)", -1, 2, 1, "-1, 0, 1, 2"},
-        {"negative currents", -18050, -2040, 1, "-20000, -15000, -10000, -5000, 0"},
-        {"a small negative current", -2625, -2375, 1,
-         "-2650, -2600, -2550, -2500, -2450, -2400, -2350"},
-        {"currents across zero", -2600, 2500, 1, "-3000, -2000, -1000, 0, 1000, 2000, 3000"},
-        {"a fraction across zero never shows -0", -0.3, 0.3, 0.01,
-         "-0.3, -0.2, -0.1, 0.0, 0.1, 0.2, 0.3"},
-        {"SOC with its margin", -5, 105, 1, "-20, 0, 20, 40, 60, 80, 100, 120"},
-        {"swapped ends", 10, 0, 1, "0, 2, 4, 6, 8, 10"},
-    };
-    for (const auto& c : cases) {
-        const NiceScale s = NiceTicks(c.low, c.high, 8, c.minStep);
-        EXPECT_EQ(Labels(s), c.labels) << c.name;
-        EXPECT_LE(s.low, std::min(c.low, c.high)) << c.name;
-        EXPECT_GE(s.high, std::max(c.low, c.high)) << c.name;
-        EXPECT_EQ(s.tick(0), s.low) << c.name;
-        EXPECT_EQ(s.tick(s.ticks - 1), s.high) << c.name;
-        for (const QString& label : TickLabels(s))
-            EXPECT_FALSE(QRegularExpression(QStringLiteral("^-0(\\.0*)?$")).match(label).hasMatch())
-                << c.name;
-    }
-}
-
-TEST(NiceTicks, theStepIsOneTwoOrFiveTimesAPowerOfTenWithinTheIntervals) {
-    for (const double span : {0.7, 3.0, 11.0, 47.0, 130.0, 999.0, 12345.0, 1e6}) {
-        for (const int most : {3, 6, 10}) {
-            const NiceScale s = NiceTicks(1000, 1000 + span, most, 1);
-            const double mantissa = s.step / std::pow(10.0, std::floor(std::log10(s.step)));
-            EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << span << " " << most;
-            EXPECT_LE(s.ticks - 1, most) << span << " " << most;
-            EXPECT_GE(s.step, 1);
-            EXPECT_EQ(std::fmod(s.low, s.step), 0) << span;
-        }
-    }
-}
 
 TEST(TimeTicks, roundTimesWithinTheRange) {
     constexpr qint64 s = 1000;
