@@ -1665,10 +1665,6 @@
         <translation>the serial number does not match the pattern</translation>
     </message>
     <message>
-        <source>又有应答（之前 %1 次查询失败）</source>
-        <translation>answering again (%1 queries failed before)</translation>
-    </message>
-    <message>
         <source>须为 %1 到 %2 之间的整数</source>
         <translation>must be a whole number from %1 to %2</translation>
     </message>
@@ -1689,10 +1685,6 @@
         <translation>cannot read the settings file %1</translation>
     </message>
     <message>
-        <source>%1 个应答，%2 次查询失败</source>
-        <translation>%1 answers, %2 queries failed</translation>
-    </message>
-    <message>
         <source>MQTT：已连接</source>
         <translation>MQTT: connected</translation>
     </message>
@@ -1703,6 +1695,36 @@
     <message>
         <source>%1 不是快照文件夹（其中没有 snapshot.json、history.csv、auto-saved.csv 或 trace.txt）</source>
         <translation>%1 is not a snapshot folder (it holds no snapshot.json, history.csv, auto-saved.csv or trace.txt)</translation>
+    </message>
+    <message>
+        <source>%1：等待应答时被 %2 中断</source>
+        <translation>%1: waiting for the answer, interrupted by %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>又有应答（之前 %n 次查询或连接失败）</source>
+        <translation>
+            <numerusform>answering again after %n failed query or connection attempt</numerusform>
+            <numerusform>answering again after %n failed queries or connection attempts</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>无法使用数据文件夹 %1：%2</source>
+        <translation>cannot use the data folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 s 以来没有记录能保存；继续查询（--keep-going）</source>
+        <translation>no record could be kept for %1 s; querying on (--keep-going)</translation>
+    </message>
+    <message>
+        <source>%1 s 以来没有记录能保存；结束运行</source>
+        <translation>no record could be kept for %1 s; ending the run</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 个应答，%n 次查询或连接失败</source>
+        <translation>
+            <numerusform>%1 answers, %n failed query or connection attempt</numerusform>
+            <numerusform>%1 answers, %n failed queries or connection attempts</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1996,6 +2018,18 @@
     <message>
         <source>与 MQTT 服务器 %1 的连接中断：%2</source>
         <translation>the connection to the MQTT server %1 was lost: %2</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀“%1”不能以 $ 开头（$ 主题属于服务器）</source>
+        <translation>The Home Assistant discovery prefix “%1” cannot start with $ (topics starting with $ belong to the broker)</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 中的用户名或密码超过 %2 字节，MQTT 无法传送</source>
+        <translation>The user name or password in the MQTT credentials file %1 is longer than %2 bytes, more than MQTT can carry</translation>
+    </message>
+    <message>
+        <source>服务器没有回应保活请求（保活间隔 %1 s）</source>
+        <translation>the broker stopped answering its keep-alive (every %1 s)</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/interrupt.h"
 #include "cli/message.h"
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
@@ -14,14 +15,16 @@ namespace qor::cli {
 void AddMonitorOptions(CLI::App& app, MonitorArgs& a) {
     app.add_option("--mqtt", a.mqttUrl,
                    "publish each answer to this MQTT broker, mqtt://host[:port] or "
-                   "mqtts://host[:port] (default: [Mqtt] url=)");
+                   "mqtts://host[:port] (default: [Mqtt] url=); at the end, waits up to 5 s "
+                   "until the broker has acknowledged every state taken");
     app.add_option("--mqtt-ca", a.mqttCa,
                    "the CA certificate file of an mqtts:// broker (default: the system's CAs)");
     app.add_option("--mqtt-credentials", a.mqttCredentials,
                    "a file with the broker's user name on its first line and the password on "
                    "its second, readable by its owner only");
     app.add_option("--ha-prefix", a.haPrefix,
-                   "the Home Assistant discovery prefix (default: homeassistant)");
+                   "the Home Assistant discovery prefix (default: homeassistant; not empty, "
+                   "no leading $, no + or #)");
     app.add_flag("--no-discovery", a.noDiscovery, "no Home Assistant discovery configs");
     app.add_option("--metrics", a.metricsListen,
                    "serve Prometheus metrics at http://ADDRESS:PORT/metrics (PORT alone: on "
@@ -35,7 +38,8 @@ void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorAr
     take("--mqtt", a.mqttUrl, s.mqttUrl);
     take("--mqtt-ca", a.mqttCa, s.mqttCa);
     take("--mqtt-credentials", a.mqttCredentials, s.mqttCredentials);
-    take("--ha-prefix", a.haPrefix, s.haPrefix);
+    if (app.count("--ha-prefix") == 0 && !s.haPrefix.isEmpty())
+        a.haPrefix = s.haPrefix.toStdString();
     take("--metrics", a.metricsListen, s.metricsListen);
     if (app.count("--no-discovery") == 0 && s.discovery) a.noDiscovery = !*s.discovery;
 }
@@ -59,6 +63,12 @@ void Monitors::identityRead() {
 }
 
 void Monitors::stop() {
+    if (mqtt) {
+        // A signal that already came leaves the broker a moment; one that comes now ends it.
+        const bool signalled = InterruptSignals::received() != 0;
+        mqtt->setStopWait(InterruptSignals::endWait(kMqttEndWaitMs),
+                          signalled ? -1 : InterruptSignals::wakeFd());
+    }
     for (const auto& sink : owned) sink->stop();
 }
 
@@ -99,7 +109,7 @@ std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::
         options.mqtt.url = QString::fromStdString(a.mqttUrl);
         options.mqtt.caFile = QString::fromStdString(a.mqttCa);
         options.mqtt.credentialsFile = QString::fromStdString(a.mqttCredentials);
-        if (!a.haPrefix.empty()) options.mqtt.discoveryPrefix = QString::fromStdString(a.haPrefix);
+        if (a.haPrefix) options.mqtt.discoveryPrefix = QString::fromStdString(*a.haPrefix);
         options.mqtt.discovery = !a.noDiscovery;
         if (const QString error = monitoring::CheckMqttOptions(options.mqtt); !error.isEmpty()) {
             err << "qorbms watch: " << error.toStdString() << "\n";

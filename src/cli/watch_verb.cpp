@@ -2,7 +2,12 @@
 // answer; with --record also the window's NoModule.csv and Data.db, and a shared database;
 // with --settings, --keep-going and --quiet the same as a service (qorbms-watch@.service).
 #include <CLI/CLI.hpp>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -17,6 +22,7 @@
 #include "cli/watch_run.h"
 #include "cli/watch_settings.h"
 #include "common/data_paths.h"
+#include "monitoring/telemetry_sink.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
@@ -47,7 +53,10 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
         ->check(CLI::Range(0, 1000000000));
     app.add_flag("--record", a.record,
                  "also write DataAccess/NoModule.csv and Data.db in the data folder, as the "
-                 "window's automatic query does");
+                 "window's automatic query does; a data folder that cannot be used ends the "
+                 "run at once, and records that cannot be kept for 30 s end it (exit 5) unless "
+                 "--keep-going; rows that meet another program's lock on Data.db wait (up to "
+                 "36000) and are written when it goes");
     app.add_flag("--csv", a.csv, "the window's NoModule.csv rows instead of JSON lines");
     app.add_option("--database", a.database,
                    "with --record, also send the rows to this shared PostgreSQL database, "
@@ -60,7 +69,8 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
     app.add_flag("--quiet", a.quiet, "no line per answer");
     app.add_flag("--keep-going", a.keepGoing,
                  "count answer errors instead of ending the run, and open a lost port again "
-                 "every 3 s (as a service runs)");
+                 "every 3 s (as a service runs); with --record, go on when records cannot be "
+                 "kept (told once, counted in qorbms_record_errors_total)");
     AddMonitorOptions(app, a.monitors);
     AddLinkOptions(app, a.link);
 }
@@ -96,6 +106,25 @@ bool ApplySettings(const CLI::App& app, WatchArgs& a, std::ostream& err) {
     return true;
 }
 
+// How long records may fail to be kept before a run without --keep-going ends (exit 5).
+constexpr int kRecordFailureLimitMs = 30000;
+
+// Why the data folder cannot hold the records at all (DataAccess cannot be made or holds no
+// new file: a file or a device where the folder should be, /proc), or empty.
+QString DataFolderUnusable(const QString& dataDir) {
+    const QString folder = QDir(dataDir).filePath(QStringLiteral("DataAccess"));
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        return QString::fromStdString(
+            Say(QOR_TEXT("cli", "无法使用数据文件夹 %1：%2"), folder, error.message()));
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".qorbms-probe-XXXXXX")));
+    if (!probe.open())
+        return QString::fromStdString(
+            Say(QOR_TEXT("cli", "无法使用数据文件夹 %1：%2"), folder, probe.errorString()));
+    return {};
+}
+
 }  // namespace
 
 void DescribeWatch(CLI::App& app) {
@@ -120,6 +149,10 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     ModuleLink link(ResolveLink(a.link));
     std::unique_ptr<store::Forwarder> forwarder;
     if (record) {
+        if (const QString unusable = DataFolderUnusable(common::DataDir()); !unusable.isEmpty()) {
+            err << "qorbms watch: " << unusable.toStdString() << "\n";
+            return kExitLocalWrite;
+        }
         std::optional<int> exit;
         forwarder = MakeForwarder(a.database, err, exit);
         if (exit) return *exit;
@@ -135,20 +168,55 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     plan.csv = a.csv;
     plan.quiet = a.quiet;
     plan.keepGoing = a.keepGoing;
-    WatchRun run(link, plan, out, err);
-    for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
-    run.onIdentity([&monitors] { monitors.identityRead(); });
-
     std::unique_ptr<telemetry::TelemetryService> recorder;
     // A CSV line or a Data.db row that could not be written (the writer tries a busy database
     // again first) is told and ends the run with its own exit code.
     bool storeFailed = false;
+    // Since when no record could be kept; invalid while they are.
+    QElapsedTimer failingSince;
+    bool failingTold = false;
+    // Records that cannot be kept for kRecordFailureLimitMs end the run, unless --keep-going.
+    plan.mustEnd = [&]() -> std::optional<int> {
+        if (!failingSince.isValid() || failingSince.elapsed() < kRecordFailureLimitMs)
+            return std::nullopt;
+        if (a.keepGoing) {
+            if (!failingTold)
+                err << "qorbms watch: "
+                    << Say(QOR_TEXT("cli", "%1 s 以来没有记录能保存；继续查询（--keep-going）"),
+                           kRecordFailureLimitMs / 1000)
+                    << "\n";
+            failingTold = true;
+            return std::nullopt;
+        }
+        err << "qorbms watch: "
+            << Say(QOR_TEXT("cli", "%1 s 以来没有记录能保存；结束运行"),
+                   kRecordFailureLimitMs / 1000)
+            << "\n";
+        return kExitLocalWrite;
+    };
+    WatchRun run(link, plan, out, err);
+    for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
+    run.onIdentity([&monitors] { monitors.identityRead(); });
+
     if (record) {
         telemetry::TelemetryService::Sinks sinks;
         sinks.showStatus = [&err, &storeFailed](bool success, const QString& text) {
             if (success) return;
             storeFailed = true;
             err << "qorbms: " << text.toStdString() << "\n";
+        };
+        sinks.stored = [&](const telemetry::StoreReport& r) {
+            for (monitoring::TelemetrySink* sink : monitors.sinks()) {
+                if (r.csvFailed > 0) sink->recordErrors(monitoring::record_error::kCsv, r.csvFailed);
+                if (r.rowsFailed > 0)
+                    sink->recordErrors(monitoring::record_error::kDatabase, r.rowsFailed);
+            }
+            if (r.csvFailed > 0 || r.rowsFailed > 0) {
+                if (!failingSince.isValid()) failingSince.start();
+            } else if (r.csvLines > 0 || r.rows > 0) {
+                failingSince.invalidate();
+                failingTold = false;
+            }
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
@@ -168,15 +236,12 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     monitors.stop();   // "offline" said where it is said
     recorder.reset();  // NoModule.csv and Data.db closed
     // Whatever the server has not taken when the run ends waits in Data.db for the next run.
-    if (forwarder && !forwarder->flush(10000))
-        err << "qorbms: "
-            << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
-                   forwarder->state().pending)
-            << "\n";
+    if (forwarder) FlushForwarder(*forwarder, err);
     if (end.exit != kExitOk) return end.exit;
     if (a.keepGoing && end.errors > 0)
         err << "qorbms watch: "
-            << Say(QOR_TEXT("cli", "%1 个应答，%2 次查询失败"), end.answers, end.errors) << "\n";
+            << SayCount(QOR_TEXT_N("cli", "%1 个应答，%n 次查询或连接失败"), end.errors, end.answers)
+            << "\n";
     if (end.signal != 0) {
         err << "qorbms watch: "
             << (end.answers == 1
