@@ -6,8 +6,8 @@
 
 #include <QString>
 #include <functional>
-#include <optional>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include "cli/module_link.h"

@@ -207,7 +207,8 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
         };
         sinks.stored = [&](const telemetry::StoreReport& r) {
             for (monitoring::TelemetrySink* sink : monitors.sinks()) {
-                if (r.csvFailed > 0) sink->recordErrors(monitoring::record_error::kCsv, r.csvFailed);
+                if (r.csvFailed > 0)
+                    sink->recordErrors(monitoring::record_error::kCsv, r.csvFailed);
                 if (r.rowsFailed > 0)
                     sink->recordErrors(monitoring::record_error::kDatabase, r.rowsFailed);
             }
@@ -240,7 +241,8 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     if (end.exit != kExitOk) return end.exit;
     if (a.keepGoing && end.errors > 0)
         err << "qorbms watch: "
-            << SayCount(QOR_TEXT_N("cli", "%1 个应答，%n 次查询或连接失败"), end.errors, end.answers)
+            << SayCount(QOR_TEXT_N("cli", "%1 个应答，%n 次查询或连接失败"), end.errors,
+                        end.answers)
             << "\n";
     if (end.signal != 0) {
         err << "qorbms watch: "

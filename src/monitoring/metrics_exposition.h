@@ -35,8 +35,8 @@ namespace qor::monitoring {
 // Every reason of answer_error, in the order the page lists them; each has its series from
 // the start.
 inline constexpr std::array<std::string_view, 5> kAnswerErrorReasons{
-    answer_error::kTimeout, answer_error::kRefused, answer_error::kInvalid,
-    answer_error::kPortLost, answer_error::kOpenFailed};
+    answer_error::kTimeout, answer_error::kRefused, answer_error::kInvalid, answer_error::kPortLost,
+    answer_error::kOpenFailed};
 
 // Every reason of record_error, in page order; each has its series from the start.
 inline constexpr std::array<std::string_view, 2> kRecordErrorReasons{record_error::kCsv,

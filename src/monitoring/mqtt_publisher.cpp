@@ -43,7 +43,7 @@ struct Client {
     int offlineMid = -1;  // the message id of the "offline" of a clean stop
     bool offlineTaken = false;
     std::set<int> unacknowledged;  // message ids of states the broker has not acknowledged
-    QString lastLog;  // libmosquitto's last error or warning line (TLS details)
+    QString lastLog;               // libmosquitto's last error or warning line (TLS details)
 
     ~Client() {
         if (mosq) mosquitto_destroy(mosq);
@@ -410,7 +410,8 @@ void MqttPublisher::run() {
             }
             if (!offlineSent) {
                 c.offlineTaken = false;
-                offlineSent = Publish(c, AvailabilityTopic(activeId), kOffline, true, &c.offlineMid);
+                offlineSent =
+                    Publish(c, AvailabilityTopic(activeId), kOffline, true, &c.offlineMid);
                 if (!offlineSent) break;
             }
             if (c.offlineTaken && c.unacknowledged.empty()) break;

@@ -29,8 +29,8 @@ struct MqttPublisherOptions {
     // Publish nothing (and hold the newest state) until setIdentity gives a known serial
     // number; otherwise the port's id ("port-ttyUSB0") is used until then.
     bool waitForSerial = true;
-    int retryMs = 2000;     // between connection attempts while the broker is away
-    int keepAliveS = 30;    // MQTT keep-alive
+    int retryMs = 2000;   // between connection attempts while the broker is away
+    int keepAliveS = 30;  // MQTT keep-alive
     // How long stop() waits for the broker to take the last state and "offline" (a connection
     // still being made is waited for within it).
     int stopWaitMs = 2000;

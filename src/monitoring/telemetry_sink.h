@@ -15,10 +15,10 @@ namespace qor::monitoring {
 
 // Why an answer did not come; the `reason` label of qorbms_answer_errors_total.
 namespace answer_error {
-inline constexpr std::string_view kTimeout = "timeout";     // nothing within the time-out
-inline constexpr std::string_view kRefused = "refused";     // non-zero status or not logged in
-inline constexpr std::string_view kInvalid = "invalid";     // checksum, length or address wrong
-inline constexpr std::string_view kPortLost = "port_lost";  // the port went away
+inline constexpr std::string_view kTimeout = "timeout";         // nothing within the time-out
+inline constexpr std::string_view kRefused = "refused";         // non-zero status or not logged in
+inline constexpr std::string_view kInvalid = "invalid";         // checksum, length or address wrong
+inline constexpr std::string_view kPortLost = "port_lost";      // the port went away
 inline constexpr std::string_view kOpenFailed = "open_failed";  // the port could not be opened
 }  // namespace answer_error
 

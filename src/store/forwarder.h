@@ -128,8 +128,7 @@ class Forwarder : public QObject {
     ForwarderState state_;
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> backingOff_ = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<std::atomic<bool>> flushCancelled_ =
-        std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> flushCancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The forwarder of a station (window or command line) to the server of `url`, for Data.db of

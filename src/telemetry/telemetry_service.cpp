@@ -53,7 +53,9 @@ TelemetryWriter& TelemetryService::writer() {
                 if (forwarder && outcome.rowsWritten > 0) forwarder->rowsAdded();
                 {
                     const std::lock_guard lock(reportsMutex_);
-                    reports_.push_back({outcome.csvError, outcome.csvReason, outcome.dbError,
+                    reports_.push_back({outcome.csvError,
+                                        outcome.csvReason,
+                                        outcome.dbError,
                                         {outcome.csvLines, outcome.csvLinesFailed,
                                          outcome.rowsFinished, outcome.rowsFailed}});
                 }

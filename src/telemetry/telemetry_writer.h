@@ -42,9 +42,9 @@ class TelemetryWriter {
         QString csvError;   // the status-line text of a CSV file that could not be written
         QString csvReason;  // the system's reason for it
         QString dbError;    // the database's own text
-        std::uint64_t rowsWritten = 0;  // rows of this batch (and held ones) now in Data.db
-        std::uint64_t rowsHeld = 0;     // rows waiting for a lock on Data.db to go
-        std::size_t csvLines = 0;       // CSV lines this batch tried (csvError is about them)
+        std::uint64_t rowsWritten = 0;   // rows of this batch (and held ones) now in Data.db
+        std::uint64_t rowsHeld = 0;      // rows waiting for a lock on Data.db to go
+        std::size_t csvLines = 0;        // CSV lines this batch tried (csvError is about them)
         std::uint64_t rowsFinished = 0;  // rows written or given up (dbError is about them)
         std::size_t csvLinesFailed = 0;
         std::uint64_t rowsFailed = 0;  // rows given up
@@ -80,7 +80,7 @@ class TelemetryWriter {
     std::condition_variable wake_;
     std::condition_variable done_;
     std::deque<Entry> queue_;
-    std::deque<Entry> held_;  // written to the CSV file, waiting for Data.db (writer thread)
+    std::deque<Entry> held_;     // written to the CSV file, waiting for Data.db (writer thread)
     std::uint64_t queued_ = 0;   // records ever queued
     std::uint64_t written_ = 0;  // records whose row is in Data.db or was given up
     bool stopping_ = false;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -177,12 +177,14 @@ TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
 
 // Counted failures read right in the singular and the plural.
 TEST_F(WatchServiceTest, oneFailureReadsInTheSingular) {
+    // The first query goes out well before the module answers again, its answer is awaited
+    // until well after.
     module->setUnanswered(protocol::code::kTelemetry);
-    QTimer::singleShot(300, [this] { module->setUnanswered(protocol::code::kTelemetry, false); });
-    const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
-                                        "--every", "0.1", "--timeout", "400", "--lang", "en",
-                                        "--count", "2", "--keep-going", "--quiet", "--data-dir",
-                                        dir.toStdString()});
+    QTimer::singleShot(1000, [this] { module->setUnanswered(protocol::code::kTelemetry, false); });
+    const VerbRun r =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--every",
+                          "0.1", "--timeout", "1500", "--lang", "en", "--count", "2",
+                          "--keep-going", "--quiet", "--data-dir", dir.toStdString()});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.err.find("answering again after 1 failed query or connection attempt\n"),
               std::string::npos)
@@ -209,10 +211,10 @@ TEST_F(WatchServiceTest, aModuleNeverReachedCountsInTheMetricsFromTheFirstTry) {
             scraped = Get(static_cast<quint16>(metrics), "/metrics");
             std::raise(SIGTERM);
         });
-        const VerbRun r = RunVerbInProcess(
-            {"watch", "--port", port.toStdString(), "--baud", "115200", "--timeout", "300",
-             "--keep-going", "--quiet", "--metrics", std::to_string(metrics), "--data-dir",
-             dir.toStdString()});
+        const VerbRun r =
+            RunVerbInProcess({"watch", "--port", port.toStdString(), "--baud", "115200",
+                              "--timeout", "300", "--keep-going", "--quiet", "--metrics",
+                              std::to_string(metrics), "--data-dir", dir.toStdString()});
         module->setUnanswered(protocol::code::kLogin, false);
         EXPECT_EQ(r.exit, 0) << r.err;
         const QByteArray body = scraped.body();
@@ -332,9 +334,9 @@ TEST_F(WatchServiceTest, theLastStateOfACountedRunReachesTheBroker) {
     MqttProbe probe;
     ASSERT_EQ(probe.connect(broker.port(), "qorbms/+/state"), "");
     const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.port());
-    const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
-                                        "--count", "1", "--quiet", "--mqtt", url, "--data-dir",
-                                        dir.toStdString()});
+    const VerbRun r =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--count", "1",
+                          "--quiet", "--mqtt", url, "--data-dir", dir.toStdString()});
     ASSERT_EQ(r.exit, 0) << r.err;
     // Acknowledged before the run ended: it is at the broker, and so with the probe soon.
     EXPECT_TRUE(probe.waitFor(
@@ -361,10 +363,10 @@ TEST_F(WatchServiceTest, aPrefixOrCredentialsMqttCannotUseAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);
-        const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud",
-                                            "115200", "--count", "1", "--mqtt",
-                                            "mqtt://127.0.0.1:1", c.option, c.value, "--lang",
-                                            "en", "--data-dir", dir.toStdString()});
+        const VerbRun r =
+            RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--count",
+                              "1", "--mqtt", "mqtt://127.0.0.1:1", c.option, c.value, "--lang",
+                              "en", "--data-dir", dir.toStdString()});
         EXPECT_EQ(r.exit, 2) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
@@ -381,12 +383,12 @@ TEST_F(WatchServiceTest, aLongLockOnDataDbLosesNoRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lockMs);
         const QString data = FreshQDir("watch-locked");
-        const std::string server = "postgresql://qorbms@127.0.0.1:" +
-                                   std::to_string(FreeLocalPort()) + "/nowhere";
+        const std::string server =
+            "postgresql://qorbms@127.0.0.1:" + std::to_string(FreeLocalPort()) + "/nowhere";
         const auto watch = [&](int count) {
             return RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
-                                     "--every", "0.1", "--count", std::to_string(count),
-                                     "--record", "--quiet", "--database", server, "--data-dir",
+                                     "--every", "0.1", "--count", std::to_string(count), "--record",
+                                     "--quiet", "--database", server, "--data-dir",
                                      data.toStdString()});
         };
         const VerbRun first = watch(1);  // Data.db with its tables, in WAL mode
@@ -431,9 +433,9 @@ TEST_F(WatchServiceTest, aDataFolderThatCannotBeUsedEndsARecordingRunAtOnce) {
     WriteBytes(file, "not a folder");
     for (const QString& folder : {file, QStringLiteral("/proc"), QStringLiteral("/dev/null")}) {
         SCOPED_TRACE(folder.toStdString());
-        const VerbRun r = RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud",
-                                            "115200", "--every", "0.1", "--record", "--keep-going",
-                                            "--lang", "en", "--data-dir", folder.toStdString()});
+        const VerbRun r = RunVerbInProcess(
+            {"watch", "--port", link.toStdString(), "--baud", "115200", "--every", "0.1", "--count",
+             "3", "--record", "--keep-going", "--lang", "en", "--data-dir", folder.toStdString()});
         EXPECT_EQ(r.exit, 5) << r.err;
         EXPECT_NE(r.err.find(folder.toStdString()), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << "no answer before the folder is known to be usable";
@@ -448,10 +450,10 @@ TEST_F(WatchServiceTest, recordsThatCannotBeKeptAreCountedOrEndTheRun) {
     ASSERT_TRUE(QDir().mkpath(data + "/DataAccess"));
     ASSERT_TRUE(QFile::link("/dev/full", data + "/DataAccess/NoModule.csv"));
     const auto args = [&](std::vector<std::string> extra) {
-        std::vector<std::string> a = {"watch",   "--port", link.toStdString(), "--baud",
-                                      "115200",  "--every", "0.1",            "--record",
-                                      "--quiet", "--lang", "en",              "--data-dir",
-                                      data.toStdString()};
+        std::vector<std::string> a = {
+            "watch",   "--port",     link.toStdString(), "--baud",  "115200",
+            "--every", "0.1",        "--record",         "--quiet", "--lang",
+            "en",      "--data-dir", data.toStdString()};
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     };
@@ -467,11 +469,18 @@ TEST_F(WatchServiceTest, recordsThatCannotBeKeptAreCountedOrEndTheRun) {
                         R"(qorbms_record_errors_total\{serial="[^"]+",reason="csv"\} [1-9])")))
         << scraped.body().toStdString();
 
+    // A bound for the test only: a run that never ends on its own is stopped after 60 s.
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { std::raise(SIGTERM); });
+    stop.start(60000);
     QElapsedTimer clock;
     clock.start();
     const VerbRun ended = RunVerbInProcess(args({}));
+    stop.stop();
     EXPECT_EQ(ended.exit, 5) << ended.err;
-    EXPECT_NE(ended.err.find("30 s"), std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find("no record could be kept for 30 s; ending the run"), std::string::npos)
+        << ended.err;
     EXPECT_GE(clock.elapsed(), 30000);
 }
 

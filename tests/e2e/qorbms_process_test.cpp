@@ -289,11 +289,12 @@ TEST(QorbmsProcess, aSignalEndsTheWaitForAnAnswer) {
         const QString trace = dir + "/trace.txt";
         QProcess verb;
         verb.setWorkingDirectory(dir);
-        verb.start(kExe, {"watch", "--record", "--keep-going", "--timeout", "30000", "--port",
-                          device, "--baud", "9600", "--trace", trace, "--data-dir", dir, "--lang",
-                          "en"});
+        verb.start(kExe,
+                   {"watch", "--record", "--keep-going", "--timeout", "30000", "--port", device,
+                    "--baud", "9600", "--trace", trace, "--data-dir", dir, "--lang", "en"});
         // The login request is on its way: the run waits for its answer.
-        for (int i = 0; i < 200 && !ReadBytes(trace).contains(" tx "); ++i) verb.waitForFinished(50);
+        for (int i = 0; i < 200 && !ReadBytes(trace).contains(" tx "); ++i)
+            verb.waitForFinished(50);
         ASSERT_TRUE(ReadBytes(trace).contains(" tx ")) << verb.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(verb.processId()), c.signal);
         // A bound for the test only: the time-out would end the wait after 30 s.

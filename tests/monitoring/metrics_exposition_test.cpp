@@ -124,6 +124,8 @@ TEST(MetricsExpositionTest, beforeTheFirstAnswerOnlyTheCountersAreThere) {
     MetricsState s;
     s.serial = "port-ttyUSB0";
     CountAnswerError(s, answer_error::kTimeout);
+    CountAnswerError(s, answer_error::kOpenFailed);
+    s.recordErrors[1] = 4;
     EXPECT_EQ(RenderExposition(s),
               "# HELP qorbms_answers_total Telemetry answers received from the module.\n"
               "# TYPE qorbms_answers_total counter\n"
@@ -134,7 +136,13 @@ TEST(MetricsExpositionTest, beforeTheFirstAnswerOnlyTheCountersAreThere) {
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"timeout\"} 1\n"
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"refused\"} 0\n"
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"invalid\"} 0\n"
-              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"port_lost\"} 0\n");
+              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"port_lost\"} 0\n"
+              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"open_failed\"} 1\n"
+              "# HELP qorbms_record_errors_total Records that could not be kept in NoModule.csv "
+              "or Data.db, by reason.\n"
+              "# TYPE qorbms_record_errors_total counter\n"
+              "qorbms_record_errors_total{serial=\"port-ttyUSB0\",reason=\"csv\"} 0\n"
+              "qorbms_record_errors_total{serial=\"port-ttyUSB0\",reason=\"database\"} 4\n");
 }
 
 TEST(MetricsExpositionTest, errorsAreCountedByReasonAndAnUnknownReasonGetsItsOwnSeries) {

@@ -97,8 +97,8 @@ TEST(MqttPrefixTest, refusesEmptyWildcardsNulAndOuterSlashes) {
     for (const QString& bad :
          {QString(), QStringLiteral("home+assistant"), QStringLiteral("ha/#"), QStringLiteral("#"),
           QString(QStringLiteral("ha") + QChar(u'\0') + QStringLiteral("x")),
-          QStringLiteral("/homeassistant"), QStringLiteral("homeassistant/"),
-          QStringLiteral("/"), QStringLiteral("$SYS"), QStringLiteral("$share/ha")}) {
+          QStringLiteral("/homeassistant"), QStringLiteral("homeassistant/"), QStringLiteral("/"),
+          QStringLiteral("$SYS"), QStringLiteral("$share/ha")}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(CheckDiscoveryPrefix(bad).isEmpty());
     }
