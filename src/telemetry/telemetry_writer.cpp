@@ -131,3 +131,5 @@ void TelemetryWriter::run() {
     }
     table.reset();
 }
+
+}  // namespace qor::telemetry

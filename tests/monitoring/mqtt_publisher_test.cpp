@@ -421,9 +421,10 @@ TEST(MqttPublisherTest, theStateTakenJustBeforeStopReachesTheBroker) {
         o.stopWaitMs = 5000;
         MqttPublisher publisher(o, Known());
         publisher.start();
-        if (connectedFirst)
+        if (connectedFirst) {
             ASSERT_TRUE(WaitForState(
                 publisher, [](const MqttState& st) { return st.link == MqttLink::Connected; }));
+        }
         const std::int32_t pack = connectedFirst ? 61001 : 61000;
         publisher.answer(Record(pack), 0);
         publisher.stop();
