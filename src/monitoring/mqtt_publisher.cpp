@@ -252,6 +252,24 @@ void MqttPublisher::run() {
         nextAttempt = attemptStart + retry;
     };
 
+    const auto attempt = [&](Clock::time_point now) {
+        attemptStart = now;
+        activeId = identity.id;
+        c.connackRc = 0;
+        c.lastLog.clear();
+        const QByteArray will = AvailabilityTopic(activeId).toUtf8();
+        mosquitto_will_set(c.mosq, will.constData(), int(std::strlen(kOffline)), kOffline, kQos,
+                           true);
+        const int rc = mosquitto_connect_async(c.mosq, o.host.toUtf8().constData(), o.port,
+                                               options_.keepAliveS);
+        const int savedErrno = errno;
+        if (rc == MOSQ_ERR_SUCCESS)
+            c.open = true;
+        else
+            fail(rc, savedErrno);
+    };
+    bool usable = false;
+
     for (;;) {
         bool identityChanged = false;
         bool hasPending = false;
@@ -265,8 +283,8 @@ void MqttPublisher::run() {
             }
             hasPending = pending_.has_value();
         }
-        const bool usable = setupError.isEmpty() && !identity.id.isEmpty() &&
-                            (!options_.waitForSerial || identity.serialKnown());
+        usable = setupError.isEmpty() && !identity.id.isEmpty() &&
+                 (!options_.waitForSerial || identity.serialKnown());
         if (identityChanged && c.open) {
             if (identity.id != activeId || !usable) {
                 // Another module (or none): its old topics say offline, the next connection
@@ -285,22 +303,7 @@ void MqttPublisher::run() {
             fail(MOSQ_ERR_ERRNO, ETIMEDOUT);
             nextAttempt = now;
         }
-        if (!c.open && usable && now >= nextAttempt) {
-            attemptStart = now;
-            activeId = identity.id;
-            c.connackRc = 0;
-            c.lastLog.clear();
-            const QByteArray will = AvailabilityTopic(activeId).toUtf8();
-            mosquitto_will_set(c.mosq, will.constData(), int(std::strlen(kOffline)), kOffline, kQos,
-                               true);
-            const int rc = mosquitto_connect_async(c.mosq, o.host.toUtf8().constData(), o.port,
-                                                   options_.keepAliveS);
-            const int savedErrno = errno;
-            if (rc == MOSQ_ERR_SUCCESS)
-                c.open = true;
-            else
-                fail(rc, savedErrno);
-        }
+        if (!c.open && usable && now >= nextAttempt) attempt(now);
         if (c.connected) {
             if (c.justConnected) {
                 c.justConnected = false;
@@ -384,9 +387,19 @@ void MqttPublisher::run() {
         last.swap(pending_);
         waitMs = stopWaitMs_;
         cancelFd = stopCancelFd_;
+        if (!c.open) {
+            identity = identity_;
+            usable = setupError.isEmpty() && !identity.id.isEmpty() &&
+                     (!options_.waitForSerial || identity.serialKnown());
+        }
     }
     const Clock::time_point deadline = Clock::now() + milliseconds(std::max(0, waitMs));
     bool offlineSent = false;
+    // A state taken before the first attempt was even made (the run ended that quickly): one
+    // attempt now, within the same deadline.
+    if (last && !c.open && usable && !wasConnected && nextAttempt <= Clock::now() &&
+        setupError.isEmpty())
+        attempt(Clock::now());
     while (c.open && Clock::now() < deadline) {
         if (c.connected) {
             if (c.justConnected) {

@@ -151,7 +151,7 @@ TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
     const VerbRun patient = watch({"--count", "3", "--keep-going", "--quiet"});
     ASSERT_EQ(patient.exit, 0) << patient.err;
     EXPECT_NE(patient.err.find("3 answers"), std::string::npos) << patient.err;
-    EXPECT_NE(patient.err.find("queries failed"), std::string::npos) << patient.err;
+    EXPECT_NE(patient.err.find("failed queries"), std::string::npos) << patient.err;
 
     // The port goes away (the module's device and link vanish) and comes back 2 s later.
     QTimer::singleShot(600, [this] { module->stop(); });
@@ -191,6 +191,33 @@ TEST_F(WatchServiceTest, oneFailureReadsInTheSingular) {
         << r.err;
     EXPECT_NE(r.err.find("2 answers, 1 failed query or connection attempt\n"), std::string::npos)
         << r.err;
+}
+
+// A signal while watch waits for an answer (a login the module never answers, a 30 s
+// time-out) ends the wait at once: the run ends with the exit status of that signal.
+TEST_F(WatchServiceTest, aSignalEndsTheWaitForAnAnswer) {
+    const struct {
+        int signal;
+        int exit;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 128 + SIGINT}, {SIGHUP, 128 + SIGHUP}};
+    module->setUnanswered(protocol::code::kLogin);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        QTimer signal;
+        signal.setSingleShot(true);
+        QObject::connect(&signal, &QTimer::timeout, [&c] { std::raise(c.signal); });
+        signal.start(500);
+        QElapsedTimer clock;
+        clock.start();
+        const VerbRun r = RunVerbInProcess(
+            {"watch", "--port", link.toStdString(), "--baud", "115200", "--timeout", "30000",
+             "--record", "--keep-going", "--lang", "en", "--data-dir", dir.toStdString()});
+        EXPECT_FALSE(signal.isActive()) << "ended before the signal";
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        // Not a timing: only far below the 30 s the time-out would take.
+        EXPECT_LT(clock.elapsed(), 10000) << "still waited for the answer";
+    }
+    module->setUnanswered(protocol::code::kLogin, false);
 }
 
 // With --keep-going a port that cannot be opened and a login that is never answered count in

@@ -266,47 +266,6 @@ TEST(QorbmsProcess, signalsEndLongVerbsWithWholeFilesAndAWord) {
     }
 }
 
-// A signal while watch waits for an answer ends the wait at once, not after the time-out
-// (30 s here): the run ends with the exit status of that signal.
-TEST(QorbmsProcess, aSignalEndsTheWaitForAnAnswer) {
-    const struct {
-        int signal;
-        int exit;
-    } cases[] = {{SIGTERM, 0}, {SIGINT, 128 + SIGINT}, {SIGHUP, 128 + SIGHUP}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signal);
-        const QString dir = QString::fromStdString(FreshDir("interrupted-wait").string());
-        QProcess module;
-        module.start(kExe, {"simulate", "--baud", "0", "--fault", "silence"});
-        QString device;
-        for (int i = 0; i < 100 && !device.startsWith("/dev/"); ++i) {
-            module.waitForReadyRead(100);
-            device += QString::fromLocal8Bit(module.readAllStandardOutput());
-        }
-        device = device.trimmed();
-        ASSERT_TRUE(device.startsWith("/dev/")) << device.toStdString();
-
-        const QString trace = dir + "/trace.txt";
-        QProcess verb;
-        verb.setWorkingDirectory(dir);
-        verb.start(kExe,
-                   {"watch", "--record", "--keep-going", "--timeout", "30000", "--port", device,
-                    "--baud", "9600", "--trace", trace, "--data-dir", dir, "--lang", "en"});
-        // The login request is on its way: the run waits for its answer.
-        for (int i = 0; i < 200 && !ReadBytes(trace).contains(" tx "); ++i)
-            verb.waitForFinished(50);
-        ASSERT_TRUE(ReadBytes(trace).contains(" tx ")) << verb.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(verb.processId()), c.signal);
-        // A bound for the test only: the time-out would end the wait after 30 s.
-        ASSERT_TRUE(verb.waitForFinished(10000)) << "still waiting for the answer";
-        const QString err = QString::fromLocal8Bit(verb.readAllStandardError());
-        EXPECT_EQ(verb.exitStatus(), QProcess::NormalExit) << "died of the signal";
-        EXPECT_EQ(verb.exitCode(), c.exit) << err.toStdString();
-        module.terminate();
-        module.waitForFinished(5000);
-    }
-}
-
 // The maintenance password changes only when both entries agree and have at least eight
 // characters, and only its salted hash is stored.
 TEST(QorbmsProcess, setPasswordStoresOnlyAHashOfTwoAgreeingEntries) {
