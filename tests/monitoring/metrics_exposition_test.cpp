@@ -184,7 +184,8 @@ TEST(MetricsExpositionTest, everyFamilyHasHelpAndTypeBeforeItsSamplesAndEverySam
     }
     const std::map<std::string, int> expected = {
         {"qorbms_answers_total", 1},
-        {"qorbms_answer_errors_total", 4},
+        {"qorbms_answer_errors_total", 5},
+        {"qorbms_record_errors_total", 2},
         {"qorbms_last_answer_timestamp_seconds", 1},
         {"qorbms_cell_voltage_volts", 16},
         {"qorbms_pack_voltage_volts", 1},
