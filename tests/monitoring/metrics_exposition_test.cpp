@@ -183,18 +183,12 @@ TEST(MetricsExpositionTest, everyFamilyHasHelpAndTypeBeforeItsSamplesAndEverySam
         }
     }
     const std::map<std::string, int> expected = {
-        {"qorbms_answers_total", 1},
-        {"qorbms_answer_errors_total", 5},
-        {"qorbms_record_errors_total", 2},
-        {"qorbms_last_answer_timestamp_seconds", 1},
-        {"qorbms_cell_voltage_volts", 16},
-        {"qorbms_pack_voltage_volts", 1},
-        {"qorbms_battery_voltage_volts", 1},
-        {"qorbms_current_amperes", 1},
-        {"qorbms_temperature_celsius", 8},
-        {"qorbms_state_of_charge_ratio", 1},
-        {"qorbms_alarm_active", 32},
-        {"qorbms_protection_active", 32},
+        {"qorbms_answers_total", 1},         {"qorbms_answer_errors_total", 5},
+        {"qorbms_record_errors_total", 2},   {"qorbms_last_answer_timestamp_seconds", 1},
+        {"qorbms_cell_voltage_volts", 16},   {"qorbms_pack_voltage_volts", 1},
+        {"qorbms_battery_voltage_volts", 1}, {"qorbms_current_amperes", 1},
+        {"qorbms_temperature_celsius", 8},   {"qorbms_state_of_charge_ratio", 1},
+        {"qorbms_alarm_active", 32},         {"qorbms_protection_active", 32},
         {"qorbms_fault_active", 32},
     };
     EXPECT_EQ(samples, expected);
