@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=${LUPDATE:-/usr/lib/qt6/bin/lupdate}
-"$lupdate" -tr-function-alias QT_TRANSLATE_NOOP+=QOR_TEXT,QT_TRANSLATE_NOOP+=QOR_TRANSLATE_NOOP \
+"$lupdate" -tr-function-alias QT_TRANSLATE_NOOP+=QOR_TEXT,QT_TRANSLATE_NOOP+=QOR_TRANSLATE_NOOP,QT_TRANSLATE_N_NOOP+=QOR_TEXT_N \
     -locations none -no-obsolete -source-language zh_CN -target-language en \
     src -ts translations/qorbms_en.ts

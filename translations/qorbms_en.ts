@@ -1661,10 +1661,6 @@
         <translation>the serial number does not match the pattern</translation>
     </message>
     <message>
-        <source>又有应答（之前 %1 次查询失败）</source>
-        <translation>answering again (%1 queries failed before)</translation>
-    </message>
-    <message>
         <source>须为 %1 到 %2 之间的整数</source>
         <translation>must be a whole number from %1 to %2</translation>
     </message>
@@ -1679,10 +1675,6 @@
     <message>
         <source>%1：[%2] %3=%4：%5</source>
         <translation>%1: [%2] %3=%4: %5</translation>
-    </message>
-    <message>
-        <source>%1 个应答，%2 次查询失败</source>
-        <translation>%1 answers, %2 queries failed</translation>
     </message>
     <message>
         <source>MQTT：已连接</source>
@@ -2059,20 +2051,12 @@ the host ends a burst after 100 ms of silence)</translation>
         <translation>Run with --help for more information.</translation>
     </message>
     <message>
-        <source>把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 mqtts://host[:port]（默认：[Mqtt] url=）</source>
-        <translation>publish each answer to this MQTT broker, mqtt://host[:port] or mqtts://host[:port] (default: [Mqtt] url=)</translation>
-    </message>
-    <message>
         <source>mqtts:// 代理的 CA 证书文件（默认：系统的 CA）</source>
         <translation>the CA certificate file of an mqtts:// broker (default: the system&apos;s CAs)</translation>
     </message>
     <message>
         <source>第一行为代理用户名、第二行为密码的文件，只允许其所有者读取</source>
         <translation>a file with the broker&apos;s user name on its first line and the password on its second, readable by its owner only</translation>
-    </message>
-    <message>
-        <source>Home Assistant 发现前缀（默认：homeassistant）</source>
-        <translation>the Home Assistant discovery prefix (default: homeassistant)</translation>
     </message>
     <message>
         <source>不发布 Home Assistant 发现配置</source>
@@ -2091,10 +2075,6 @@ the host ends a burst after 100 ms of silence)</translation>
         <translation>stop after N answers (default: until interrupted; SIGTERM is a normal end, exit 0)</translation>
     </message>
     <message>
-        <source>同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db</source>
-        <translation>also write DataAccess/NoModule.csv and Data.db in the data folder, as the window&apos;s automatic query does</translation>
-    </message>
-    <message>
         <source>输出窗口的 NoModule.csv 行而不是 JSON 行</source>
         <translation>the window&apos;s NoModule.csv rows instead of JSON lines</translation>
     </message>
@@ -2105,10 +2085,6 @@ the host ends a burst after 100 ms of silence)</translation>
     <message>
         <source>不按应答输出行</source>
         <translation>no line per answer</translation>
-    </message>
-    <message>
-        <source>计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的运行方式）</source>
-        <translation>count answer errors instead of ending the run, and open a lost port again every 3 s (as a service runs)</translation>
     </message>
     <message>
         <source>向模块写入一项设置，模块允许时读回。</source>
@@ -2331,6 +2307,52 @@ the exception: a standard 3U module has none, so its absence is told but exits 0
     <message>
         <source>INI 设置文件：[Watch] port、baud、address、interval、timeout、data_dir、record、lang；[Database] url；[Mqtt] url、ca、credentials、discovery_prefix、discovery；[Metrics] listen（命令行给出的选项优先；每个值按其选项检查；GBK，或带字节顺序标记的 UTF-8；最大 %1）</source>
         <translation>an INI file with [Watch] port, baud, address, interval, timeout, data_dir, record, lang; [Database] url; [Mqtt] url, ca, credentials, discovery_prefix, discovery; [Metrics] listen (options given here win; each value is checked as its option is; GBK, or UTF-8 with a byte-order mark; at most %1)</translation>
+    </message>
+    <message>
+        <source>%1：等待应答时被 %2 中断</source>
+        <translation>%1: waiting for the answer, interrupted by %2</translation>
+    </message>
+    <message>
+        <source>把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 mqtts://host[:port]（默认：[Mqtt] url=）；结束时最多等 %1 秒，直到代理确认收到每个状态</source>
+        <translation>publish each answer to this MQTT broker, mqtt://host[:port] or mqtts://host[:port] (default: [Mqtt] url=); at the end, waits up to %1 s until the broker has acknowledged every state taken</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀（默认：homeassistant；不能为空，不能以 $ 开头，不能含 + 或 #）</source>
+        <translation>the Home Assistant discovery prefix (default: homeassistant; not empty, no leading $, no + or #)</translation>
+    </message>
+    <message numerus="yes">
+        <source>又有应答（之前 %n 次查询或连接失败）</source>
+        <translation>
+            <numerusform>answering again after %n failed query or connection attempt</numerusform>
+            <numerusform>answering again after %n failed queries or connection attempts</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db；数据文件夹无法使用时立即结束运行，记录连续 %1 秒无法保存时也结束（退出码 5），除非给了 --keep-going；遇到其他程序锁住 Data.db 的行会等待（最多 %2 行），锁解除后写入</source>
+        <translation>also write DataAccess/NoModule.csv and Data.db in the data folder, as the window&apos;s automatic query does; a data folder that cannot be used ends the run at once, and records that cannot be kept for %1 s end it (exit 5) unless --keep-going; rows that meet another program&apos;s lock on Data.db wait (up to %2) and are written when it goes</translation>
+    </message>
+    <message>
+        <source>计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的运行方式）；与 --record 同用时，记录无法保存也继续运行（说明一次，计入 qorbms_record_errors_total）</source>
+        <translation>count answer errors instead of ending the run, and open a lost port again every 3 s (as a service runs); with --record, go on when records cannot be kept (told once, counted in qorbms_record_errors_total)</translation>
+    </message>
+    <message>
+        <source>无法使用数据文件夹 %1：%2</source>
+        <translation>cannot use the data folder %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 s 以来没有记录能保存；继续查询（--keep-going）</source>
+        <translation>no record could be kept for %1 s; querying on (--keep-going)</translation>
+    </message>
+    <message>
+        <source>%1 s 以来没有记录能保存；结束运行</source>
+        <translation>no record could be kept for %1 s; ending the run</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 个应答，%n 次查询或连接失败</source>
+        <translation>
+            <numerusform>%1 answers, %n failed query or connection attempt</numerusform>
+            <numerusform>%1 answers, %n failed queries or connection attempts</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2635,6 +2657,18 @@ the exception: a standard 3U module has none, so its absence is told but exits 0
     <message>
         <source>与 MQTT 服务器 %1 的连接中断：%2</source>
         <translation>the connection to the MQTT server %1 was lost: %2</translation>
+    </message>
+    <message>
+        <source>Home Assistant 发现前缀“%1”不能以 $ 开头（$ 主题属于服务器）</source>
+        <translation>The Home Assistant discovery prefix “%1” cannot start with $ (topics starting with $ belong to the broker)</translation>
+    </message>
+    <message>
+        <source>MQTT 凭据文件 %1 中的用户名或密码超过 %2 字节，MQTT 无法传送</source>
+        <translation>The user name or password in the MQTT credentials file %1 is longer than %2 bytes, more than MQTT can carry</translation>
+    </message>
+    <message>
+        <source>服务器没有回应保活请求（保活间隔 %1 s）</source>
+        <translation>the broker stopped answering its keep-alive (every %1 s)</translation>
     </message>
 </context>
 <context>

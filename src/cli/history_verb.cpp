@@ -93,11 +93,7 @@ int RunHistory(int argc, char** argv, std::istream&, std::ostream& out, std::ost
             return kExitLocalWrite;
         }
         forwarder->start();
-        if (!forwarder->flush(10000))
-            err << "qorbms: "
-                << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
-                       forwarder->state().pending)
-                << "\n";
+        FlushForwarder(*forwarder, err);
     }
     if (a.erase) {
         // Only a transfer that delivered every record it announced is erased.

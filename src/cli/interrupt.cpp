@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -87,6 +88,14 @@ bool InterruptSignals::wait(int ms) {
     due.start(ms);
     while (g_signal == 0 && due.isActive()) loop.exec();
     return g_signal == 0;
+}
+
+int InterruptSignals::wakeFd() {
+    return g_pipe[0];
+}
+
+int InterruptSignals::endWait(int ms) {
+    return g_signal != 0 ? std::min(ms, kAfterSignalMs) : ms;
 }
 
 std::string SignalName(int signal) {

@@ -22,7 +22,15 @@ class InterruptSignals {
     // The same while the event loop runs (the serial port, the monitors' sockets and
     // timers): a timer ends the wait, or a signal, which it wakes for at once.
     static bool wait(int ms);
+    // The read end of the wake-up pipe (or -1): readable from the first signal on, for waits
+    // that run their own event loop or poll (an answer, the server, the broker).
+    static int wakeFd();
+    // How long a wait at the end of a run may take: `ms`, or at most kAfterSignalMs once a
+    // signal came, so the broker and the server still get a moment for a clean end.
+    static int endWait(int ms);
 };
+
+inline constexpr int kAfterSignalMs = 1000;
 
 // "SIGTERM", "SIGINT", "SIGHUP", or "signal N".
 std::string SignalName(int signal);

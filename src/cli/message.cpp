@@ -1,6 +1,8 @@
 #include "cli/message.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <climits>
 
 namespace qor::cli {
 namespace {
@@ -46,6 +48,10 @@ Message::Message(TrText text, std::vector<Message> args) {
     pieces_.push_back({text.context, text.source, std::move(args)});
 }
 
+Message::Message(TrText text, long long count, std::vector<Message> args) {
+    pieces_.push_back({text.context, text.source, std::move(args), count});
+}
+
 Message Message::Marked(const char* context, std::string_view source) {
     Message m;
     if (!source.empty()) m.pieces_.push_back({context, std::string(source), {}});
@@ -64,8 +70,12 @@ QString Message::render(bool translate) const {
             out += QString::fromStdString(p.text);
             continue;
         }
-        const QString pattern = translate ? QCoreApplication::translate(p.context, p.text.c_str())
-                                          : QString::fromStdString(p.text);
+        const int n = static_cast<int>(std::min<long long>(p.count, INT_MAX));
+        QString pattern = translate ? QCoreApplication::translate(p.context, p.text.c_str(),
+                                                                  nullptr, p.count >= 0 ? n : -1)
+                                    : QString::fromStdString(p.text);
+        // The source text's %n, as translate() fills it.
+        if (p.count >= 0 && !translate) pattern.replace(QStringLiteral("%n"), QString::number(n));
         std::vector<QString> args;
         args.reserve(p.args.size());
         for (const Message& a : p.args) args.push_back(a.render(translate));

@@ -26,6 +26,9 @@ class Message {
     Message(N number) : Message(std::to_string(number)) {}
     // A marked text whose %1, %2, ... the arguments fill.
     Message(TrText text, std::vector<Message> args = {});
+    // A text marked with QOR_TEXT_N: its %n is `count`, in the plural form the language gives
+    // that count; %1, %2, ... the arguments fill.
+    Message(TrText text, long long count, std::vector<Message> args);
 
     // A source text marked in another context where it is defined (a command name, a result
     // text, an exit reason), translated like any other.
@@ -45,6 +48,7 @@ class Message {
         const char* context = nullptr;  // nullptr: plain text
         std::string text;
         std::vector<Message> args;
+        long long count = -1;  // the %n of a text with plural forms; -1: none
     };
     QString render(bool translate) const;
     std::vector<Piece> pieces_;
@@ -54,6 +58,12 @@ class Message {
 template <typename... Args>
 std::string Say(TrText text, const Args&... args) {
     return Message(text, {Message(args)...}).shown();
+}
+
+// The same for a text with plural forms (QOR_TEXT_N) and its count.
+template <typename... Args>
+std::string SayCount(TrText text, long long count, const Args&... args) {
+    return Message(text, count, {Message(args)...}).shown();
 }
 
 }  // namespace qor::cli

@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 
+#include "cli/interrupt.h"
 #include "protocol/codes.h"
 #include "protocol/tables.h"
 #include "serial/serial_comm.h"
@@ -140,6 +142,10 @@ Outcome ModuleLink::open() {
     return {};
 }
 
+bool ModuleLink::isOpen() const {
+    return comm_ && comm_->isOpen();
+}
+
 void ModuleLink::addTrace(std::string line) {
     if (traceFile_) {
         traceFile_->write(line.data(), static_cast<qint64>(line.size()));
@@ -197,6 +203,12 @@ Outcome ModuleLink::await(std::uint8_t responseCode, const Message& requestName)
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(settings_.timeoutMs);
+    // A signal ends the wait at once: the verb decides what the interruption means.
+    std::unique_ptr<QSocketNotifier> wake;
+    if (InterruptSignals::wakeFd() >= 0) {
+        wake = std::make_unique<QSocketNotifier>(InterruptSignals::wakeFd(), QSocketNotifier::Read);
+        QObject::connect(wake.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    }
     loop_ = &loop;
     for (;;) {
         while (!inbox_.empty()) {
@@ -214,6 +226,14 @@ Outcome ModuleLink::await(std::uint8_t responseCode, const Message& requestName)
             loop_ = nullptr;
             return {kExitPortError,
                     Message(QOR_TEXT("cli", "%1 已断开：%2"), {settings_.port, lostReason_}),
+                    {},
+                    0};
+        }
+        if (const int signal = InterruptSignals::received(); signal != 0) {
+            loop_ = nullptr;
+            return {kExitNoAnswer,
+                    Message(QOR_TEXT("cli", "%1：等待应答时被 %2 中断"),
+                            {requestName, SignalName(signal)}),
                     {},
                     0};
         }

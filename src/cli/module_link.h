@@ -114,6 +114,9 @@ class ModuleLink {
         return decoded(binding, next(binding.response));
     }
 
+    // Whether the port is open (a failed open() or reopen() leaves it closed).
+    bool isOpen() const;
+
     protocol::ProtocolSession& session() { return session_; }
     const LinkSettings& settings() const { return settings_; }
     // Every frame sent and received so far when LinkSettings::keepTrace is set, "tx HEX" /

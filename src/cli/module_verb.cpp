@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <ostream>
 
+#include "cli/interrupt.h"
 #include "cli/option_rules.h"
 #include "common/data_paths.h"
 #include "common/language.h"
@@ -176,6 +177,16 @@ std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::
                              << "\n";
                      });
     return forwarder;
+}
+
+void FlushForwarder(store::Forwarder& forwarder, std::ostream& err) {
+    const bool signalled = InterruptSignals::received() != 0;
+    if (!forwarder.flush(InterruptSignals::endWait(kServerFlushMs),
+                         signalled ? -1 : InterruptSignals::wakeFd()))
+        err << "qorbms: "
+            << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
+                   forwarder.state().pending)
+            << "\n";
 }
 
 }  // namespace qor::cli

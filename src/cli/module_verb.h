@@ -81,4 +81,11 @@ QDateTime TimeOf(const protocol::ClockBlock& c);
 std::unique_ptr<store::Forwarder> MakeForwarder(const std::string& option, std::ostream& err,
                                                 std::optional<int>& exit);
 
+// How long the end of a run waits for the server to take the rows still waiting.
+inline constexpr int kServerFlushMs = 10000;
+// The end of a run that recorded: the rows still waiting go to the server, waiting at most
+// kServerFlushMs (at most kAfterSignalMs after a signal; a signal during the wait ends it);
+// what is left is told on `err` and waits in Data.db for the next run.
+void FlushForwarder(store::Forwarder& forwarder, std::ostream& err);
+
 }  // namespace qor::cli

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <ostream>
 
+#include "cli/interrupt.h"
 #include "cli/message.h"
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
@@ -13,16 +14,21 @@ namespace qor::cli {
 
 void AddMonitorOptions(CLI::App& app, MonitorArgs& a) {
     app.add_option("--mqtt", a.mqttUrl,
-                   QOR_TRANSLATE_NOOP("cli",
-                                      "把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 "
-                                      "mqtts://host[:port]（默认：[Mqtt] url=）"));
+                   common::Tr(QOR_TEXT("cli",
+                                       "把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 "
+                                       "mqtts://host[:port]（默认：[Mqtt] url=）；结束时最多等 "
+                                       "%1 秒，直到代理确认收到每个状态"),
+                              {QString::number(kMqttEndWaitMs / 1000)})
+                       .toStdString());
     app.add_option("--mqtt-ca", a.mqttCa,
                    QOR_TRANSLATE_NOOP("cli", "mqtts:// 代理的 CA 证书文件（默认：系统的 CA）"));
     app.add_option(
         "--mqtt-credentials", a.mqttCredentials,
         QOR_TRANSLATE_NOOP("cli", "第一行为代理用户名、第二行为密码的文件，只允许其所有者读取"));
     app.add_option("--ha-prefix", a.haPrefix,
-                   QOR_TRANSLATE_NOOP("cli", "Home Assistant 发现前缀（默认：homeassistant）"));
+                   QOR_TRANSLATE_NOOP("cli",
+                                      "Home Assistant 发现前缀（默认：homeassistant；不能为空，"
+                                      "不能以 $ 开头，不能含 + 或 #）"));
     app.add_flag("--no-discovery", a.noDiscovery,
                  QOR_TRANSLATE_NOOP("cli", "不发布 Home Assistant 发现配置"));
     app.add_option(
@@ -40,7 +46,8 @@ void ApplyMonitorSettings(const CLI::App& app, const WatchSettings& s, MonitorAr
     take("--mqtt", a.mqttUrl, s.mqttUrl);
     take("--mqtt-ca", a.mqttCa, s.mqttCa);
     take("--mqtt-credentials", a.mqttCredentials, s.mqttCredentials);
-    take("--ha-prefix", a.haPrefix, s.haPrefix);
+    if (app.count("--ha-prefix") == 0 && !s.haPrefix.isEmpty())
+        a.haPrefix = s.haPrefix.toStdString();
     take("--metrics", a.metricsListen, s.metricsListen);
     if (app.count("--no-discovery") == 0 && s.discovery) a.noDiscovery = !*s.discovery;
 }
@@ -64,6 +71,12 @@ void Monitors::identityRead() {
 }
 
 void Monitors::stop() {
+    if (mqtt) {
+        // A signal that already came leaves the broker a moment; one that comes now ends it.
+        const bool signalled = InterruptSignals::received() != 0;
+        mqtt->setStopWait(InterruptSignals::endWait(kMqttEndWaitMs),
+                          signalled ? -1 : InterruptSignals::wakeFd());
+    }
     for (const auto& sink : owned) sink->stop();
 }
 
@@ -114,7 +127,7 @@ std::optional<int> StartMonitors(const MonitorArgs& a, Monitors& monitors, std::
         options.mqtt.url = QString::fromStdString(a.mqttUrl);
         options.mqtt.caFile = QString::fromStdString(a.mqttCa);
         options.mqtt.credentialsFile = QString::fromStdString(a.mqttCredentials);
-        if (!a.haPrefix.empty()) options.mqtt.discoveryPrefix = QString::fromStdString(a.haPrefix);
+        if (a.haPrefix) options.mqtt.discoveryPrefix = QString::fromStdString(*a.haPrefix);
         options.mqtt.discovery = !a.noDiscovery;
         if (const QString error = monitoring::CheckMqttOptions(options.mqtt); !error.isEmpty()) {
             err << "qorbms watch: " << error.toStdString() << "\n";

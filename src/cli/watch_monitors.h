@@ -25,11 +25,14 @@ namespace qor::cli {
 
 struct WatchSettings;
 
+// How long the end of a run waits for the broker to acknowledge the states it took.
+inline constexpr int kMqttEndWaitMs = 5000;
+
 struct MonitorArgs {
     std::string mqttUrl;
     std::string mqttCa;
     std::string mqttCredentials;
-    std::string haPrefix;
+    std::optional<std::string> haPrefix;  // given, even empty (refused then)
     bool noDiscovery = false;
     std::string metricsListen;
 };
@@ -46,7 +49,9 @@ class Monitors {
     // The module's identity after a login: the MQTT publisher starts with the first, so
     // its first connection already goes under the module's id.
     void identityRead();
-    // Each monitor's clean stop ("offline" published).
+    // Each monitor's clean stop: the states taken and "offline" acknowledged by the broker,
+    // waiting at most kMqttEndWaitMs (at most kAfterSignalMs after a signal; a signal
+    // during the wait ends it).
     void stop();
 
     // The monitors' threads hand their state lines to this object's thread; what is still

@@ -79,6 +79,12 @@ bool WatchRun::connect(bool again, WatchEnd& end) {
             end.exit = Fail(err_, o);
             return false;
         }
+        // A port that does not open and a login that is not answered count from the first
+        // try, as failed queries do: a module that is never reached shows in the metrics.
+        const std::string_view reason =
+            link_.isOpen() ? ErrorReason(o) : monitoring::answer_error::kOpenFailed;
+        for (monitoring::TelemetrySink* sink : sinks_) sink->answerError(reason);
+        ++end.errors;
         reportError(o);
     }
     identity_ = ReadIdentity(link_, err_);
@@ -100,7 +106,8 @@ void WatchRun::reportError(const Outcome& o) {
 void WatchRun::reportRecovered() {
     if (lastError_.empty()) return;
     err_ << "qorbms watch: "
-         << Say(QOR_TEXT("cli", "又有应答（之前 %1 次查询失败）"), episodeErrors_) << "\n";
+         << SayCount(QOR_TEXT_N("cli", "又有应答（之前 %n 次查询或连接失败）"), episodeErrors_)
+         << "\n";
     lastError_.clear();
     episodeErrors_ = 0;
 }
@@ -122,11 +129,19 @@ void WatchRun::printAnswer(const telemetry::ModuleTelemetry& t) {
 
 WatchEnd WatchRun::exec() {
     WatchEnd end;
+    // The monitors know the port's id before the first try, so what fails counts under it.
+    tellIdentity();
     if (!connect(false, end)) return end;
     // The CSV is the window's NoModule.csv, byte for byte (GBK, CR LF).
     if (plan_.csv && !plan_.quiet) out_ << telemetry::TelemetryCsvHeader().toStdString();
     for (long long n = 0; plan_.count == 0 || end.answers < plan_.count; ++n) {
         if (n > 0 && !InterruptSignals::wait(plan_.everyMs)) break;
+        if (plan_.mustEnd) {
+            if (const std::optional<int> exit = plan_.mustEnd()) {
+                end.exit = *exit;
+                return end;
+            }
+        }
         const Outcome answer = link_.command(protocol::code::kTelemetry);
         if (InterruptSignals::received() != 0 && !answer.ok()) break;
         if (!answer.ok()) {

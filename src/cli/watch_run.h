@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <vector>
 
 #include "cli/module_link.h"
@@ -22,6 +23,9 @@ struct WatchPlan {
     bool quiet = false;  // no line per answer
     bool keepGoing = false;
     int reopenMs = 3000;  // between two tries to open a lost port again
+    // Asked before each query: an exit status ends the run with it (the records that cannot
+    // be kept); nothing lets it go on.
+    std::function<std::optional<int>()> mustEnd;
 };
 
 // What a run ended with.
@@ -29,7 +33,9 @@ struct WatchEnd {
     int exit = kExitOk;  // the failing query's status; kExitOk after a count or a signal
     int signal = 0;      // the signal that ended it, or 0
     long long answers = 0;
-    long long errors = 0;  // queries without a usable answer (with keep-going)
+    // Queries without a usable answer and tries to open the port or log in that failed (with
+    // keep-going).
+    long long errors = 0;
 };
 
 // The serial number and version of the module, read once after each login; an answer that

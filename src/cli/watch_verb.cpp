@@ -2,7 +2,12 @@
 // answer; with --record also the window's NoModule.csv and Data.db, and a shared database;
 // with --settings, --keep-going and --quiet the same as a service (qorbms-watch@.service).
 #include <CLI/CLI.hpp>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryFile>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -20,12 +25,17 @@
 #include "common/data_paths.h"
 #include "common/ini_file.h"
 #include "common/whole_file.h"
+#include "monitoring/telemetry_sink.h"
 #include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
 #include "telemetry/telemetry_service.h"
+#include "telemetry/telemetry_writer.h"
 
 namespace qor::cli {
 namespace {
+
+// How long records may fail to be kept before a run without --keep-going ends (exit 5).
+constexpr int kRecordFailureLimitMs = 30000;
 
 struct WatchArgs {
     LinkOptions link;
@@ -51,8 +61,14 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
         ->check(CLI::Range(0, 1000000000));
     app.add_flag(
         "--record", a.record,
-        QOR_TRANSLATE_NOOP(
-            "cli", "同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 Data.db"));
+        common::Tr(QOR_TEXT("cli",
+                            "同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 "
+                            "Data.db；数据文件夹无法使用时立即结束运行，记录连续 %1 秒无法保存时"
+                            "也结束（退出码 5），除非给了 --keep-going；遇到其他程序锁住 Data.db "
+                            "的行会等待（最多 %2 行），锁解除后写入"),
+                   {QString::number(kRecordFailureLimitMs / 1000),
+                    QString::number(telemetry::kHeldRowsMax)})
+            .toStdString());
     app.add_flag("--csv", a.csv,
                  QOR_TRANSLATE_NOOP("cli", "输出窗口的 NoModule.csv 行而不是 JSON 行"));
     app.add_option(
@@ -72,10 +88,11 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                    {QString::fromStdString(common::SizeLimitText(common::kIniFileLimit))})
             .toStdString());
     app.add_flag("--quiet", a.quiet, QOR_TRANSLATE_NOOP("cli", "不按应答输出行"));
-    app.add_flag(
-        "--keep-going", a.keepGoing,
-        QOR_TRANSLATE_NOOP(
-            "cli", "计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的运行方式）"));
+    app.add_flag("--keep-going", a.keepGoing,
+                 QOR_TRANSLATE_NOOP("cli",
+                                    "计数应答错误而不结束运行，端口丢失时每 3 秒重新打开（同服务的"
+                                    "运行方式）；与 --record 同用时，记录无法保存也继续运行（说明"
+                                    "一次，计入 qorbms_record_errors_total）"));
     AddMonitorOptions(app, a.monitors);
     AddLinkOptions(app, a.link);
 }
@@ -111,6 +128,22 @@ bool ApplySettings(const CLI::App& app, WatchArgs& a, std::ostream& err) {
     return true;
 }
 
+// Why the data folder cannot hold the records at all (DataAccess cannot be made or holds no
+// new file: a file or a device where the folder should be, /proc), or empty.
+QString DataFolderUnusable(const QString& dataDir) {
+    const QString folder = QDir(dataDir).filePath(QStringLiteral("DataAccess"));
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        return QString::fromStdString(
+            Say(QOR_TEXT("cli", "无法使用数据文件夹 %1：%2"), folder, error.message()));
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".qorbms-probe-XXXXXX")));
+    if (!probe.open())
+        return QString::fromStdString(
+            Say(QOR_TEXT("cli", "无法使用数据文件夹 %1：%2"), folder, probe.errorString()));
+    return {};
+}
+
 }  // namespace
 
 void DescribeWatch(CLI::App& app) {
@@ -135,6 +168,10 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     ModuleLink link(ResolveLink(a.link));
     std::unique_ptr<store::Forwarder> forwarder;
     if (record) {
+        if (const QString unusable = DataFolderUnusable(common::DataDir()); !unusable.isEmpty()) {
+            err << "qorbms watch: " << unusable.toStdString() << "\n";
+            return kExitLocalWrite;
+        }
         std::optional<int> exit;
         forwarder = MakeForwarder(a.database, err, exit);
         if (exit) return *exit;
@@ -150,20 +187,56 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     plan.csv = a.csv;
     plan.quiet = a.quiet;
     plan.keepGoing = a.keepGoing;
-    WatchRun run(link, plan, out, err);
-    for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
-    run.onIdentity([&monitors] { monitors.identityRead(); });
-
     std::unique_ptr<telemetry::TelemetryService> recorder;
     // A CSV line or a Data.db row that could not be written (the writer tries a busy database
     // again first) is told and ends the run with its own exit code.
     bool storeFailed = false;
+    // Since when no record could be kept; invalid while they are.
+    QElapsedTimer failingSince;
+    bool failingTold = false;
+    // Records that cannot be kept for kRecordFailureLimitMs end the run, unless --keep-going.
+    plan.mustEnd = [&]() -> std::optional<int> {
+        if (!failingSince.isValid() || failingSince.elapsed() < kRecordFailureLimitMs)
+            return std::nullopt;
+        if (a.keepGoing) {
+            if (!failingTold)
+                err << "qorbms watch: "
+                    << Say(QOR_TEXT("cli", "%1 s 以来没有记录能保存；继续查询（--keep-going）"),
+                           kRecordFailureLimitMs / 1000)
+                    << "\n";
+            failingTold = true;
+            return std::nullopt;
+        }
+        err << "qorbms watch: "
+            << Say(QOR_TEXT("cli", "%1 s 以来没有记录能保存；结束运行"),
+                   kRecordFailureLimitMs / 1000)
+            << "\n";
+        return kExitLocalWrite;
+    };
+    WatchRun run(link, plan, out, err);
+    for (monitoring::TelemetrySink* sink : monitors.sinks()) run.addSink(sink);
+    run.onIdentity([&monitors] { monitors.identityRead(); });
+
     if (record) {
         telemetry::TelemetryService::Sinks sinks;
         sinks.showStatus = [&err, &storeFailed](bool success, const QString& text) {
             if (success) return;
             storeFailed = true;
             err << "qorbms: " << text.toStdString() << "\n";
+        };
+        sinks.stored = [&](const telemetry::StoreReport& r) {
+            for (monitoring::TelemetrySink* sink : monitors.sinks()) {
+                if (r.csvFailed > 0)
+                    sink->recordErrors(monitoring::record_error::kCsv, r.csvFailed);
+                if (r.rowsFailed > 0)
+                    sink->recordErrors(monitoring::record_error::kDatabase, r.rowsFailed);
+            }
+            if (r.csvFailed > 0 || r.rowsFailed > 0) {
+                if (!failingSince.isValid()) failingSince.start();
+            } else if (r.csvLines > 0 || r.rows > 0) {
+                failingSince.invalidate();
+                failingTold = false;
+            }
         };
         recorder = std::make_unique<telemetry::TelemetryService>(link.session(), common::DataDir(),
                                                                  std::move(sinks));
@@ -183,15 +256,13 @@ int RunWatch(int argc, char** argv, std::istream&, std::ostream& out, std::ostre
     monitors.stop();   // "offline" said where it is said
     recorder.reset();  // NoModule.csv and Data.db closed
     // Whatever the server has not taken when the run ends waits in Data.db for the next run.
-    if (forwarder && !forwarder->flush(10000))
-        err << "qorbms: "
-            << Say(QOR_TEXT("cli", "数据库：%1 行在 Data.db 中等待下次运行"),
-                   forwarder->state().pending)
-            << "\n";
+    if (forwarder) FlushForwarder(*forwarder, err);
     if (end.exit != kExitOk) return end.exit;
     if (a.keepGoing && end.errors > 0)
         err << "qorbms watch: "
-            << Say(QOR_TEXT("cli", "%1 个应答，%2 次查询失败"), end.answers, end.errors) << "\n";
+            << SayCount(QOR_TEXT_N("cli", "%1 个应答，%n 次查询或连接失败"), end.errors,
+                        end.answers)
+            << "\n";
     if (end.signal != 0) {
         err << "qorbms watch: "
             << (end.answers == 1

@@ -113,6 +113,17 @@ void AppendCounters(std::string& out, const MetricsState& s) {
     for (std::size_t i = 0; i < kAnswerErrorReasons.size(); ++i)
         errorLine(kAnswerErrorReasons[i], s.errors[i]);
     for (const auto& [reason, count] : s.otherErrors) errorLine(reason, count);
+
+    AppendFamilyHead(out, "qorbms_record_errors_total",
+                     "Records that could not be kept in NoModule.csv or Data.db, by reason.",
+                     "counter");
+    for (std::size_t i = 0; i < kRecordErrorReasons.size(); ++i) {
+        AppendSeriesStart(out, "qorbms_record_errors_total", s.serial);
+        AppendLabel(out, "reason", kRecordErrorReasons[i]);
+        out += "} ";
+        AppendUnsigned(out, s.recordErrors[i]);
+        out += '\n';
+    }
 }
 
 void AppendValues(std::string& out, const MetricsState& s, const telemetry::ModuleTelemetry& t) {

@@ -4,6 +4,7 @@
 //
 // Families (every series carries serial="<the module's id>"):
 //   qorbms_answers_total, qorbms_answer_errors_total{reason}   from the start, counting
+//   qorbms_record_errors_total{reason}                         from the start, counting
 //   qorbms_last_answer_timestamp_seconds                       after the first answer
 //   qorbms_cell_voltage_volts{cell="1".."16"}, qorbms_pack_voltage_volts,
 //   qorbms_battery_voltage_volts, qorbms_current_amperes (charging positive),
@@ -33,9 +34,13 @@ namespace qor::monitoring {
 
 // Every reason of answer_error, in the order the page lists them; each has its series from
 // the start.
-inline constexpr std::array<std::string_view, 4> kAnswerErrorReasons{
-    answer_error::kTimeout, answer_error::kRefused, answer_error::kInvalid,
-    answer_error::kPortLost};
+inline constexpr std::array<std::string_view, 5> kAnswerErrorReasons{
+    answer_error::kTimeout, answer_error::kRefused, answer_error::kInvalid, answer_error::kPortLost,
+    answer_error::kOpenFailed};
+
+// Every reason of record_error, in page order; each has its series from the start.
+inline constexpr std::array<std::string_view, 2> kRecordErrorReasons{record_error::kCsv,
+                                                                     record_error::kDatabase};
 
 // The index of `reason` in kAnswerErrorReasons, or kAnswerErrorReasons.size().
 std::size_t AnswerErrorIndex(std::string_view reason) noexcept;
@@ -49,6 +54,8 @@ struct MetricsState {
     std::array<std::uint64_t, kAnswerErrorReasons.size()> errors{};
     // Reasons outside kAnswerErrorReasons, in the order they first came (none in practice).
     std::vector<std::pair<std::string, std::uint64_t>> otherErrors;
+    // Records not kept, by kRecordErrorReasons.
+    std::array<std::uint64_t, kRecordErrorReasons.size()> recordErrors{};
 };
 
 // Counts one error: a known reason in `errors`, any other in `otherErrors`.

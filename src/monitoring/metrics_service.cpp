@@ -212,6 +212,12 @@ void MetricsService::answerError(std::string_view reason) {
     CountAnswerError(state_, reason);
 }
 
+void MetricsService::recordErrors(std::string_view reason, std::uint64_t count) {
+    const std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < kRecordErrorReasons.size(); ++i)
+        if (kRecordErrorReasons[i] == reason) state_.recordErrors[i] += count;
+}
+
 void MetricsService::stop() {
     if (QThread::currentThread() == thread())
         closeAll();

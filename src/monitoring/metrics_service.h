@@ -65,6 +65,7 @@ class MetricsService : public QObject, public TelemetrySink {
     void setIdentity(const ModuleIdentity& identity) override;
     void answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) override;
     void answerError(std::string_view reason) override;
+    void recordErrors(std::string_view reason, std::uint64_t count) override;
     // Stops listening and closes every connection (from any thread; from another one it is
     // done on the service's thread a moment later).
     void stop() override;

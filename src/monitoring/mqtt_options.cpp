@@ -110,6 +110,12 @@ QString CheckDiscoveryPrefix(const QString& prefix) {
         return Say(
             QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”含有 MQTT 通配符 +、# 或 NUL 字符"),
             QString(prefix).replace(QChar(u'\0'), QStringLiteral("\\0")));
+    // Topics that start with $ belong to the broker ($SYS/...): it takes no client's messages
+    // there and says nothing about it.
+    if (prefix.startsWith(u'$'))
+        return Say(
+            QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”不能以 $ 开头（$ 主题属于服务器）"),
+            prefix);
     if (prefix.startsWith(u'/') || prefix.endsWith(u'/'))
         return Say(QOR_TEXT("monitoring", "Home Assistant 发现前缀“%1”不能以 / 开头或结尾"),
                    prefix);
@@ -172,6 +178,13 @@ QString CheckMqttOptions(MqttOptions& o) {
     o.password.clear();
     if (!o.credentialsFile.isEmpty())
         if (QString error = ReadCredentials(o.credentialsFile, o); !error.isEmpty()) return error;
+    // The CONNECT packet carries each as a string with a 16-bit length: a longer one cannot be
+    // sent (libmosquitto would drop the user and connect anonymously).
+    if (o.user.toUtf8().size() > kMqttMaxStringBytes ||
+        o.password.toUtf8().size() > kMqttMaxStringBytes)
+        return Say(
+            QOR_TEXT("monitoring", "MQTT 凭据文件 %1 中的用户名或密码超过 %2 字节，MQTT 无法传送"),
+            o.credentialsFile, QString::number(kMqttMaxStringBytes));
     return {};
 }
 

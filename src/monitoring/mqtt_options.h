@@ -22,6 +22,8 @@ namespace qor::monitoring {
 inline constexpr int kMqttPort = 1883;
 inline constexpr int kMqttTlsPort = 8883;
 inline constexpr const char* kDefaultDiscoveryPrefix = "homeassistant";
+// The longest user name or password MQTT can carry (a string with a 16-bit length), in bytes.
+inline constexpr int kMqttMaxStringBytes = 65535;
 // Where TLS looks for the system's certificate authorities when no CA file is given.
 inline constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
@@ -58,10 +60,12 @@ QString ParseMqttUrl(const QString& url, MqttOptions& o);
 // Checks everything and completes `o` (host, port, TLS, CA path, user and password from the
 // credentials file). Empty when the publisher can be made, otherwise the first reason why not,
 // in the current language. A credentials file that is missing, a folder, or readable or
-// writable by group or others (mode & 077) is refused, as libpq refuses a .pgpass.
+// writable by group or others (mode & 077) is refused, as libpq refuses a .pgpass; so is a
+// user name or password longer than kMqttMaxStringBytes.
 QString CheckMqttOptions(MqttOptions& o);
 
-// Why a discovery prefix cannot be used (empty, +, #, NUL, a leading or trailing /), or empty.
+// Why a discovery prefix cannot be used (empty, +, #, NUL, a leading $, a leading or trailing
+// /), or empty.
 QString CheckDiscoveryPrefix(const QString& prefix);
 
 // The URL as a message may show it: anything between :// and @ replaced by ***.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <set>
 
 #include "common/tr.h"
 #include "monitoring/monitoring_text.h"
@@ -41,7 +42,8 @@ struct Client {
     int connackRc = 0;    // the broker's refusal code of the last attempt; 0 none
     int offlineMid = -1;  // the message id of the "offline" of a clean stop
     bool offlineTaken = false;
-    QString lastLog;  // libmosquitto's last error or warning line (TLS details)
+    std::set<int> unacknowledged;  // message ids of states the broker has not acknowledged
+    QString lastLog;               // libmosquitto's last error or warning line (TLS details)
 
     ~Client() {
         if (mosq) mosquitto_destroy(mosq);
@@ -56,12 +58,16 @@ void OnConnect(mosquitto*, void* object, int rc) {
 }
 
 void OnDisconnect(mosquitto*, void* object, int) {
-    static_cast<Client*>(object)->connected = false;
+    auto* c = static_cast<Client*>(object);
+    c->connected = false;
+    // Only the newest state is kept for the next connection (see Pending).
+    c->unacknowledged.clear();
 }
 
 void OnPublish(mosquitto*, void* object, int mid) {
     auto* c = static_cast<Client*>(object);
     if (mid == c->offlineMid) c->offlineTaken = true;
+    c->unacknowledged.erase(mid);
 }
 
 void OnLog(mosquitto*, void* object, int level, const char* text) {
@@ -70,12 +76,18 @@ void OnLog(mosquitto*, void* object, int level, const char* text) {
 }
 
 // Why an attempt or a connection failed, from libmosquitto's result `rc` (errno read at once).
-QString FailureText(const Client& c, int rc, int savedErrno) {
+QString FailureText(const Client& c, int rc, int savedErrno, int keepAliveS) {
     if (c.connackRc > 0)
         return Say(QOR_TEXT("monitoring", "服务器拒绝了连接（%1）"),
                    QString::fromUtf8(mosquitto_connack_string(c.connackRc)));
+    // libmosquitto has no text of its own for a lost keep-alive ("Unknown error.").
+    if (rc == MOSQ_ERR_KEEPALIVE)
+        return Say(QOR_TEXT("monitoring", "服务器没有回应保活请求（保活间隔 %1 s）"), keepAliveS);
     QString detail = rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(savedErrno))
                                           : QString::fromUtf8(mosquitto_strerror(rc));
+    // Its other codes without a text at least say which they are.
+    if (rc == MOSQ_ERR_UNKNOWN || rc > MOSQ_ERR_KEEPALIVE)
+        detail += QStringLiteral(" (libmosquitto %1)").arg(rc);
     if (rc == MOSQ_ERR_TLS && !c.lastLog.isEmpty()) detail += QStringLiteral(" ") + c.lastLog;
     return detail;
 }
@@ -91,7 +103,10 @@ bool Publish(Client& c, const QString& topic, const QByteArray& payload, bool re
 
 MqttPublisher::MqttPublisher(MqttPublisherOptions options, ModuleIdentity identity,
                              StateCallback onState)
-    : options_(std::move(options)), onState_(std::move(onState)), identity_(std::move(identity)) {
+    : options_(std::move(options)),
+      onState_(std::move(onState)),
+      identity_(std::move(identity)),
+      stopWaitMs_(options_.stopWaitMs) {
     std::call_once(gLibInit, [] { mosquitto_lib_init(); });
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
@@ -132,14 +147,24 @@ void MqttPublisher::answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) 
 // The broker keeps the last state; a failed query changes nothing there (the metrics count it).
 void MqttPublisher::answerError(std::string_view) {}
 
+void MqttPublisher::setStopWait(int ms, int cancelFd) {
+    std::lock_guard lock(mutex_);
+    stopWaitMs_ = ms;
+    stopCancelFd_ = cancelFd;
+}
+
 void MqttPublisher::stop() {
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
-        pending_.reset();
     }
     wake();
+    // The thread takes the newest state with it when it ends.
     if (thread_.joinable()) thread_.join();
+    {
+        std::lock_guard lock(mutex_);
+        pending_.reset();
+    }
     MqttState stopped = state();
     stopped.link = MqttLink::Stopped;
     stopped.waiting = 0;
@@ -216,7 +241,7 @@ void MqttPublisher::run() {
     Clock::time_point attemptStart = nextAttempt;
 
     const auto fail = [&](int rc, int savedErrno) {
-        const QString why = FailureText(c, rc, savedErrno);
+        const QString why = FailureText(c, rc, savedErrno, options_.keepAliveS);
         st.error =
             wasConnected
                 ? Say(QOR_TEXT("monitoring", "与 MQTT 服务器 %1 的连接中断：%2"), server, why)
@@ -226,6 +251,24 @@ void MqttPublisher::run() {
         wasConnected = false;
         nextAttempt = attemptStart + retry;
     };
+
+    const auto attempt = [&](Clock::time_point now) {
+        attemptStart = now;
+        activeId = identity.id;
+        c.connackRc = 0;
+        c.lastLog.clear();
+        const QByteArray will = AvailabilityTopic(activeId).toUtf8();
+        mosquitto_will_set(c.mosq, will.constData(), int(std::strlen(kOffline)), kOffline, kQos,
+                           true);
+        const int rc = mosquitto_connect_async(c.mosq, o.host.toUtf8().constData(), o.port,
+                                               options_.keepAliveS);
+        const int savedErrno = errno;
+        if (rc == MOSQ_ERR_SUCCESS)
+            c.open = true;
+        else
+            fail(rc, savedErrno);
+    };
+    bool usable = false;
 
     for (;;) {
         bool identityChanged = false;
@@ -240,8 +283,8 @@ void MqttPublisher::run() {
             }
             hasPending = pending_.has_value();
         }
-        const bool usable = setupError.isEmpty() && !identity.id.isEmpty() &&
-                            (!options_.waitForSerial || identity.serialKnown());
+        usable = setupError.isEmpty() && !identity.id.isEmpty() &&
+                 (!options_.waitForSerial || identity.serialKnown());
         if (identityChanged && c.open) {
             if (identity.id != activeId || !usable) {
                 // Another module (or none): its old topics say offline, the next connection
@@ -260,22 +303,7 @@ void MqttPublisher::run() {
             fail(MOSQ_ERR_ERRNO, ETIMEDOUT);
             nextAttempt = now;
         }
-        if (!c.open && usable && now >= nextAttempt) {
-            attemptStart = now;
-            activeId = identity.id;
-            c.connackRc = 0;
-            c.lastLog.clear();
-            const QByteArray will = AvailabilityTopic(activeId).toUtf8();
-            mosquitto_will_set(c.mosq, will.constData(), int(std::strlen(kOffline)), kOffline, kQos,
-                               true);
-            const int rc = mosquitto_connect_async(c.mosq, o.host.toUtf8().constData(), o.port,
-                                                   options_.keepAliveS);
-            const int savedErrno = errno;
-            if (rc == MOSQ_ERR_SUCCESS)
-                c.open = true;
-            else
-                fail(rc, savedErrno);
-        }
+        if (!c.open && usable && now >= nextAttempt) attempt(now);
         if (c.connected) {
             if (c.justConnected) {
                 c.justConnected = false;
@@ -297,8 +325,10 @@ void MqttPublisher::run() {
             }
             hasPending = false;
             if (next) {
+                int mid = -1;
                 if (Publish(c, StateTopic(activeId), StateJson(next->telemetry, next->epochMs),
-                            false)) {
+                            false, &mid)) {
+                    c.unacknowledged.insert(mid);
                     ++st.published;
                 } else {
                     // The connection broke under it: it waits again unless a newer one came.
@@ -345,21 +375,72 @@ void MqttPublisher::run() {
         }
     }
 
-    // A clean stop: the module's availability says offline before the connection ends.
-    if (c.connected) {
-        c.offlineTaken = false;
-        if (Publish(c, AvailabilityTopic(activeId), kOffline, true, &c.offlineMid)) {
-            const Clock::time_point deadline = Clock::now() + milliseconds(options_.stopWaitMs);
-            while (!c.offlineTaken && c.open && Clock::now() < deadline) {
-                const int sock = mosquitto_socket(c.mosq);
-                if (sock < 0) break;
-                pollfd fd{sock, short(POLLIN | (mosquitto_want_write(c.mosq) ? POLLOUT : 0)), 0};
-                ::poll(&fd, 1, 50);
-                if (mosquitto_loop(c.mosq, 0, 1) != MOSQ_ERR_SUCCESS) break;
-            }
+    // A clean stop: the newest state that waits goes out, then the module's availability says
+    // offline; the broker is given until the deadline to acknowledge both and every state
+    // before them. A connection still being made is waited for; a broker that is away (or
+    // goes) ends the wait.
+    std::optional<Pending> last;
+    int waitMs = 0;
+    int cancelFd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        last.swap(pending_);
+        waitMs = stopWaitMs_;
+        cancelFd = stopCancelFd_;
+        if (!c.open) {
+            identity = identity_;
+            usable = setupError.isEmpty() && !identity.id.isEmpty() &&
+                     (!options_.waitForSerial || identity.serialKnown());
         }
-        mosquitto_disconnect(c.mosq);
     }
+    const Clock::time_point deadline = Clock::now() + milliseconds(std::max(0, waitMs));
+    bool offlineSent = false;
+    // A state taken before the first attempt was even made (the run ended that quickly): one
+    // attempt now, within the same deadline.
+    if (last && !c.open && usable && !wasConnected && nextAttempt <= Clock::now() &&
+        setupError.isEmpty())
+        attempt(Clock::now());
+    while (c.open && Clock::now() < deadline) {
+        if (c.connected) {
+            if (c.justConnected) {
+                c.justConnected = false;
+                Publish(c, AvailabilityTopic(activeId), kOnline, true);
+                discoveryDue = o.discovery && identity.serialKnown();
+            }
+            if (discoveryDue) {
+                discoveryDue = false;
+                for (const MqttMessage& m : DiscoveryMessages(identity, o.discoveryPrefix))
+                    Publish(c, m.topic, m.payload, m.retain);
+            }
+            if (last) {
+                int mid = -1;
+                if (Publish(c, StateTopic(activeId), StateJson(last->telemetry, last->epochMs),
+                            false, &mid)) {
+                    c.unacknowledged.insert(mid);
+                    ++st.published;
+                }
+                last.reset();
+            }
+            if (!offlineSent) {
+                c.offlineTaken = false;
+                offlineSent =
+                    Publish(c, AvailabilityTopic(activeId), kOffline, true, &c.offlineMid);
+                if (!offlineSent) break;
+            }
+            if (c.offlineTaken && c.unacknowledged.empty()) break;
+        } else if (Clock::now() - attemptStart > kConnectTimeout) {
+            break;
+        }
+        const int sock = mosquitto_socket(c.mosq);
+        if (sock < 0) break;
+        pollfd fds[2] = {{sock, short(POLLIN | (mosquitto_want_write(c.mosq) ? POLLOUT : 0)), 0},
+                         {cancelFd, POLLIN, 0}};
+        ::poll(fds, cancelFd >= 0 ? 2 : 1, 50);
+        if (cancelFd >= 0 && (fds[1].revents & POLLIN) != 0) break;
+        if (mosquitto_loop(c.mosq, 0, 1) != MOSQ_ERR_SUCCESS) break;
+    }
+    if (c.connected) mosquitto_disconnect(c.mosq);
+    setState(st);
 }
 
 }  // namespace qor::monitoring

@@ -29,9 +29,11 @@ struct MqttPublisherOptions {
     // Publish nothing (and hold the newest state) until setIdentity gives a known serial
     // number; otherwise the port's id ("port-ttyUSB0") is used until then.
     bool waitForSerial = true;
-    int retryMs = 2000;     // between connection attempts while the broker is away
-    int keepAliveS = 30;    // MQTT keep-alive
-    int stopWaitMs = 2000;  // how long stop() waits for the broker to take "offline"
+    int retryMs = 2000;   // between connection attempts while the broker is away
+    int keepAliveS = 30;  // MQTT keep-alive
+    // How long stop() waits for the broker to take the last state and "offline" (a connection
+    // still being made is waited for within it).
+    int stopWaitMs = 2000;
     // 0: answer() wakes the publisher's thread at once (an eventfd write: a system call and
     // a thread wake-up on the caller, some microseconds). > 0: answer() makes no system call
     // and the thread picks up the newest answer every pickUpMs while connected.
@@ -75,9 +77,14 @@ class MqttPublisher : public TelemetrySink {
     void setIdentity(const ModuleIdentity& identity) override;
     void answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) override;
     void answerError(std::string_view reason) override;
-    // Publishes "offline" (waiting for the broker at most stopWaitMs), disconnects and ends
-    // the thread. Later answers are dropped. Safe to call twice.
+    // Publishes the newest state not yet published and "offline" and waits until the broker
+    // acknowledged them and every state published before (QoS 1), the broker is gone, or
+    // stopWaitMs passed; then disconnects and ends the thread. Later answers are dropped. Safe
+    // to call twice.
     void stop() override;
+    // Before stop(): how long it may wait instead of stopWaitMs, and a descriptor (or -1) whose
+    // becoming readable (a signal's wake-up pipe) ends the wait at once.
+    void setStopWait(int ms, int cancelFd);
 
     MqttState state() const;
     const MqttPublisherOptions& options() const { return options_; }
@@ -99,6 +106,8 @@ class MqttPublisher : public TelemetrySink {
     ModuleIdentity identity_;
     std::uint64_t identitySerial_ = 0;  // counts setIdentity calls
     bool stopRequested_ = false;
+    int stopWaitMs_;
+    int stopCancelFd_ = -1;
     MqttState state_;
     int wakeFd_ = -1;  // eventfd: answer() and setIdentity() wake the thread through it
     std::atomic<bool> wakePending_{false};

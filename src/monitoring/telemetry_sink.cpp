@@ -4,4 +4,6 @@ namespace qor::monitoring {
 
 TelemetrySink::~TelemetrySink() = default;
 
+void TelemetrySink::recordErrors(std::string_view, std::uint64_t) {}
+
 }  // namespace qor::monitoring

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstdint>
 #include <string_view>
 
 #include "monitoring/module_identity.h"
@@ -14,11 +15,18 @@ namespace qor::monitoring {
 
 // Why an answer did not come; the `reason` label of qorbms_answer_errors_total.
 namespace answer_error {
-inline constexpr std::string_view kTimeout = "timeout";     // nothing within the time-out
-inline constexpr std::string_view kRefused = "refused";     // non-zero status or not logged in
-inline constexpr std::string_view kInvalid = "invalid";     // checksum, length or address wrong
-inline constexpr std::string_view kPortLost = "port_lost";  // the port went away
+inline constexpr std::string_view kTimeout = "timeout";         // nothing within the time-out
+inline constexpr std::string_view kRefused = "refused";         // non-zero status or not logged in
+inline constexpr std::string_view kInvalid = "invalid";         // checksum, length or address wrong
+inline constexpr std::string_view kPortLost = "port_lost";      // the port went away
+inline constexpr std::string_view kOpenFailed = "open_failed";  // the port could not be opened
 }  // namespace answer_error
+
+// Why a record the reader took was not kept; the `reason` label of qorbms_record_errors_total.
+namespace record_error {
+inline constexpr std::string_view kCsv = "csv";            // its NoModule.csv line
+inline constexpr std::string_view kDatabase = "database";  // its Data.db row
+}  // namespace record_error
 
 class TelemetrySink {
   public:
@@ -29,6 +37,9 @@ class TelemetrySink {
     virtual void answer(const telemetry::ModuleTelemetry& t, qint64 epochMs) = 0;
     // One query that got no usable answer.
     virtual void answerError(std::string_view reason) = 0;
+    // `count` records that could not be kept (record_error); only a monitor that counts
+    // them takes it.
+    virtual void recordErrors(std::string_view reason, std::uint64_t count);
     // A clean stop: say the module is offline where that is said, then stop.
     virtual void stop() = 0;
 };

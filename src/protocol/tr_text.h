@@ -34,3 +34,6 @@ inline std::string Translated(Translate translate, const char* context, std::str
 #define QOR_TRANSLATE_NOOP(context, source) source
 // Expands to a TrText carrying the context along.
 #define QOR_TEXT(context, source) (::qor::TrText{context, source})
+// The same for a text with a count (%n) and plural forms; the tools read it as
+// QT_TRANSLATE_N_NOOP.
+#define QOR_TEXT_N(context, source) (::qor::TrText{context, source})

@@ -4,10 +4,12 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 
@@ -42,10 +44,12 @@ QVariant PointInTime(const QVariant& localText) {
 
 ForwarderWorker::ForwarderWorker(ForwarderOptions options,
                                  std::shared_ptr<std::atomic<bool>> wakePending,
-                                 std::shared_ptr<std::atomic<bool>> backingOff)
+                                 std::shared_ptr<std::atomic<bool>> backingOff,
+                                 std::shared_ptr<std::atomic<bool>> flushCancelled)
     : options_(std::move(options)),
       wakePending_(std::move(wakePending)),
       backingOff_(std::move(backingOff)),
+      flushCancelled_(std::move(flushCancelled)),
       localName_(NextName("local")),
       serverName_(NextName("server")),
       positionKey_(DatabaseUrl(options_.server)),
@@ -275,6 +279,11 @@ void ForwarderWorker::flush(qint64 deadlineMs) {
     // is starting up"): one try would leave the rows for the next run.
     for (;;) {
         retryTimer_->stop();
+        if (flushCancelled_->load()) break;
+        const qint64 left = deadlineMs - QDateTime::currentMSecsSinceEpoch();
+        // A connection attempt to a server that accepts and never answers lasts the whole
+        // connect time-out: it is not started when it would end after the deadline.
+        if (!serverReady_ && left < kServerConnectTimeoutMs) break;
         forward();
         if (lastError_.isEmpty() && pendingRows() == 0) break;
         if (QDateTime::currentMSecsSinceEpoch() + 250 >= deadlineMs) break;
@@ -320,7 +329,7 @@ void ForwarderWorker::fail(const QString& error) {
 Forwarder::Forwarder(ForwarderOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
     thread_.setObjectName(QStringLiteral("qorbms forwarder"));
-    worker_ = new ForwarderWorker(options_, wakePending_, backingOff_);
+    worker_ = new ForwarderWorker(options_, wakePending_, backingOff_, flushCancelled_);
     worker_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(this, &Forwarder::wakeRequested, worker_, &ForwarderWorker::wake, Qt::QueuedConnection);
@@ -357,12 +366,21 @@ void Forwarder::rowsAdded() {
     if (!wakePending_->exchange(true)) emit wakeRequested();
 }
 
-bool Forwarder::flush(int timeoutMs) {
+bool Forwarder::flush(int timeoutMs, int cancelFd) {
     if (!thread_.isRunning()) return false;
+    flushCancelled_->store(false);
     QEventLoop loop;
     // Queued after the worker's last state change, so the state is current when it quits.
     connect(worker_, &ForwarderWorker::flushed, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    std::unique_ptr<QSocketNotifier> cancel;
+    if (cancelFd >= 0) {
+        cancel = std::make_unique<QSocketNotifier>(cancelFd, QSocketNotifier::Read);
+        connect(cancel.get(), &QSocketNotifier::activated, &loop, [this, &loop] {
+            flushCancelled_->store(true);
+            loop.quit();
+        });
+    }
     emit flushRequested(QDateTime::currentMSecsSinceEpoch() + timeoutMs);
     loop.exec();
     return state_.error.isEmpty() && state_.pending == 0;

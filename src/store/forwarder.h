@@ -44,8 +44,10 @@ class ForwarderWorker : public QObject {
     // `wakePending` is set by the forwarder when it queues a wake and cleared here when the
     // wake runs, so a burst of new rows costs one pass, not one per row.
     // `backingOff` is set here while the server fails (the forwarder then sends no wakes).
+    // `flushCancelled` ends a flush between two steps.
     ForwarderWorker(ForwarderOptions options, std::shared_ptr<std::atomic<bool>> wakePending,
-                    std::shared_ptr<std::atomic<bool>> backingOff);
+                    std::shared_ptr<std::atomic<bool>> backingOff,
+                    std::shared_ptr<std::atomic<bool>> flushCancelled);
     ~ForwarderWorker() override;
 
   public slots:
@@ -55,7 +57,8 @@ class ForwarderWorker : public QObject {
     void retry();
     // Tries at once, back-off or not, then says it is done.
     // Sends until nothing waits or `deadlineMs` (ms since the epoch) passes, trying a failing
-    // server again every 250 ms; then `flushed`.
+    // server again every 250 ms; then `flushed`. A try that must connect first starts only
+    // while the connect time-out still fits before the deadline, so the flush ends by it.
     void flush(qint64 deadlineMs);
 
   signals:
@@ -78,6 +81,7 @@ class ForwarderWorker : public QObject {
     ForwarderOptions options_;
     std::shared_ptr<std::atomic<bool>> wakePending_;
     std::shared_ptr<std::atomic<bool>> backingOff_;
+    std::shared_ptr<std::atomic<bool>> flushCancelled_;
     QString localName_;
     QString serverName_;
     QString positionKey_;
@@ -102,8 +106,11 @@ class Forwarder : public QObject {
     // New outbox rows are committed. Any thread; returns at once.
     void rowsAdded();
     // Before a command-line run ends: one pass now (ignoring the back-off), waiting at most
-    // `timeoutMs` for it; true when every row is on the server.
-    bool flush(int timeoutMs);
+    // `timeoutMs` for it (the pass ends by then: a server that accepts the connection and
+    // never answers does not hold it longer); true when every row is on the server. When
+    // `cancelFd` (a descriptor that becomes readable, such as a signal's wake-up pipe) turns
+    // readable, the flush ends after the step that runs.
+    bool flush(int timeoutMs, int cancelFd = -1);
 
     const ForwarderState& state() const { return state_; }
     const ForwarderOptions& options() const { return options_; }
@@ -121,6 +128,7 @@ class Forwarder : public QObject {
     ForwarderState state_;
     std::shared_ptr<std::atomic<bool>> wakePending_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> backingOff_ = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> flushCancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The forwarder of a station (window or command line) to the server of `url`, for Data.db of

@@ -41,7 +41,7 @@ SqlDialect MakePostgres() {
     SqlDialect d;
     d.driver = QStringLiteral("QPSQL");
     // A server that does not answer is given up after a few seconds (the forwarder retries).
-    d.connectOptions = QStringLiteral("connect_timeout=5");
+    d.connectOptions = QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutMs / 1000);
     d.readOnlyOption = QStringLiteral("options='-c default_transaction_read_only=on'");
     d.beginWrite = QStringLiteral("BEGIN");
     d.integerType = QStringLiteral("BIGINT");

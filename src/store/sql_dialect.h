@@ -13,6 +13,8 @@ namespace qor::store {
 // Data.db's write lock for one small update per batch (it reads the batch without it), so
 // this is seconds of room.
 inline constexpr int kBusyTimeoutMs = 5000;
+// How long a server may take to accept a connection (libpq's connect_timeout, whole seconds).
+inline constexpr int kServerConnectTimeoutMs = 5000;
 
 // What a column holds; each dialect names its own type for it.
 enum class ColumnKind {

@@ -144,11 +144,13 @@ QString SqlTableWriter::rowSizeError(const QVariantList& values) const {
 }
 
 QString SqlTableWriter::insert(const QVariantList& values) {
+    lastFailureBusy_ = false;
     if (QString error = rowSizeError(values); !error.isEmpty()) return error;
     return write({values}, outbox_);
 }
 
 QString SqlTableWriter::insertRows(const QList<QVariantList>& rows) {
+    lastFailureBusy_ = false;
     for (const QVariantList& values : rows)
         if (QString error = rowSizeError(values); !error.isEmpty()) return error;
     return write(rows, true);
@@ -159,8 +161,10 @@ QString SqlTableWriter::write(const QList<QVariantList>& rows, bool transaction)
     // holds it past the busy time-out, or SQLite refused to wait) is tried again: a row is
     // given up only for a real failure or after kBusyTimeoutMs of trying.
     const QDeadlineTimer deadline(kBusyTimeoutMs);
+    lastFailureBusy_ = false;
     for (int attempt = 1;; ++attempt) {
         const DbError error = tryWrite(rows, transaction);
+        lastFailureBusy_ = error.busy;
         if (error.ok()) {
             if (attempt > 1)
                 qCInfo(lcStore) << "insert into" << table_.name << "landed at attempt" << attempt;

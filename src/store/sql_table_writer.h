@@ -69,6 +69,9 @@ class SqlTableWriter {
     const TableDescription& table() const { return table_; }
     QString connectionName() const { return connectionName_; }
     bool isOpen() const;
+    // Whether the last failed insert met only another connection's lock for kBusyTimeoutMs
+    // (so the same rows can be written once the lock goes).
+    bool lastFailureBusy() const { return lastFailureBusy_; }
 
   private:
     DbError open();
@@ -95,6 +98,7 @@ class SqlTableWriter {
     std::unique_ptr<QSqlQuery> outboxInsert_;
     std::unique_ptr<QSqlQuery> begin_;
     std::unique_ptr<QSqlQuery> commit_;
+    bool lastFailureBusy_ = false;
 };
 
 }  // namespace qor::store

@@ -59,6 +59,7 @@ CsvAppendResult TelemetryCsv::append(std::string_view recordTime, const ModuleTe
     result.created = written.created;
     if (written.status == common::CsvWriter::Status::CreateFailed) result.error = kCsvCreateError;
     if (written.status == common::CsvWriter::Status::OpenFailed) result.error = kCsvOpenError;
+    result.reason = written.error;
     return result;
 }
 

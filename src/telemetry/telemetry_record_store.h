@@ -26,6 +26,7 @@ struct CsvAppendResult {
     bool ok = false;
     bool created = false;    // the file did not exist and was created with its header
     std::string_view error;  // status-line text on failure (one of the two above), else empty
+    QString reason;          // the system's reason on failure
 };
 
 // <dataDir>/DataAccess/NoModule.csv

@@ -53,7 +53,11 @@ TelemetryWriter& TelemetryService::writer() {
                 if (forwarder && outcome.rowsWritten > 0) forwarder->rowsAdded();
                 {
                     const std::lock_guard lock(reportsMutex_);
-                    reports_.emplace_back(outcome.csvError, outcome.dbError);
+                    reports_.push_back({outcome.csvError,
+                                        outcome.csvReason,
+                                        outcome.dbError,
+                                        {outcome.csvLines, outcome.csvLinesFailed,
+                                         outcome.rowsFinished, outcome.rowsFailed}});
                 }
                 QMetaObject::invokeMethod(
                     this, [this] { deliverReports(); }, Qt::QueuedConnection);
@@ -63,14 +67,16 @@ TelemetryWriter& TelemetryService::writer() {
 }
 
 void TelemetryService::deliverReports() {
-    std::vector<std::pair<QString, QString>> reports;
+    std::vector<BatchReport> reports;
     {
         const std::lock_guard lock(reportsMutex_);
         reports.swap(reports_);
     }
-    for (const auto& [csvError, dbError] : reports) {
-        reportStore(csvFailing_, csvError, kCsvRecoveredText);
-        reportStore(databaseFailing_, dbError, kDatabaseRecoveredText);
+    for (const BatchReport& r : reports) {
+        if (r.counts.csvLines > 0)
+            reportStore(csvFailing_, r.csvError, r.csvReason, kCsvRecoveredText);
+        if (r.counts.rows > 0) reportStore(databaseFailing_, r.dbError, {}, kDatabaseRecoveredText);
+        if (sinks_.stored) sinks_.stored(r.counts);
     }
 }
 
@@ -88,15 +94,17 @@ void TelemetryService::setForwarder(store::Forwarder* forwarder,
     tags_ = std::move(tags);
 }
 
-void TelemetryService::reportStore(bool& failing, const QString& error,
+void TelemetryService::reportStore(bool& failing, const QString& error, const QString& reason,
                                    const QString& recoveredText) {
     if (error.isEmpty() == !failing) return;  // no change since the last record
     failing = !error.isEmpty();
-    const QString text = failing ? error : recoveredText;
+    // The system's reason (a full disk, a folder where the file should be) after the text.
+    const QString tail = failing && !reason.isEmpty() ? QStringLiteral(" ") + reason : QString();
+    const QString text = (failing ? error : recoveredText) + tail;
     if (failing) qCWarning(lcTelemetry) << "record not stored:" << text;
     // The status line and the result log speak the window's language; the log's files get
     // the source text.
-    const QString shown = common::Tr("telemetry", text);
+    const QString shown = common::Tr("telemetry", failing ? error : recoveredText) + tail;
     if (sinks_.showStatus) sinks_.showStatus(!failing, shown);
     if (sinks_.addResultLine) {
         const QString stamp = LogTimeStamp();

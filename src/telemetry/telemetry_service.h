@@ -29,6 +29,15 @@ namespace qor::telemetry {
 
 class TelemetryWriter;
 
+// How one batch of records went: whether its CSV lines and its rows were tried and failed. A
+// row held while another program locks Data.db is not tried yet.
+struct StoreReport {
+    std::size_t csvLines = 0;  // CSV lines tried
+    std::size_t csvFailed = 0;
+    std::uint64_t rows = 0;  // Data.db rows tried (written or given up)
+    std::uint64_t rowsFailed = 0;
+};
+
 class TelemetryService : public QObject {
     Q_OBJECT
   public:
@@ -38,6 +47,8 @@ class TelemetryService : public QObject {
         // Appends one finished line (its time stamp already in front) to the result log in
         // the given colour, as plain text.
         std::function<void(const common::LogLine& line, const QColor& colour)> addResultLine;
+        // After each batch of records the writer took, on this object's thread.
+        std::function<void(const StoreReport& report)> stored;
     };
     // What the pages do with a record: `decoded` runs before it is stored (the telemetry
     // page's steps), `recorded` after (the auto-query column).
@@ -104,7 +115,8 @@ class TelemetryService : public QObject {
   private:
     // A store's failure is told once per episode, on the status line and in the result log,
     // and its recovery once, in the success colour.
-    void reportStore(bool& failing, const QString& error, const QString& recoveredText);
+    void reportStore(bool& failing, const QString& error, const QString& reason,
+                     const QString& recoveredText);
     TelemetryWriter& writer();
     // The writer's reports so far, on this object's thread.
     void deliverReports();
@@ -114,7 +126,13 @@ class TelemetryService : public QObject {
     Sinks sinks_;
     Listener listener_;
     std::mutex reportsMutex_;
-    std::vector<std::pair<QString, QString>> reports_;  // (csvError, dbError) per batch
+    struct BatchReport {
+        QString csvError;
+        QString csvReason;
+        QString dbError;
+        StoreReport counts;
+    };
+    std::vector<BatchReport> reports_;
     std::unique_ptr<TelemetryWriter> writer_;
     store::Forwarder* forwarder_ = nullptr;
     std::function<store::OutboxTags()> tags_;

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -236,7 +241,7 @@ TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
     const VerbRun patient = watch({"--count", "3", "--keep-going", "--quiet"});
     ASSERT_EQ(patient.exit, 0) << patient.err;
     EXPECT_NE(patient.err.find("3 answers"), std::string::npos) << patient.err;
-    EXPECT_NE(patient.err.find("queries failed"), std::string::npos) << patient.err;
+    EXPECT_NE(patient.err.find("failed queries"), std::string::npos) << patient.err;
 
     // The port goes away (the module's device and link vanish) and comes back 2 s later.
     QTimer::singleShot(600, [this] { module->stop(); });
@@ -246,7 +251,95 @@ TEST_F(WatchServiceTest, keepGoingCountsErrorsAndOpensALostPortAgain) {
     int lines = 0;
     for (const char c : reopened.out) lines += c == '\n';
     EXPECT_EQ(lines, 8) << "every answer printed, before and after";
-    EXPECT_NE(reopened.err.find("answering again"), std::string::npos) << reopened.err;
+    // The failures told when the answers come back are the ones counted at the end: the lost
+    // query and every try to open the port again.
+    const QString err = QString::fromStdString(reopened.err);
+    const QRegularExpressionMatch again =
+        QRegularExpression(R"(answering again after (\d+) failed)").match(err);
+    const QRegularExpressionMatch total =
+        QRegularExpression(R"(8 answers, (\d+) failed)").match(err);
+    ASSERT_TRUE(again.hasMatch()) << reopened.err;
+    ASSERT_TRUE(total.hasMatch()) << reopened.err;
+    EXPECT_EQ(again.captured(1), total.captured(1)) << reopened.err;
+    EXPECT_GE(again.captured(1).toInt(), 1);
+    EXPECT_EQ(err.contains(QStringLiteral(" 1 failed queries")), false) << reopened.err;
+}
+
+// Counted failures read right in the singular and the plural.
+TEST_F(WatchServiceTest, oneFailureReadsInTheSingular) {
+    // The first query goes out well before the module answers again, its answer is awaited
+    // until well after.
+    module->setUnanswered(protocol::code::kTelemetry);
+    QTimer::singleShot(1000, [this] { module->setUnanswered(protocol::code::kTelemetry, false); });
+    const VerbRun r =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--every",
+                          "0.1", "--timeout", "1500", "--lang", "en", "--count", "2",
+                          "--keep-going", "--quiet", "--data-dir", dir.toStdString()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("answering again after 1 failed query or connection attempt\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("2 answers, 1 failed query or connection attempt\n"), std::string::npos)
+        << r.err;
+}
+
+// A signal while watch waits for an answer (a login the module never answers, a 30 s
+// time-out) ends the wait at once: the run ends with the exit status of that signal.
+TEST_F(WatchServiceTest, aSignalEndsTheWaitForAnAnswer) {
+    const struct {
+        int signal;
+        int exit;
+    } cases[] = {{SIGTERM, 0}, {SIGINT, 128 + SIGINT}, {SIGHUP, 128 + SIGHUP}};
+    module->setUnanswered(protocol::code::kLogin);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        QTimer signal;
+        signal.setSingleShot(true);
+        QObject::connect(&signal, &QTimer::timeout, [&c] { std::raise(c.signal); });
+        signal.start(500);
+        QElapsedTimer clock;
+        clock.start();
+        const VerbRun r = RunVerbInProcess(
+            {"watch", "--port", link.toStdString(), "--baud", "115200", "--timeout", "30000",
+             "--record", "--keep-going", "--lang", "en", "--data-dir", dir.toStdString()});
+        EXPECT_FALSE(signal.isActive()) << "ended before the signal";
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        // Not a timing: only far below the 30 s the time-out would take.
+        EXPECT_LT(clock.elapsed(), 10000) << "still waited for the answer";
+    }
+    module->setUnanswered(protocol::code::kLogin, false);
+}
+
+// With --keep-going a port that cannot be opened and a login that is never answered count in
+// the metrics from the first try, under the port's id.
+TEST_F(WatchServiceTest, aModuleNeverReachedCountsInTheMetricsFromTheFirstTry) {
+    const struct {
+        const char* name;
+        bool missingPort;
+        const char* reason;
+    } cases[] = {{"missing port", true, "open_failed"}, {"login unanswered", false, "timeout"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString port = c.missingPort ? dir + "/no-such-port" : link;
+        module->setUnanswered(protocol::code::kLogin, !c.missingPort);
+        const int metrics = FreeLocalPort();
+        HttpExchange scraped;
+        QTimer::singleShot(1500, [&] {
+            scraped = Get(static_cast<quint16>(metrics), "/metrics");
+            std::raise(SIGTERM);
+        });
+        const VerbRun r =
+            RunVerbInProcess({"watch", "--port", port.toStdString(), "--baud", "115200",
+                              "--timeout", "300", "--keep-going", "--quiet", "--metrics",
+                              std::to_string(metrics), "--data-dir", dir.toStdString()});
+        module->setUnanswered(protocol::code::kLogin, false);
+        EXPECT_EQ(r.exit, 0) << r.err;
+        const QByteArray body = scraped.body();
+        const QRegularExpression counted(
+            QStringLiteral(R"(qorbms_answer_errors_total\{serial="port-[^"]+",reason="%1"\} [1-9])")
+                .arg(QLatin1String(c.reason)));
+        EXPECT_TRUE(QString::fromUtf8(body).contains(counted)) << body.toStdString();
+    }
 }
 
 // --metrics: a scrape during the run gets the module's values under the serial number read
@@ -381,6 +474,181 @@ TEST_F(WatchServiceTest, publishesToABrokerUnderTheSerialNumberAndRecordsThrough
                           "mqtt://user:hunter2@127.0.0.1:1883", "--data-dir", dir.toStdString()});
     EXPECT_EQ(secret.exit, 2);
     EXPECT_EQ(secret.err.find("hunter2"), std::string::npos) << secret.err;
+}
+
+// The end of a --count run waits until the broker acknowledged the state it took: one answer
+// leaves one state at the broker.
+TEST_F(WatchServiceTest, theLastStateOfACountedRunReachesTheBroker) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), "");
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), "qorbms/+/state"), "");
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(broker.port());
+    const VerbRun r =
+        RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--count", "1",
+                          "--quiet", "--mqtt", url, "--data-dir", dir.toStdString()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    // Acknowledged before the run ended: it is at the broker, and so with the probe soon.
+    EXPECT_TRUE(probe.waitFor(
+        "qorbms/QOR3U48100-0001/state", [](const QByteArray&) { return true; }, 5000))
+        << r.err;
+    EXPECT_EQ(probe.count(), 1U);
+}
+
+// What MQTT cannot carry or a broker silently ignores is refused before anything starts.
+TEST_F(WatchServiceTest, aPrefixOrCredentialsMqttCannotUseAreRefused) {
+    const QString credentials = dir + "/long.cred";
+    WriteBytes(credentials, QByteArray(70000, 'u') + "\npassword\n");
+    QFile::setPermissions(credentials, QFile::ReadOwner | QFile::WriteOwner);
+    const struct {
+        const char* option;
+        std::string value;
+        const char* says;
+    } cases[] = {
+        {"--ha-prefix", "$SYS", "$SYS"},
+        {"--ha-prefix", "", "empty"},
+        {"--ha-prefix", "ha/+/x", "ha/+/x"},
+        {"--ha-prefix", "#", "#"},
+        {"--mqtt-credentials", credentials.toStdString(), "65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.value);
+        const VerbRun r =
+            RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200", "--count",
+                              "1", "--mqtt", "mqtt://127.0.0.1:1", c.option, c.value, "--lang",
+                              "en", "--data-dir", dir.toStdString()});
+        EXPECT_EQ(r.exit, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// Another program's exclusive lock on Data.db, longer than the 5 s a write waits: the rows
+// wait and are written, in order, when it goes. Every answer is in the CSV file, in Data.db
+// and in its Outbox for the server.
+TEST_F(WatchServiceTest, aLongLockOnDataDbLosesNoRow) {
+    const struct {
+        int lockMs;
+        int count;
+    } cases[] = {{6000, 80}, {30000, 330}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lockMs);
+        const QString data = FreshQDir("watch-locked");
+        const std::string server =
+            "postgresql://qorbms@127.0.0.1:" + std::to_string(FreeLocalPort()) + "/nowhere";
+        const auto watch = [&](int count) {
+            return RunVerbInProcess({"watch", "--port", link.toStdString(), "--baud", "115200",
+                                     "--every", "0.1", "--count", std::to_string(count), "--record",
+                                     "--quiet", "--database", server, "--data-dir",
+                                     data.toStdString()});
+        };
+        const VerbRun first = watch(1);  // Data.db with its tables, in WAL mode
+        ASSERT_EQ(first.exit, 0) << first.err;
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "lock-holder");
+            holder.setDatabaseName(data + "/DataAccess/Data.db");
+            ASSERT_TRUE(holder.open());
+            QSqlQuery lock(holder);
+            ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+            QTimer::singleShot(c.lockMs, [&holder] { holder.commit(); });
+            const VerbRun r = watch(c.count);
+            // Exit 0: no record was told lost (that ends a recording run with 5).
+            EXPECT_EQ(r.exit, 0) << r.err;
+            lock.finish();
+        }
+        QSqlDatabase::removeDatabase("lock-holder");
+        const int answers = 1 + c.count;
+        EXPECT_EQ(ReadBytes(data + "/DataAccess/NoModule.csv").count("\r\n"), 1 + answers);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lock-check");
+            db.setDatabaseName(data + "/DataAccess/Data.db");
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("SELECT count(*) FROM NoModule") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), answers);
+            ASSERT_TRUE(q.exec("SELECT count(*) FROM Outbox") && q.next());
+            EXPECT_EQ(q.value(0).toInt(), answers);
+            // In the order they came.
+            ASSERT_TRUE(q.exec("SELECT count(*) FROM NoModule a JOIN NoModule b "
+                               "ON b.rowid = a.rowid + 1 WHERE b.RecordTime < a.RecordTime") &&
+                        q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0);
+        }
+        QSqlDatabase::removeDatabase("lock-check");
+    }
+}
+
+// A data folder that cannot hold the records at all ends `watch --record` at once (exit 5).
+TEST_F(WatchServiceTest, aDataFolderThatCannotBeUsedEndsARecordingRunAtOnce) {
+    const QString file = dir + "/a-file";
+    WriteBytes(file, "not a folder");
+    for (const QString& folder : {file, QStringLiteral("/proc"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(folder.toStdString());
+        const VerbRun r = RunVerbInProcess(
+            {"watch", "--port", link.toStdString(), "--baud", "115200", "--every", "0.1", "--count",
+             "3", "--record", "--keep-going", "--lang", "en", "--data-dir", folder.toStdString()});
+        EXPECT_EQ(r.exit, 5) << r.err;
+        EXPECT_NE(r.err.find(folder.toStdString()), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no answer before the folder is known to be usable";
+    }
+}
+
+// Records that cannot be kept (a full disk: NoModule.csv is /dev/full): the message carries
+// the system's reason; with --keep-going the run goes on and counts them in the metrics,
+// without it the run ends after 30 s of it (exit 5).
+TEST_F(WatchServiceTest, recordsThatCannotBeKeptAreCountedOrEndTheRun) {
+    const QString data = FreshQDir("watch-full");
+    ASSERT_TRUE(QDir().mkpath(data + "/DataAccess"));
+    ASSERT_TRUE(QFile::link("/dev/full", data + "/DataAccess/NoModule.csv"));
+    const auto args = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = {
+            "watch",   "--port",     link.toStdString(), "--baud",  "115200",
+            "--every", "0.1",        "--record",         "--quiet", "--lang",
+            "en",      "--data-dir", data.toStdString()};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return a;
+    };
+    const int metrics = FreeLocalPort();
+    HttpExchange scraped;
+    QTimer::singleShot(1500, [&] { scraped = Get(static_cast<quint16>(metrics), "/metrics"); });
+    const VerbRun going = RunVerbInProcess(
+        args({"--keep-going", "--count", "20", "--metrics", std::to_string(metrics)}));
+    EXPECT_EQ(going.exit, 5) << going.err;
+    EXPECT_NE(going.err.find("No space left on device"), std::string::npos) << going.err;
+    EXPECT_TRUE(QString::fromUtf8(scraped.body())
+                    .contains(QRegularExpression(
+                        R"(qorbms_record_errors_total\{serial="[^"]+",reason="csv"\} [1-9])")))
+        << scraped.body().toStdString();
+
+    // A bound for the test only: a run that never ends on its own is stopped after 60 s.
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [] { std::raise(SIGTERM); });
+    stop.start(60000);
+    QElapsedTimer clock;
+    clock.start();
+    const VerbRun ended = RunVerbInProcess(args({}));
+    stop.stop();
+    EXPECT_EQ(ended.exit, 5) << ended.err;
+    EXPECT_NE(ended.err.find("no record could be kept for 30 s; ending the run"), std::string::npos)
+        << ended.err;
+    EXPECT_GE(clock.elapsed(), 30000);
+}
+
+// A database server that takes the connection and never answers holds the end of a run no
+// longer than the 10 s the run waits for it.
+TEST_F(WatchServiceTest, aServerThatNeverAnswersHoldsTheEndNoLongerThanItsBound) {
+    QTcpServer silent;  // the kernel completes the connection; nobody ever answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QElapsedTimer clock;
+    clock.start();
+    const VerbRun r = RunVerbInProcess(
+        {"watch", "--port", link.toStdString(), "--baud", "115200", "--count", "1", "--record",
+         "--quiet", "--database",
+         "postgresql://qorbms@127.0.0.1:" + std::to_string(silent.serverPort()) + "/fleet",
+         "--data-dir", dir.toStdString()});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    // The 10 s of the end, and the second the run itself takes at most.
+    EXPECT_LT(clock.elapsed(), 11500) << r.err;
 }
 
 }  // namespace

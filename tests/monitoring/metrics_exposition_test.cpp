@@ -124,6 +124,8 @@ TEST(MetricsExpositionTest, beforeTheFirstAnswerOnlyTheCountersAreThere) {
     MetricsState s;
     s.serial = "port-ttyUSB0";
     CountAnswerError(s, answer_error::kTimeout);
+    CountAnswerError(s, answer_error::kOpenFailed);
+    s.recordErrors[1] = 4;
     EXPECT_EQ(RenderExposition(s),
               "# HELP qorbms_answers_total Telemetry answers received from the module.\n"
               "# TYPE qorbms_answers_total counter\n"
@@ -134,7 +136,13 @@ TEST(MetricsExpositionTest, beforeTheFirstAnswerOnlyTheCountersAreThere) {
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"timeout\"} 1\n"
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"refused\"} 0\n"
               "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"invalid\"} 0\n"
-              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"port_lost\"} 0\n");
+              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"port_lost\"} 0\n"
+              "qorbms_answer_errors_total{serial=\"port-ttyUSB0\",reason=\"open_failed\"} 1\n"
+              "# HELP qorbms_record_errors_total Records that could not be kept in NoModule.csv "
+              "or Data.db, by reason.\n"
+              "# TYPE qorbms_record_errors_total counter\n"
+              "qorbms_record_errors_total{serial=\"port-ttyUSB0\",reason=\"csv\"} 0\n"
+              "qorbms_record_errors_total{serial=\"port-ttyUSB0\",reason=\"database\"} 4\n");
 }
 
 TEST(MetricsExpositionTest, errorsAreCountedByReasonAndAnUnknownReasonGetsItsOwnSeries) {
@@ -175,17 +183,12 @@ TEST(MetricsExpositionTest, everyFamilyHasHelpAndTypeBeforeItsSamplesAndEverySam
         }
     }
     const std::map<std::string, int> expected = {
-        {"qorbms_answers_total", 1},
-        {"qorbms_answer_errors_total", 4},
-        {"qorbms_last_answer_timestamp_seconds", 1},
-        {"qorbms_cell_voltage_volts", 16},
-        {"qorbms_pack_voltage_volts", 1},
-        {"qorbms_battery_voltage_volts", 1},
-        {"qorbms_current_amperes", 1},
-        {"qorbms_temperature_celsius", 8},
-        {"qorbms_state_of_charge_ratio", 1},
-        {"qorbms_alarm_active", 32},
-        {"qorbms_protection_active", 32},
+        {"qorbms_answers_total", 1},         {"qorbms_answer_errors_total", 5},
+        {"qorbms_record_errors_total", 2},   {"qorbms_last_answer_timestamp_seconds", 1},
+        {"qorbms_cell_voltage_volts", 16},   {"qorbms_pack_voltage_volts", 1},
+        {"qorbms_battery_voltage_volts", 1}, {"qorbms_current_amperes", 1},
+        {"qorbms_temperature_celsius", 8},   {"qorbms_state_of_charge_ratio", 1},
+        {"qorbms_alarm_active", 32},         {"qorbms_protection_active", 32},
         {"qorbms_fault_active", 32},
     };
     EXPECT_EQ(samples, expected);

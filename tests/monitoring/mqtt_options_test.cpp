@@ -97,8 +97,8 @@ TEST(MqttPrefixTest, refusesEmptyWildcardsNulAndOuterSlashes) {
     for (const QString& bad :
          {QString(), QStringLiteral("home+assistant"), QStringLiteral("ha/#"), QStringLiteral("#"),
           QString(QStringLiteral("ha") + QChar(u'\0') + QStringLiteral("x")),
-          QStringLiteral("/homeassistant"), QStringLiteral("homeassistant/"),
-          QStringLiteral("/")}) {
+          QStringLiteral("/homeassistant"), QStringLiteral("homeassistant/"), QStringLiteral("/"),
+          QStringLiteral("$SYS"), QStringLiteral("$share/ha")}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(CheckDiscoveryPrefix(bad).isEmpty());
     }
@@ -142,6 +142,12 @@ TEST(MqttOptionsTest, readsTheCredentialsFileOnlyWhenOnlyItsOwnerCanReadIt) {
     const QString userOnly = WriteFile(dir + QStringLiteral("/user-only"), "station1", 0400);
     o.credentialsFile = userOnly;
     EXPECT_EQ(CheckMqttOptions(o), QString());
+    // The longest a CONNECT packet carries.
+    o.credentialsFile = WriteFile(dir + QStringLiteral("/longest"),
+                                  QByteArray(65535, 'u') + "\n" + QByteArray(65535, 'p'), 0600);
+    EXPECT_EQ(CheckMqttOptions(o), QString());
+    o.credentialsFile = userOnly;
+    EXPECT_EQ(CheckMqttOptions(o), QString());
     EXPECT_EQ(o.user, QStringLiteral("station1"));
     EXPECT_TRUE(o.password.isEmpty());
 
@@ -157,6 +163,12 @@ TEST(MqttOptionsTest, readsTheCredentialsFileOnlyWhenOnlyItsOwnerCanReadIt) {
         {WriteFile(dir + QStringLiteral("/others"), "u\np\n", 0604), "chmod 600"},
         {WriteFile(dir + QStringLiteral("/writable"), "u\np\n", 0620), "chmod 600"},
         {WriteFile(dir + QStringLiteral("/empty"), "", 0600), "没有用户名"},
+        // MQTT carries each with a 16-bit length: libmosquitto would drop a longer user.
+        {WriteFile(dir + QStringLiteral("/long-user"), QByteArray(65536, 'u') + "\np\n", 0600),
+         "65535"},
+        {WriteFile(dir + QStringLiteral("/long-password"), "u\n" + QByteArray(70000, 'p') + "\n",
+                   0600),
+         "65535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

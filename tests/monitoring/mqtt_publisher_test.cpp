@@ -1,6 +1,10 @@
 #include "monitoring/mqtt_publisher.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -9,6 +13,7 @@
 #include <QProcess>
 #include <QThread>
 #include <chrono>
+#include <thread>
 
 #include "monitoring/mqtt_messages.h"
 #include "support/mosquitto_broker.h"
@@ -400,6 +405,75 @@ TEST(MqttPublisherTest, noBrokerIsAnErrorThatNamesTheServer) {
     publisher.stop();
     EXPECT_LT(steady_clock::now() - stopStart, std::chrono::seconds(3));
     EXPECT_EQ(publisher.state().link, MqttLink::Stopped);
+}
+
+// stop() right after an answer: the state taken still reaches the broker, acknowledged before
+// the connection ends, whether the connection was up or still being made (a `watch --count 1`
+// ends a moment after its first answer).
+TEST(MqttPublisherTest, theStateTakenJustBeforeStopReachesTheBroker) {
+    MosquittoBroker broker;
+    ASSERT_EQ(broker.start(), QString());
+    MqttProbe probe;
+    ASSERT_EQ(probe.connect(broker.port(), QStringLiteral("qorbms/#")), QString());
+    for (const bool connectedFirst : {false, true}) {
+        SCOPED_TRACE(connectedFirst ? "connected" : "connecting");
+        MqttPublisherOptions o = PlainOptions(broker);
+        o.stopWaitMs = 5000;
+        MqttPublisher publisher(o, Known());
+        publisher.start();
+        if (connectedFirst) {
+            ASSERT_TRUE(WaitForState(
+                publisher, [](const MqttState& st) { return st.link == MqttLink::Connected; }));
+        }
+        const std::int32_t pack = connectedFirst ? 61001 : 61000;
+        publisher.answer(Record(pack), 0);
+        publisher.stop();
+        EXPECT_TRUE(probe.waitFor(QStringLiteral("qorbms/QOR-0001/state"), PackIs(pack), kWaitMs));
+        EXPECT_EQ(publisher.state().published, 1);
+    }
+}
+
+// A broker that takes the connection and then stops answering: the keep-alive runs out and
+// the error says so (libmosquitto's own text for it is "Unknown error.").
+TEST(MqttPublisherTest, aLostKeepAliveIsToldAsSuch) {
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // Accepts one connection, says CONNACK (accepted) and then reads without answering.
+    std::thread silent([server] {
+        const int client = ::accept(server, nullptr, nullptr);
+        if (client < 0) return;
+        char buffer[512];
+        if (::recv(client, buffer, sizeof buffer, 0) > 0) {
+            const unsigned char connack[] = {0x20, 0x02, 0x00, 0x00};
+            [[maybe_unused]] const ssize_t n = ::send(client, connack, sizeof connack, 0);
+        }
+        while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(client);
+    });
+    MqttPublisherOptions o =
+        Options(QStringLiteral("mqtt://127.0.0.1:%1").arg(ntohs(address.sin_port)));
+    o.keepAliveS = 5;  // the shortest libmosquitto takes
+    MqttPublisher publisher(o, Known());
+    publisher.start();
+    EXPECT_TRUE(WaitForState(publisher,
+                             [](const MqttState& st) { return st.link == MqttLink::Connected; }));
+    EXPECT_TRUE(WaitForState(
+        publisher, [](const MqttState& st) { return st.error.contains(QStringLiteral("保活")); },
+        30000))
+        << publisher.state().error.toStdString();
+    EXPECT_FALSE(publisher.state().error.contains(QStringLiteral("Unknown error")));
+    publisher.stop();
+    ::shutdown(server, SHUT_RDWR);
+    ::close(server);
+    silent.join();
 }
 
 }  // namespace

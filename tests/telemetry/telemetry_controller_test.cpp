@@ -310,7 +310,9 @@ TEST_F(TelemetryControllerTest, csvFailureIsReportedAndTheRowIsStillStored) {
     ASSERT_TRUE(QDir().mkpath(TelemetryCsvPath(dataDir)));  // a folder, not a file
     receive(TelemetryFrame(0, Record()));
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.back(), std::make_pair(false, QStringLiteral("打开数据记录文件出错！")));
+    // The text and the system's reason.
+    EXPECT_EQ(statuses.back(),
+              std::make_pair(false, QStringLiteral("打开数据记录文件出错！ Is a directory")));
     EXPECT_EQ(DatabaseRows(dataDir), 1);
     EXPECT_EQ(page->cellText(1, 18), QStringLiteral("-1500"));
 }
@@ -327,7 +329,7 @@ TEST_F(TelemetryControllerTest, eachStoreTellsItsFailureAndRecoveryOncePerEpisod
         bool dbBroken;
         std::vector<std::pair<QString, QColor>> told;  // result-log texts of this step
     };
-    const QString csvFailed = QStringLiteral("打开数据记录文件出错！");
+    const QString csvFailed = QStringLiteral("打开数据记录文件出错！ Is a directory");
     // An open database stays writable whatever happens to its file, so the database is
     // broken from the first record on.
     const std::vector<Step> steps = {
