@@ -72,14 +72,16 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     // The full grid stores the whole set and is never shown.
     full_ = new QTableWidget(this);
     full_->setObjectName(QStringLiteral("SG_TBMS"));
-    widgets::FillStringGrid(full_, 6, kFullRows);
     widgets::StyleStringGrid(full_, kFullWidths[0], kFullRowHeight);
+    widgets::FillStringGrid(full_, 6, kFullRows);
     for (int c = 0; c < 6; ++c) full_->setColumnWidth(c, kFullWidths[c]);
     for (const BmsParameter& p : kBmsParameterSet) {
         const int row = p.full.row;
         const int valueColumn = p.full.column;
         widgets::SetItemText(full_, row, valueColumn - 1, CoreText(p.caption));
         SetUnitCell(full_, row, valueColumn + 1, p.unit);
+        widgets::ReserveColumn(full_, valueColumn,
+                               QString::fromUtf8(protocol::WidestDecimal(p.type)));
     }
     full_->setContextMenuPolicy(Qt::ActionsContextMenu);
     full_->addActions({loadDefaults_, clear_, compare_});
@@ -142,16 +144,17 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
 QTableWidget* ParameterPage::makeGroupGrid(const GroupGridInfo& info) {
     auto* grid = new QTableWidget(this);
     grid->setObjectName(Text(info.objectName));
-    widgets::FillStringGrid(grid, 3, info.rows);
     widgets::StyleStringGrid(grid, kGroupColumnWidth, kGroupRowHeight);
+    widgets::FillStringGrid(grid, 3, info.rows);
     for (const BmsParameter& p : kBmsParameterSet) {
         if (p.group != info.grid) continue;
         widgets::SetItemText(grid, p.groupRow, 0, CoreText(p.groupCaption));
+        // Room for the widest value of the parameter's wire type.
+        widgets::ReserveColumn(grid, 1, QString::fromUtf8(protocol::WidestDecimal(p.type)));
     }
     // The unit cells: 13 blanks, then the unit in brackets.
     for (int row = 0; row < info.rows; ++row)
         SetUnitCell(grid, row, 2, info.unit, QString(13, u' '));
-    grid->setFixedSize(widgets::StringGridExtent(grid));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({loadDefaults_, clear_, compare_});
     EditOnlyValueColumns(grid, {1});
