@@ -395,11 +395,12 @@ class WindowLayoutTest : public ModuleWindowFixture,
             const QStringList unreachable = Unreachable(page, scroller);
             EXPECT_TRUE(unreachable.isEmpty()) << unreachable.join(u'\n').toStdString();
             // From 1280 x 800 up every page shows all it holds without scrolling.
-            if (scroller && scale == 1 && screen.width() >= 1280)
+            if (scroller && scale == 1 && screen.width() >= 1280) {
                 EXPECT_TRUE(page->width() <= scroller->viewport()->width() &&
                             page->height() <= scroller->viewport()->height())
                     << "page " << page->width() << "x" << page->height() << " in "
                     << scroller->viewport()->width() << "x" << scroller->viewport()->height();
+            }
             Geometry& geometry = shown[page->objectName()];
             for (QWidget* w : Controls(page)) geometry[w] = OnPage(w, page);
         }
@@ -447,9 +448,9 @@ TEST_P(WindowLayoutTest, aFullReadMovesNothingAndEveryPageFits) {
 INSTANTIATE_TEST_SUITE_P(LanguagesAndValues, WindowLayoutTest,
                          testing::Combine(testing::Values(Language::Chinese, Language::English),
                                           testing::Values(Values::Widest, Values::Narrowest)),
-                         [](const testing::TestParamInfo<std::tuple<Language, Values>>& info) {
-                             return app::LanguageCode(std::get<0>(info.param)).toStdString() +
-                                    (std::get<1>(info.param) == Values::Widest ? "_widest"
+                         [](const testing::TestParamInfo<std::tuple<Language, Values>>& test) {
+                             return app::LanguageCode(std::get<0>(test.param)).toStdString() +
+                                    (std::get<1>(test.param) == Values::Widest ? "_widest"
                                                                                : "_narrowest");
                          });
 
