@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "widgets/captions.h"
 #include "widgets/colours.h"
@@ -89,7 +91,18 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     full_->hide();
 
     auto* column = new QVBoxLayout(this);
-    auto* boxes = new QGridLayout;
+    // The group boxes in table order, each below the others of the column that holds the
+    // fewest grid rows so far: three columns fit beside each other from 1280 px up, in
+    // either language, and the page stays short.
+    constexpr int kBoxColumns = 3;
+    auto* boxes = new QHBoxLayout;
+    std::array<QVBoxLayout*, kBoxColumns> stacks{};
+    std::array<int, kBoxColumns> rowsIn{};
+    for (QVBoxLayout*& stack : stacks) {
+        stack = new QVBoxLayout;
+        boxes->addLayout(stack);
+    }
+    boxes->addStretch(1);
     for (std::size_t i = 0; i < kGroupGrids.size(); ++i) {
         const GroupGridInfo& info = kGroupGrids[i];
         auto* box = new QGroupBox(this);
@@ -98,8 +111,12 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
         auto* boxLayout = new QVBoxLayout(box);
         groups_[i] = makeGroupGrid(info);
         boxLayout->addWidget(groups_[i]);
-        boxes->addWidget(box, static_cast<int>(i / 4), static_cast<int>(i % 4), Qt::AlignTop);
+        const auto shortest = static_cast<std::size_t>(
+            std::min_element(rowsIn.begin(), rowsIn.end()) - rowsIn.begin());
+        stacks[shortest]->addWidget(box);
+        rowsIn[shortest] += info.rows;
     }
+    for (QVBoxLayout* stack : stacks) stack->addStretch(1);
     column->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;

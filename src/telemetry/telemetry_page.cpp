@@ -134,7 +134,12 @@ QWidget* TelemetryPage::buildValueGrid() {
     const int room = valueGrid_->columnWidth(kTimeCellColumn) - 4;
     while (timeFont.pointSizeF() > 6 && QFontMetrics(timeFont).horizontalAdvance(longest) > room)
         timeFont.setPointSizeF(timeFont.pointSizeF() - 0.5);
-    valueGrid_->item(kTimeCellRow, kTimeCellColumn)->setFont(timeFont);
+    QTableWidgetItem* timeCell = valueGrid_->item(kTimeCellRow, kTimeCellColumn);
+    timeCell->setFont(timeFont);
+    // Where the smallest font is not small enough, the column grows for the time.
+    timeCell->setText(longest);
+    widgets::FitCaptionCell(valueGrid_, kTimeCellRow, kTimeCellColumn);
+    timeCell->setText(QString());
     // Room for the widest value of each field (the record time has its smaller font).
     const auto described = TelemetryDescriptions();
     for (std::size_t i = 0; i < described.size(); ++i)
