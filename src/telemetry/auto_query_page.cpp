@@ -78,8 +78,11 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     // The captions, and beside them the samples with their scroll bar below; the samples take
     // the width a larger window gives, at least 15 columns.
     grid_->setFixedHeight(titleGrid_->height());
-    grid_->setMinimumWidth(15 * kSampleWidth + 2 * grid_->frameWidth());
+    grid_->setMinimumWidth(kSampleWidth + 2 * grid_->frameWidth());
     grid_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The page asks for 15 sample columns beside the captions.
+    setMinimumWidth(kMargin * 3 + titleGrid_->width() + 15 * kSampleWidth +
+                    2 * grid_->frameWidth());
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->setHorizontalSpacing(kMargin);
