@@ -85,6 +85,10 @@ QStringList ClippedTexts(QWidget* page) {
                 for (int r = 0; r < model->rowCount(); ++r) {
                     const QString text = model->data(model->index(r, c)).toString();
                     if (grid->isRowHidden(r) || text.isEmpty()) continue;
+                    // A grid that elides a long text on purpose shows all of it as the tip.
+                    if (grid->textElideMode() != Qt::ElideNone &&
+                        model->data(model->index(r, c), Qt::ToolTipRole).toString() == text)
+                        continue;
                     report(w, QStringLiteral("cell %1,%2").arg(r).arg(c), text,
                            widgets::CellWidthFor(grid, text), has);
                 }

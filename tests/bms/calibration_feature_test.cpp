@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -82,13 +82,14 @@ class CalibrationTest : public testing::Test {
         return grid(name)->isVisibleTo(host.page("TS_Adjust"));
     }
     void logIn() { host.session().state.LoggedIn = true; }
-    // The page's layout places its grids now, as showing the page would.
-    void placeGrids() const {
+    // Shows the page with room for all of it, so its layout places the grids.
+    void placeGrids() {
         QWidget* page = host.page("TS_Adjust");
-        page->ensurePolished();
-        page->layout()->activate();
-        page->resize(page->layout()->minimumSize());
-        page->layout()->activate();
+        host.showPage(page);
+        page->window()->resize(1600, 900);
+        page->window()->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
     }
     void answerTelemetry(const telemetry::ModuleTelemetry& t) {
         host.session().state.LastCommandCode = 0x03;

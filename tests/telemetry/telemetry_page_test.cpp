@@ -3,9 +3,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -107,8 +107,9 @@ TEST_F(TelemetryPageTest, startUpVisibilityAndTimer) {
 }
 
 TEST_F(TelemetryPageTest, queryControlsSitBelowTheValueGrid) {
-    page.resize(page.minimumSizeHint());
-    page.layout()->activate();
+    page.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
     const auto at = [this](const char* name) {
         auto* w = page.findChild<QWidget*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
