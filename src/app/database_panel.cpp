@@ -9,6 +9,7 @@
 #include "store/forwarder.h"
 #include "telemetry/telemetry_record_store.h"
 #include "widgets/captions.h"
+#include "widgets/elided_label.h"
 
 namespace qor::app {
 namespace {
@@ -25,7 +26,7 @@ QString DatabasePanelText(const store::ForwarderState& state) {
 }  // namespace
 
 DatabasePanel::DatabasePanel(QStatusBar* bar, const QString& url, const QString& dataDir) {
-    label_ = new QLabel(bar);
+    label_ = new widgets::ElidedLabel(bar);
     label_->setObjectName(QStringLiteral("StatusBar1_Panel3"));
     label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(label_);

@@ -43,6 +43,7 @@
 #include "widgets/accessible_names.h"
 #include "widgets/captions.h"
 #include "widgets/colours.h"
+#include "widgets/elided_label.h"
 #include "widgets/log_view.h"
 #include "widgets/page_scroller.h"
 #include "widgets/prompts.h"
@@ -352,7 +353,7 @@ void TMainForm::buildStatusBar() {
     bar->setSizeGripEnabled(false);
     const int widths[] = {kFirstPanelWidth, kSecondPanelWidth};
     for (int i = 0; i < 3; ++i) {
-        auto* panel = new QLabel(bar);
+        auto* panel = new widgets::ElidedLabel(bar);
         panel->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         if (i < 2) {

@@ -11,12 +11,13 @@
 #include "protocol/session.h"
 #include "telemetry/telemetry_service.h"
 #include "widgets/captions.h"
+#include "widgets/elided_label.h"
 
 namespace qor::app {
 namespace {
 
 QLabel* AddPanel(QStatusBar* bar, const char* name) {
-    auto* label = new QLabel(bar);
+    auto* label = new widgets::ElidedLabel(bar);
     label->setObjectName(QString::fromLatin1(name));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addPermanentWidget(label);

@@ -68,8 +68,8 @@ QTableWidget* AdcPage::makeGrid(AdcGrid which, const char* name, int columnWidth
     const AdcGridLayout layout = AdcGridCaptions(which);
     auto* grid = new QTableWidget(this);
     grid->setObjectName(QString::fromLatin1(name));
-    widgets::FillStringGrid(grid, layout.columns, layout.rows);
     widgets::StyleStringGrid(grid, columnWidth, kRowHeight);
+    widgets::FillStringGrid(grid, layout.columns, layout.rows);
     // The caption cells follow the language; the value cells (no caption) are left alone.
     widgets::BindCaption(grid, QStringLiteral("captions"), [grid, which] {
         const AdcGridLayout captions = AdcGridCaptions(which);
@@ -77,13 +77,20 @@ QTableWidget* AdcPage::makeGrid(AdcGrid which, const char* name, int columnWidth
             for (int c = 0; c < captions.columns; ++c) {
                 const QString& text =
                     captions.captions[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-                if (!text.isEmpty()) grid->item(r, c)->setText(text);
+                if (text.isEmpty()) continue;
+                grid->item(r, c)->setText(text);
+                widgets::FitCaptionCell(grid, r, c);
             }
         }
     });
+    // Every value is a 16-bit count.
+    for (const AdcCell& cell : AdcCells())
+        if (cell.grid == which)
+            widgets::ReserveColumn(
+                grid, cell.column,
+                QString::fromUtf8(protocol::WidestDecimal(protocol::FieldType::U16)));
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(widgets::StringGridExtent(grid));
     grids_[static_cast<std::size_t>(which)] = grid;
     return grid;
 }

@@ -1,7 +1,9 @@
 #include "bms/calibration_page.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QBrush>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +26,7 @@ constexpr int kLongGridRows = 21;
 constexpr int kLongRowHeight = 18;
 constexpr int kShortGridRows = 15;
 constexpr int kShortRowHeight = 26;
-// Where the current grids sit at start-up; the short one moves to the long one's place once
-// a short answer arrived.
-constexpr QPoint kLongGridPlace{600, 8};
-constexpr QPoint kShortGridPlace{952, 8};
-constexpr QPoint kVoltageGridPlace{8, 8};
+constexpr QSize kButtonSize{100, 30};
 
 const QString kUnitKText = QString::number(kUnitK);
 const QString kZeroText = QStringLiteral("0");
@@ -87,8 +85,8 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
 
     vkb_ = new QTableWidget(this);
     vkb_->setObjectName(QStringLiteral("SG_VKB"));
-    widgets::FillStringGrid(vkb_, 5, kVoltageRows);
     widgets::StyleStringGrid(vkb_, kColumnWidth, kVoltageRowHeight);
+    widgets::FillStringGrid(vkb_, 5, kVoltageRows);
     const TrText headers[] = {QOR_TEXT("bms", "类    型"), QOR_TEXT("bms", "实  测  值"),
                               QOR_TEXT("bms", "采  样  值"), QOR_TEXT("bms", "上传 K 值"),
                               QOR_TEXT("bms", "下载 K 值")};
@@ -99,41 +97,63 @@ CalibrationPage::CalibrationPage(QWidget* parent) : QWidget(parent) {
     for (std::size_t i = 0; i < kVoltageKCount; ++i)
         widgets::SetItemText(vkb_, static_cast<int>(i) + 1, 0,
                              TrText{described[i].context, described[i].within.data()});
-    vkb_->setGeometry(QRect(kVoltageGridPlace, widgets::StringGridExtent(vkb_)));
     vkb_->setContextMenuPolicy(Qt::ActionsContextMenu);
     vkb_->addActions({loadVK_, copyVK_, compare_});
     EditOnly(vkb_, &VoltageCellEditable);
 
     ckb_ = makeCurrentGrid("SG_CKB", kLongRows, kLongGridRows, kLongRowHeight);
-    ckb_->setGeometry(QRect(kLongGridPlace, widgets::StringGridExtent(ckb_)));
     ckb1_ = makeCurrentGrid("SG_CKB1", kShortRows, kShortGridRows, kShortRowHeight);
-    ckb1_->setGeometry(QRect(kShortGridPlace, widgets::StringGridExtent(ckb1_)));
 
     // The buttons and the temperature K below the voltage grid.
-    const int buttonsTop = vkb_->geometry().bottom() + 16;
-    read_ = makeButton("B_ReadKB", QOR_TEXT("bms", "查询 KB"), 8, buttonsTop);
-    write_ = makeButton("B_WriteKB", QOR_TEXT("bms", "修改 KB"), 120, buttonsTop);
-    sampleV_ = makeButton("B_SampleV", QOR_TEXT("bms", "电压采样"), 232, buttonsTop);
-    calcV_ = makeButton("B_CalcVK", QOR_TEXT("bms", "计算电压K"), 344, buttonsTop);
-    sampleC_ = makeButton("B_SampleC", QOR_TEXT("bms", "电流采样"), 232, buttonsTop + 40);
-    calcC_ = makeButton("B_CalcCKB", QOR_TEXT("bms", "计算电流KB"), 344, buttonsTop + 40);
+    read_ = makeButton("B_ReadKB", QOR_TEXT("bms", "查询 KB"));
+    write_ = makeButton("B_WriteKB", QOR_TEXT("bms", "修改 KB"));
+    sampleV_ = makeButton("B_SampleV", QOR_TEXT("bms", "电压采样"));
+    calcV_ = makeButton("B_CalcVK", QOR_TEXT("bms", "计算电压K"));
+    sampleC_ = makeButton("B_SampleC", QOR_TEXT("bms", "电流采样"));
+    calcC_ = makeButton("B_CalcCKB", QOR_TEXT("bms", "计算电流KB"));
 
     auto* label = new QLabel(this);
     widgets::SetText(label, QOR_TEXT("bms", "               温度 K："));
     label->setObjectName(QStringLiteral("L_TempK"));
-    label->setGeometry(8, buttonsTop + 80, 200, 24);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tempK_ = new QLineEdit(kUnitKText, this);
     tempK_->setObjectName(QStringLiteral("E_TempK"));
-    tempK_->setGeometry(212, buttonsTop + 80, 100, 24);
+    tempK_->setMinimumSize(100, 24);
     tempK_->installEventFilter(this);
+
+    // The voltage grid with the buttons below it, then the long current grid and the short
+    // one beside it; a hidden grid takes no room, so the short grid takes the long one's
+    // place once a short answer arrived.
+    auto* buttons = new QGridLayout;
+    buttons->setHorizontalSpacing(12);
+    buttons->setVerticalSpacing(10);
+    buttons->addWidget(read_, 0, 0);
+    buttons->addWidget(write_, 0, 1);
+    buttons->addWidget(sampleV_, 0, 2);
+    buttons->addWidget(calcV_, 0, 3);
+    buttons->addWidget(sampleC_, 1, 2);
+    buttons->addWidget(calcC_, 1, 3);
+    buttons->addWidget(label, 2, 0, 1, 2);
+    buttons->addWidget(tempK_, 2, 2);
+    buttons->setColumnStretch(4, 1);
+    auto* left = new QVBoxLayout;
+    left->addWidget(vkb_);
+    left->addSpacing(8);
+    left->addLayout(buttons);
+    left->addStretch(1);
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left);
+    page->addSpacing(16);
+    page->addWidget(ckb_, 0, Qt::AlignTop);
+    page->addWidget(ckb1_, 0, Qt::AlignTop);
+    page->addStretch(1);
 }
 
-QPushButton* CalibrationPage::makeButton(const char* name, TrText caption, int left, int top) {
+QPushButton* CalibrationPage::makeButton(const char* name, TrText caption) {
     auto* button = new QPushButton(this);
     widgets::SetText(button, caption);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, top, 100, 30);
+    button->setMinimumSize(kButtonSize);
     return button;
 }
 
@@ -141,8 +161,8 @@ QTableWidget* CalibrationPage::makeCurrentGrid(const char* name, const CurrentRo
                                                int rowCount, int rowHeight) {
     auto* grid = new QTableWidget(this);
     grid->setObjectName(QString::fromLatin1(name));
-    widgets::FillStringGrid(grid, 3, rowCount);
     widgets::StyleStringGrid(grid, kColumnWidth, rowHeight);
+    widgets::FillStringGrid(grid, 3, rowCount);
     widgets::SetItemText(grid, 0, 0, QOR_TEXT("bms", "类    型"));
     widgets::SetItemText(grid, 0, kChargeColumn, QOR_TEXT("bms", "充电电流"));
     widgets::SetItemText(grid, 0, kDischargeColumn, QOR_TEXT("bms", "放电电流"));
@@ -182,7 +202,6 @@ void CalibrationPage::showForm(KbForm form) {
         ckb1_->hide();
     } else {
         ckb_->hide();
-        ckb1_->move(kLongGridPlace);
         ckb1_->show();
     }
 }
@@ -372,18 +391,6 @@ void CalibrationPage::clearMarks() {
 bool CalibrationPage::isMarked(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item && item->background().style() != Qt::NoBrush;
-}
-
-QSize CalibrationPage::minimumSizeHint() const {
-    const QRect shown = childrenRect();
-    return {shown.right() + 1 + kVoltageGridPlace.x(), shown.bottom() + 1 + kVoltageGridPlace.y()};
-}
-
-bool CalibrationPage::event(QEvent* event) {
-    // Shown, or a control shown, hidden or grown: the room the page asks for may have changed
-    // (before the page is shown its controls count as hidden).
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) updateGeometry();
-    return QWidget::event(event);
 }
 
 bool CalibrationPage::eventFilter(QObject* watched, QEvent* event) {

@@ -117,21 +117,15 @@ class CalibrationPage : public QWidget {
     QAction* copyCurrentAction() const { return copyCKB_; }        // PM_CopyCKB
     QAction* compareAction() const { return compare_; }            // PM_CompareKB, every grid
 
-    // The controls are placed by hand: the page is as large as what it shows, so that a
-    // smaller window scrolls to them instead of cutting them off.
-    QSize minimumSizeHint() const override;
-    QSize sizeHint() const override { return minimumSizeHint(); }
-
   signals:
     // A key E_TempK refuses; the key was discarded.
     void nonDigitRefused(const QString& text);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
-    QPushButton* makeButton(const char* name, TrText caption, int left, int top);
+    QPushButton* makeButton(const char* name, TrText caption);
     QTableWidget* makeCurrentGrid(const char* name, const CurrentRows& rows, int rowCount,
                                   int rowHeight);
     static QString cell(const QTableWidget* grid, int row, int column);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "widgets/captions.h"
 #include "widgets/colours.h"
@@ -72,14 +74,16 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     // The full grid stores the whole set and is never shown.
     full_ = new QTableWidget(this);
     full_->setObjectName(QStringLiteral("SG_TBMS"));
-    widgets::FillStringGrid(full_, 6, kFullRows);
     widgets::StyleStringGrid(full_, kFullWidths[0], kFullRowHeight);
+    widgets::FillStringGrid(full_, 6, kFullRows);
     for (int c = 0; c < 6; ++c) full_->setColumnWidth(c, kFullWidths[c]);
     for (const BmsParameter& p : kBmsParameterSet) {
         const int row = p.full.row;
         const int valueColumn = p.full.column;
         widgets::SetItemText(full_, row, valueColumn - 1, CoreText(p.caption));
         SetUnitCell(full_, row, valueColumn + 1, p.unit);
+        widgets::ReserveColumn(full_, valueColumn,
+                               QString::fromUtf8(protocol::WidestDecimal(p.type)));
     }
     full_->setContextMenuPolicy(Qt::ActionsContextMenu);
     full_->addActions({loadDefaults_, clear_, compare_});
@@ -87,7 +91,18 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
     full_->hide();
 
     auto* column = new QVBoxLayout(this);
-    auto* boxes = new QGridLayout;
+    // The group boxes in table order, each below the others of the column that holds the
+    // fewest grid rows so far: three columns fit beside each other from 1280 px up, in
+    // either language, and the page stays short.
+    constexpr int kBoxColumns = 3;
+    auto* boxes = new QHBoxLayout;
+    std::array<QVBoxLayout*, kBoxColumns> stacks{};
+    std::array<int, kBoxColumns> rowsIn{};
+    for (QVBoxLayout*& stack : stacks) {
+        stack = new QVBoxLayout;
+        boxes->addLayout(stack);
+    }
+    boxes->addStretch(1);
     for (std::size_t i = 0; i < kGroupGrids.size(); ++i) {
         const GroupGridInfo& info = kGroupGrids[i];
         auto* box = new QGroupBox(this);
@@ -96,8 +111,12 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
         auto* boxLayout = new QVBoxLayout(box);
         groups_[i] = makeGroupGrid(info);
         boxLayout->addWidget(groups_[i]);
-        boxes->addWidget(box, static_cast<int>(i / 4), static_cast<int>(i % 4), Qt::AlignTop);
+        const auto shortest = static_cast<std::size_t>(
+            std::min_element(rowsIn.begin(), rowsIn.end()) - rowsIn.begin());
+        stacks[shortest]->addWidget(box);
+        rowsIn[shortest] += info.rows;
     }
+    for (QVBoxLayout* stack : stacks) stack->addStretch(1);
     column->addLayout(boxes);
 
     auto* buttons = new QHBoxLayout;
@@ -142,16 +161,17 @@ ParameterPage::ParameterPage(QWidget* parent) : QWidget(parent) {
 QTableWidget* ParameterPage::makeGroupGrid(const GroupGridInfo& info) {
     auto* grid = new QTableWidget(this);
     grid->setObjectName(Text(info.objectName));
-    widgets::FillStringGrid(grid, 3, info.rows);
     widgets::StyleStringGrid(grid, kGroupColumnWidth, kGroupRowHeight);
+    widgets::FillStringGrid(grid, 3, info.rows);
     for (const BmsParameter& p : kBmsParameterSet) {
         if (p.group != info.grid) continue;
         widgets::SetItemText(grid, p.groupRow, 0, CoreText(p.groupCaption));
+        // Room for the widest value of the parameter's wire type.
+        widgets::ReserveColumn(grid, 1, QString::fromUtf8(protocol::WidestDecimal(p.type)));
     }
     // The unit cells: 13 blanks, then the unit in brackets.
     for (int row = 0; row < info.rows; ++row)
         SetUnitCell(grid, row, 2, info.unit, QString(13, u' '));
-    grid->setFixedSize(widgets::StringGridExtent(grid));
     grid->setContextMenuPolicy(Qt::ActionsContextMenu);
     grid->addActions({loadDefaults_, clear_, compare_});
     EditOnlyValueColumns(grid, {1});

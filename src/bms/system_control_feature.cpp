@@ -112,6 +112,9 @@ void ShowVersion(SystemControlPage* page, const VersionBlock& version) {
     // The short form carries no texts: both cells are emptied.
     grid->item(3, 0)->setText(texts.hardware);
     grid->item(3, 1)->setText(texts.function);
+    // The cells elide a long text; the tip holds all of it.
+    grid->item(3, 0)->setToolTip(texts.hardware);
+    grid->item(3, 1)->setToolTip(texts.function);
 }
 
 void ShowRunHistory(SystemControlPage* page, const bms::RunHistory& history) {

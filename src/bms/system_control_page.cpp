@@ -9,7 +9,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "bms/run_history.h"
 #include "bms/system_control_texts.h"
+#include "common/value_description.h"
 #include "widgets/captions.h"
 #include "widgets/string_grid.h"
 
@@ -74,7 +76,6 @@ QTableWidget* CounterGrid(const char* name, int columns, std::array<int, 3> widt
     grid->setFocusPolicy(Qt::StrongFocus);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(widgets::StringGridExtent(grid));
     return grid;
 }
 
@@ -94,6 +95,7 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
         for (int i = 0; i < 4; ++i) {
             const auto& d = described[static_cast<std::size_t>(i)];
             delays_[static_cast<std::size_t>(i)] = Edit(names[i]);
+            widgets::ReserveEdit(delays_[static_cast<std::size_t>(i)], common::WidestText(d));
             g->addWidget(Label(d.caption.data()), i, 0);
             g->addWidget(delays_[static_cast<std::size_t>(i)], i, 1);
             g->addWidget(Label(d.unit.data()), i, 2);
@@ -111,6 +113,7 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
         auto* g = new QGridLayout(capacity);
         capacity_ = Edit("Capdis");
         const auto& described = CapacityDescriptions()[0];
+        widgets::ReserveEdit(capacity_, common::WidestText(described));
         g->addWidget(Label(described.caption.data()), 0, 0);
         g->addWidget(capacity_, 0, 1);
         g->addWidget(Label(described.unit.data()), 0, 2);
@@ -141,6 +144,9 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
               {QOR_TRANSLATE_NOOP("bms", "容量保持率"), QOR_TRANSLATE_NOOP("bms", "【%】")},
               {QOR_TRANSLATE_NOOP("bms", "放电次数"), QOR_TRANSLATE_NOOP("bms", "【Times】")},
               {QOR_TRANSLATE_NOOP("bms", "放电总容量"), QOR_TRANSLATE_NOOP("bms", "【AH】")}}});
+        // The remaining capacity is a signed 16-bit value, the others unsigned 32-bit ones.
+        widgets::ReserveColumn(
+            life_, 1, QString::fromUtf8(protocol::WidestDecimal(protocol::FieldType::U32)));
         g->addWidget(life_);
         g->addWidget(Button("B_SetLife", QOR_TRANSLATE_NOOP("bms", "修改容量寿命")));
     }
@@ -154,6 +160,13 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
               {QOR_TRANSLATE_NOOP("bms", "本次运行时间"), QOR_TRANSLATE_NOOP("bms", "【min】")},
               {QOR_TRANSLATE_NOOP("bms", "累计运行次数"), QOR_TRANSLATE_NOOP("bms", "【Times】")},
               {QOR_TRANSLATE_NOOP("bms", "上次退出原因"), ""}}});
+        // Four signed 32-bit counters; the last one's text in either language.
+        for (const auto& d : RunHistoryDescriptions())
+            widgets::ReserveColumn(history_, 1, common::WidestText(d));
+        widgets::BindCaption(history_, QStringLiteral("widest reason"), [grid = history_] {
+            for (const std::int32_t reason : {0, 1, 2, 3, 4, 5, 6, 7, 8, 255, -1})
+                widgets::ReserveColumn(grid, 2, widgets::Tr("records", ExitReasonText(reason)));
+        });
         g->addWidget(history_);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(Button("B_GetHistory", QOR_TRANSLATE_NOOP("bms", "获取历史记录")));
@@ -188,7 +201,14 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
         widgets::SetItemText(version_, 2, 1, QOR_TEXT("bms", "功能版本"));
         version_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         version_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        version_->setFixedSize(widgets::StringGridExtent(version_));
+        // The numbers and the build date get room for their widest text. The hardware and
+        // function texts (up to 30 and 40 bytes from the module) are elided in their cells,
+        // with the whole text as the cell's tip.
+        const auto described = VersionDescriptions(false);
+        for (int c = 0; c < 4; ++c)
+            widgets::ReserveColumn(version_, c,
+                                   common::WidestText(described[static_cast<std::size_t>(c)]));
+        version_->setTextElideMode(Qt::ElideRight);
         g->addWidget(version_);
         g->addWidget(Button("B_GetVer", QOR_TRANSLATE_NOOP("bms", "获取软件版本")));
     }
@@ -207,6 +227,10 @@ SystemControlPage::SystemControlPage(QWidget* parent) : QWidget(parent) {
                                   QOR_TRANSLATE_NOOP("bms", "秒")};
         for (int i = 0; i < 7; ++i) {
             clock_[static_cast<std::size_t>(i)] = Edit(names[i]);
+            // Each field of the clock block is at most a 16-bit number.
+            widgets::ReserveEdit(
+                clock_[static_cast<std::size_t>(i)],
+                QString::fromUtf8(protocol::WidestDecimal(protocol::FieldType::U16)));
             g->addWidget(Label(captions[i]), i, 0);
             g->addWidget(clock_[static_cast<std::size_t>(i)], i, 1);
         }

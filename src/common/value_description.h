@@ -19,6 +19,13 @@ using protocol::ShownValue;
 // The decimal or the text.
 QString ShownText(const Shown& value);
 
+// The widest text of a described value, for sizing its cell or box before any value arrives;
+// empty when the description gives none.
+template <typename Record>
+QString WidestText(const protocol::ValueDescription<Record>& d) {
+    return QString::fromUtf8(d.widest.data(), static_cast<qsizetype>(d.widest.size()));
+}
+
 // The caption in the current language, without the trailing "：" a label carries.
 QString CaptionText(const char* context, std::string_view caption);
 

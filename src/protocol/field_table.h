@@ -34,6 +34,24 @@ constexpr std::size_t FieldWidth(FieldType type) noexcept {
     return 4;
 }
 
+// The widest decimal text a field of `type` can give (the value description's `widest` of a
+// field shown as a plain decimal): the most digits, and the minus sign of a signed type.
+constexpr std::string_view WidestDecimal(FieldType type) noexcept {
+    switch (type) {
+        case FieldType::U8:
+            return "255";
+        case FieldType::I16:
+            return "-32768";
+        case FieldType::U16:
+            return "65535";
+        case FieldType::I32:
+            return "-2147483648";
+        case FieldType::U32:
+            break;
+    }
+    return "4294967295";
+}
+
 // How a row reaches its member of the record: the value as a sign-correct int64, and a
 // store that truncates to the member's type.
 template <typename Record>

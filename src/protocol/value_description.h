@@ -36,6 +36,10 @@ struct ValueDescription {
     std::string_view within = {};
     // The value's column in the window's CSV log when it is not `key` ("PackVADC").
     std::string_view csvColumn = {};
+    // The widest text the value can take in its text form, in either language ("-32768" for
+    // a signed 16-bit field shown as a decimal): pages size its cell or box for it before
+    // any value arrives. Empty when the value is not shown in a sized control.
+    std::string_view widest = {};
 };
 
 // The CSV log's column name of a described value.

@@ -7,10 +7,13 @@
 #include <QVBoxLayout>
 
 #include "common/text_codec.h"
+#include "common/value_description.h"
 #include "protocol/codes.h"
 #include "serial_numbers/serial_field.h"
+#include "serial_numbers/serial_values.h"
 #include "widgets/auto_query_guard.h"
 #include "widgets/captions.h"
+#include "widgets/string_grid.h"
 
 namespace qor::serial_numbers {
 
@@ -42,6 +45,7 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     auto* read = new QHBoxLayout(group);
     auto* readEdit = new QLineEdit;
     readEdit->setObjectName(QStringLiteral("E_ReadSerialNum"));
+    widgets::ReserveEdit(readEdit, common::WidestText(SerialNumberDescriptions()[0]));
     auto* readButton = new QPushButton;
     widgets::SetText(readButton, QOR_TEXT("serial_numbers", "读序列号"));
     readButton->setObjectName(QStringLiteral("B_ReadSerialNum"));
@@ -52,6 +56,7 @@ void AddSerialNumberControls(widgets::Host& host, QWidget* area) {
     auto* write = new QHBoxLayout;
     auto* writeEdit = new QLineEdit;
     writeEdit->setObjectName(QStringLiteral("E_WriteSerialNum"));
+    widgets::ReserveEdit(writeEdit, common::WidestText(SerialNumberDescriptions()[0]));
     auto* writeButton = new QPushButton;
     widgets::SetText(writeButton, QOR_TEXT("serial_numbers", "写序列号"));
     writeButton->setObjectName(QStringLiteral("B_WriteSerialNum"));

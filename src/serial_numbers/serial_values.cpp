@@ -13,9 +13,19 @@ protocol::Shown ShowSerial(const SerialField& field) {
     return SerialNumberText(field).toStdString();
 }
 
+static_assert(kSerialFieldSize == 20, "the widest serial number below has 20 letters");
+
 constexpr protocol::ValueDescription<SerialField> kDescriptions[] = {
-    {"serialNumber", "serial_numbers", QOR_TRANSLATE_NOOP("serial_numbers", "序列号"), "",
-     &ShowSerial},
+    // 20 bytes of GBK text: 20 Latin letters are wider than 10 Chinese characters, and W is
+    // the widest letter.
+    {"serialNumber",
+     "serial_numbers",
+     QOR_TRANSLATE_NOOP("serial_numbers", "序列号"),
+     "",
+     &ShowSerial,
+     {},
+     {},
+     "WWWWWWWWWWWWWWWWWWWW"},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,10 +75,30 @@ AutoQueryPage::AutoQueryPage(QWidget* parent) : QWidget(parent) {
     autoSaveBox_->setObjectName(QStringLiteral("CB_AutoSaveClear"));
     autoSaveBox_->hide();
 
-    const QSize title = widgets::StringGridExtent(titleGrid_);
-    titleGrid_->setGeometry(QRect(QPoint(kMargin, kMargin), title));
-    setMinimumSize(kMargin * 3 + title.width() + 15 * kSampleWidth + 2 * grid_->frameWidth(),
-                   kMargin * 2 + title.height() + scrollBar_->sizeHint().height() + 40);
+    // The captions, and beside them the samples with their scroll bar below; the samples take
+    // the width a larger window gives, at least 15 columns.
+    grid_->setFixedHeight(titleGrid_->height());
+    grid_->setMinimumWidth(kSampleWidth + 2 * grid_->frameWidth());
+    grid_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The page asks for 15 sample columns beside the captions.
+    setMinimumWidth(kMargin * 3 + titleGrid_->width() + 15 * kSampleWidth +
+                    2 * grid_->frameWidth());
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setHorizontalSpacing(kMargin);
+    layout->setVerticalSpacing(0);
+    layout->addWidget(titleGrid_, 0, 0, Qt::AlignTop);
+    layout->addWidget(grid_, 0, 1);
+    layout->addWidget(scrollBar_, 1, 1);
+    auto* saving = new QHBoxLayout;
+    saving->setContentsMargins(0, kMargin, 0, 0);
+    saving->addWidget(countLabel_);
+    saving->addWidget(countEdit_);
+    saving->addWidget(autoSaveBox_);
+    saving->addStretch(1);
+    layout->addLayout(saving, 2, 0, 1, 2);
+    layout->setRowStretch(3, 1);
+    layout->setColumnStretch(1, 1);
     syncWindow();
 }
 
@@ -99,17 +121,7 @@ void AutoQueryPage::syncWindow() {
 
 void AutoQueryPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QRect title = titleGrid_->geometry();
-    const int left = title.right() + 1 + kMargin;
-    const int width = std::max(kSampleWidth, this->width() - left - kMargin);
-    grid_->setGeometry(left, title.top(), width, title.height());
-    const int barHeight = scrollBar_->sizeHint().height();
-    scrollBar_->setGeometry(left, title.bottom() + 1, width, barHeight);
     syncWindow();
-    const int y = title.bottom() + 1 + barHeight + kMargin;
-    countLabel_->setGeometry(kMargin, y, 110, 22);
-    countEdit_->setGeometry(kMargin + 112, y, 60, 22);
-    autoSaveBox_->setGeometry(kMargin + 180, y, 160, 22);
 }
 
 void AutoQueryPage::addSample(const ModuleTelemetry& t, std::uint32_t socHealth) {

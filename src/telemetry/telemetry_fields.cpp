@@ -159,9 +159,15 @@ protocol::Shown ShowTelemetry(const ModuleTelemetry& t) {
 template <std::size_t... I>
 constexpr std::array<protocol::ValueDescription<ModuleTelemetry>, sizeof...(I)> DescribeRows(
     std::index_sequence<I...>) {
-    return {protocol::ValueDescription<ModuleTelemetry>{kRows[I].field.name, "telemetry",
-                                                        kRows[I].field.caption, kRows[I].field.unit,
-                                                        &ShowTelemetry<I>}...};
+    return {protocol::ValueDescription<ModuleTelemetry>{
+        kRows[I].field.name,
+        "telemetry",
+        kRows[I].field.caption,
+        kRows[I].field.unit,
+        &ShowTelemetry<I>,
+        {},
+        {},
+        protocol::WidestDecimal(kRows[I].field.type)}...};
 }
 
 constexpr auto kDescriptions = DescribeRows(std::make_index_sequence<kTelemetryValueCount>());

@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
 
+#include "common/value_description.h"
 #include "telemetry/status_bits.h"
 #include "telemetry/telemetry_fields.h"
 #include "widgets/captions.h"
@@ -66,22 +69,46 @@ TrText CoreText(std::string_view literal) {
 
 TelemetryPage::TelemetryPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TS_TSBS"));
-    setMinimumSize(1080, 540);
-    buildValueGrid();
-    buildDetailGrid();
-    buildAlarmProtectionGroup();
-    buildFailGroup();
-    buildOthersGroup();
-    buildBalanceGroup();
-    buildBatteryGroup();
-    buildQueryControls();
+    // The value grid with the query controls and the cell statistics below it, then the
+    // alarm and protection lamps, the fail, other and balance lamps, and the battery state,
+    // side by side. Every control is sized for its widest text when the page is built; the
+    // extra room of a larger window stays right of and below them.
+    // Built in the order of the controls' creation (their tab and reading order).
+    QWidget* values = buildValueGrid();
+    QWidget* detail = buildDetailGrid();
+    QWidget* alarms = buildAlarmProtectionGroup();
+    QWidget* fail = buildFailGroup();
+    QWidget* others = buildOthersGroup();
+    QWidget* balance = buildBalanceGroup();
+    QWidget* battery = buildBatteryGroup();
+    QWidget* query = buildQueryControls();
+
+    auto* page = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(values, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* below = new QHBoxLayout;
+    below->addWidget(query, 0, Qt::AlignTop);
+    below->addWidget(detail, 0, Qt::AlignTop);
+    below->addStretch(1);
+    left->addLayout(below);
+    left->addStretch(1);
+    page->addLayout(left);
+    page->addWidget(alarms);
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(fail);
+    middle->addWidget(others);
+    middle->addWidget(balance);
+    middle->addStretch(1);
+    page->addLayout(middle);
+    page->addWidget(battery);
+    page->addStretch(1);
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
     timer_->setInterval(kTimerStartIntervalMs);
 }
 
-void TelemetryPage::buildValueGrid() {
+QWidget* TelemetryPage::buildValueGrid() {
     valueGrid_ = new QTableWidget(this);
     valueGrid_->setObjectName(QStringLiteral("SG_TSBS"));
     widgets::StyleStringGrid(valueGrid_, 100, 20);
@@ -107,11 +134,20 @@ void TelemetryPage::buildValueGrid() {
     const int room = valueGrid_->columnWidth(kTimeCellColumn) - 4;
     while (timeFont.pointSizeF() > 6 && QFontMetrics(timeFont).horizontalAdvance(longest) > room)
         timeFont.setPointSizeF(timeFont.pointSizeF() - 0.5);
-    valueGrid_->item(kTimeCellRow, kTimeCellColumn)->setFont(timeFont);
-    valueGrid_->setGeometry(QRect(QPoint(8, 8), widgets::StringGridExtent(valueGrid_)));
+    QTableWidgetItem* timeCell = valueGrid_->item(kTimeCellRow, kTimeCellColumn);
+    timeCell->setFont(timeFont);
+    // Where the smallest font is not small enough, the column grows for the time.
+    timeCell->setText(longest);
+    widgets::FitCaptionCell(valueGrid_, kTimeCellRow, kTimeCellColumn);
+    timeCell->setText(QString());
+    // Room for the widest value of each field (the record time has its smaller font).
+    const auto described = TelemetryDescriptions();
+    for (std::size_t i = 0; i < described.size(); ++i)
+        widgets::ReserveColumn(valueGrid_, FieldCell(i).x(), common::WidestText(described[i]));
+    return valueGrid_;
 }
 
-void TelemetryPage::buildDetailGrid() {
+QWidget* TelemetryPage::buildDetailGrid() {
     detailGrid_ = new QTableWidget(this);
     detailGrid_->setObjectName(QStringLiteral("Detailinfo"));
     widgets::StyleStringGrid(detailGrid_, 64, 20);
@@ -130,8 +166,12 @@ void TelemetryPage::buildDetailGrid() {
         widgets::SetItemText(detailGrid_, r, 0, captions[r]);
         widgets::SetItemText(detailGrid_, r, 2, units[r]);
     }
-    detailGrid_->setGeometry(QRect(QPoint(380, 410), widgets::StringGridExtent(detailGrid_)));
+    // The average and the spread in mV, the highest and lowest cell's number.
+    for (const QString& widest :
+         {QStringLiteral("65535"), QString::fromStdString(CellNumberText(16))})
+        widgets::ReserveColumn(detailGrid_, 1, widest);
     detailGrid_->hide();  // the maintenance view shows it
+    return detailGrid_;
 }
 
 widgets::LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view name) {
@@ -144,12 +184,11 @@ widgets::LampWidget* TelemetryPage::addLamp(QWidget* parent, std::string_view na
     return lamp;
 }
 
-void TelemetryPage::buildAlarmProtectionGroup() {
+QWidget* TelemetryPage::buildAlarmProtectionGroup() {
     auto* group = new QGroupBox(this);
     widgets::SetText(group, QOR_TEXT("telemetry", "告警         信     息          保护"));
     group->setObjectName(QStringLiteral("TeGroupBox3"));
     widgets::SetToolTip(group, QOR_TEXT("telemetry", "左列黄灯告警，右列红灯保护"));
-    group->setGeometry(520, 8, 210, 400);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
@@ -183,14 +222,15 @@ void TelemetryPage::buildAlarmProtectionGroup() {
     }
     for (std::size_t i = 4; i < alwaysOk.size(); ++i) addLamp(group, alwaysOk[i])->hide();
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+    return group;
 }
 
-void TelemetryPage::buildFailGroup() {
+QWidget* TelemetryPage::buildFailGroup() {
     auto* group = new QGroupBox(this);
     widgets::SetText(group, QOR_TEXT("telemetry", "失效状态"));
     group->setObjectName(QStringLiteral("TeGroupBox1"));
     widgets::SetToolTip(group, QOR_TEXT("telemetry", "绿灯正常，红灯失效"));
-    group->setGeometry(740, 8, 170, 200);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
@@ -208,13 +248,13 @@ void TelemetryPage::buildFailGroup() {
         ++row;
     }
     grid->setColumnStretch(0, 1);
+    return group;
 }
 
-void TelemetryPage::buildOthersGroup() {
+QWidget* TelemetryPage::buildOthersGroup() {
     auto* group = new QGroupBox(this);
     widgets::SetText(group, QOR_TEXT("telemetry", "其他信息"));
     group->setObjectName(QStringLiteral("TeGroupBox5"));
-    group->setGeometry(740, 214, 170, 130);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setVerticalSpacing(2);
@@ -230,13 +270,13 @@ void TelemetryPage::buildOthersGroup() {
         ++row;
     }
     grid->setColumnStretch(0, 1);
+    return group;
 }
 
-void TelemetryPage::buildBalanceGroup() {
+QWidget* TelemetryPage::buildBalanceGroup() {
     auto* group = new QGroupBox(this);
     widgets::SetText(group, QOR_TEXT("telemetry", "均衡信息"));
     group->setObjectName(QStringLiteral("TeEffectGroupBox2"));
-    group->setGeometry(740, 350, 170, 110);
     auto* grid = new QGridLayout(group);
     grid->setContentsMargins(8, 4, 8, 4);
     for (std::size_t k = 1; k <= kBalanceLampCount; ++k) {
@@ -247,31 +287,37 @@ void TelemetryPage::buildBalanceGroup() {
         grid->addWidget(addLamp(group, name), row, column + 1);
     }
     group->hide();
+    return group;
 }
 
-void TelemetryPage::buildBatteryGroup() {
+QWidget* TelemetryPage::buildBatteryGroup() {
     auto* group = new QGroupBox(this);
     widgets::SetText(group, QOR_TEXT("telemetry", "电池状态"));
     group->setObjectName(QStringLiteral("TeGroupBox4"));
-    group->setGeometry(920, 8, 150, 400);
 
+    auto* column = new QVBoxLayout(group);
+    auto* states = new QGridLayout;
     // Charging, discharging, full, idle from the top.
     constexpr std::uint8_t kOrder[] = {1, 2, 4, 0};
-    int y = 24;
+    int row = 0;
     for (const std::uint8_t value : kOrder) {
         const StatusBit* state = FindStatusBit(BattStateValues(), value);
         if (!state) continue;
-        addLamp(group, state->lamp.shape)->setGeometry(24, y, 16, 16);
-        AddLabel(group, CoreText(state->pageLabel))->setGeometry(48, y, 80, 16);
-        y += 22;
+        states->addWidget(addLamp(group, state->lamp.shape), row, 0);
+        states->addWidget(AddLabel(group, CoreText(state->pageLabel)), row, 1);
+        ++row;
     }
+    states->setColumnStretch(1, 1);
+    column->addLayout(states);
+    column->addSpacing(8);
 
+    // The battery: its positive pole sits on the body, which shows the SOC.
     positiveGauge_ = new widgets::Gauge(group);
     positiveGauge_->setObjectName(QStringLiteral("BatPositiveCG"));
     positiveGauge_->setShowText(false);
     positiveGauge_->setForeColour(widgets::ToQColor(kGaugeFore));
     positiveGauge_->setBackColour(widgets::ToQColor(kWhite));
-    positiveGauge_->setGeometry(60, 128, 30, 12);
+    positiveGauge_->setFixedSize(30, 12);
 
     runStateGauge_ = new widgets::Gauge(group);
     runStateGauge_->setObjectName(QStringLiteral("TSBS_BatRunState"));
@@ -279,40 +325,50 @@ void TelemetryPage::buildBatteryGroup() {
     runStateGauge_->setForeColour(widgets::ToQColor(kGaugeFore));
     runStateGauge_->setBackColour(widgets::ToQColor(kWhite));
     runStateGauge_->setShowText(true);
-    runStateGauge_->setGeometry(40, 139, 70, 200);
+    // Wide enough for "100%" in the gauge's font.
+    runStateGauge_->setFixedWidth(
+        std::max(70, runStateGauge_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 8));
+    runStateGauge_->setMinimumHeight(200);
+    auto* battery = new QVBoxLayout;
+    battery->setSpacing(0);
+    battery->addWidget(positiveGauge_, 0, Qt::AlignHCenter);
+    battery->addWidget(runStateGauge_, 1, Qt::AlignHCenter);
+    column->addLayout(battery, 1);
 
     socBar_ = new QProgressBar(group);
     socBar_->setObjectName(QStringLiteral("PB_SOC"));
     socBar_->setRange(0, 100);
     socBar_->setValue(0);
     widgets::SetToolTip(socBar_, QOR_TEXT("telemetry", "剩余容量"));
-    socBar_->setGeometry(10, 350, 130, 16);
     socBar_->hide();
+    column->addWidget(socBar_);
 
     socLabel_ = AddLabel(group, QStringLiteral("SOC-0%"), "L_SOC");
-    socLabel_->setGeometry(10, 372, 130, 16);
+    // "SOC-100%" fits before any value arrives.
+    socLabel_->setMinimumWidth(
+        socLabel_->fontMetrics().horizontalAdvance(QStringLiteral("SOC-100%")));
     socLabel_->hide();
+    column->addWidget(socLabel_);
+    return group;
 }
 
-void TelemetryPage::buildQueryControls() {
-    // The controls sit at fixed page positions; the group holding them starts at kTop.
-    constexpr int kTop = 400;
+QWidget* TelemetryPage::buildQueryControls() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("LenGroupBox2"));
-    box->setGeometry(0, kTop, 370, 130);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 6, 6, 6);
 
-    AddLabel(box, QOR_TEXT("telemetry", "单次查询："), "TeLabel7")
-        ->setGeometry(14, 434 - kTop, 80, 20);
+    grid->addWidget(AddLabel(box, QOR_TEXT("telemetry", "单次查询："), "TeLabel7"), 0, 0);
     queryButton_ = new QPushButton(box);
     widgets::SetText(queryButton_, QOR_TEXT("telemetry", "执行"));
     queryButton_->setObjectName(QStringLiteral("B_Query"));
-    queryButton_->setGeometry(96, 425 - kTop, 75, 28);
+    queryButton_->setMinimumSize(75, 28);
+    grid->addWidget(queryButton_, 0, 1, Qt::AlignLeft);
 
-    AddLabel(box, QOR_TEXT("telemetry", "自动轮询："), "TeLabel31")
-        ->setGeometry(14, 482 - kTop, 80, 20);
+    grid->addWidget(AddLabel(box, QOR_TEXT("telemetry", "自动轮询："), "TeLabel31"), 1, 0);
     auto* periodGroup = new QGroupBox(box);
     periodGroup->setObjectName(QStringLiteral("TeGroupBox15"));
-    periodGroup->setGeometry(96, 469 - kTop, 270, 44);
+    grid->addWidget(periodGroup, 1, 1);
     auto* row = new QHBoxLayout(periodGroup);
     row->setContentsMargins(4, 4, 4, 4);
     row->addWidget(
@@ -328,6 +384,7 @@ void TelemetryPage::buildQueryControls() {
     widgets::SetText(autoQueryBox_, QOR_TEXT("telemetry", "执行"));
     autoQueryBox_->setObjectName(QStringLiteral("CB_AutoQuery"));
     row->addWidget(autoQueryBox_);
+    return box;
 }
 
 void TelemetryPage::setCell(int column, int row, const QString& text) {

@@ -71,14 +71,14 @@ class TelemetryPage : public QWidget {
     widgets::LampWidget* lamp(std::string_view name) const;
 
   private:
-    void buildValueGrid();
-    void buildDetailGrid();
-    void buildAlarmProtectionGroup();
-    void buildFailGroup();
-    void buildOthersGroup();
-    void buildBalanceGroup();
-    void buildBatteryGroup();
-    void buildQueryControls();
+    QWidget* buildValueGrid();
+    QWidget* buildDetailGrid();
+    QWidget* buildAlarmProtectionGroup();
+    QWidget* buildFailGroup();
+    QWidget* buildOthersGroup();
+    QWidget* buildBalanceGroup();
+    QWidget* buildBatteryGroup();
+    QWidget* buildQueryControls();
     widgets::LampWidget* addLamp(QWidget* parent, std::string_view name);
     void setCell(int column, int row, const QString& text);
     void paintWordLamps(StatusWord word, std::uint32_t value);

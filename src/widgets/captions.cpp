@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/string_grid.h"
+
 namespace qor::widgets {
 namespace {
 
@@ -144,6 +146,7 @@ void SetItemText(QTableWidget* grid, int row, int column, TrText text, const QSt
                         item->setText(Tr(text, args));
                     else
                         grid->setItem(row, column, new QTableWidgetItem(Tr(text, args)));
+                    FitCaptionCell(grid, row, column);
                 });
 }
 

@@ -1,13 +1,20 @@
 #include "widgets/string_grid.h"
 
-#include <QFont>
-#include <QHash>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTableWidget>
-#include <memory>
 
 namespace qor::widgets {
+namespace {
+
+// A fixed grid is exactly as large as its columns and rows.
+void FitFrame(QTableWidget* grid) {
+    grid->setFixedSize(StringGridExtent(grid));
+}
+
+}  // namespace
 
 void StyleStringGrid(QTableView* grid, int defaultColumnWidth, int rowHeight) {
     grid->horizontalHeader()->hide();
@@ -43,7 +50,12 @@ void FillStringGrid(QTableWidget* grid, int columns, int rows) {
             grid->setItem(r, c, item);
         }
     }
-    KeepColumnsFitted(grid);
+    FitFrame(grid);
+    // Columns and rows change when the page sets its widths, reserves room for values or a
+    // caption changes with the language; never when a value arrives.
+    const auto fit = [grid](int, int, int) { FitFrame(grid); };
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, grid, fit);
+    QObject::connect(grid->verticalHeader(), &QHeaderView::sectionResized, grid, fit);
 }
 
 QSize StringGridExtent(const QTableView* grid) {
@@ -75,49 +87,27 @@ bool GrowColumn(QTableView* grid, int column, int width) {
     return true;
 }
 
-void KeepColumnsFitted(QTableWidget* grid) {
-    const auto fitFrame = [grid] {
-        const QSize extent = StringGridExtent(grid);
-        if (grid->minimumSize() == grid->maximumSize())
-            grid->setFixedSize(extent);
-        else
-            grid->resize(extent);
-        // A page that places its grids by hand learns that one has grown.
-        grid->updateGeometry();
-    };
-    // Measuring a text shapes it, which costs more than the rest of a telemetry answer. The
-    // numbers change with every answer but keep their shape: the grid fonts give every digit
-    // one advance, so a width is remembered under the text with each digit folded to '0'.
-    struct Widths {
-        QFont font;
-        QHash<QString, int> byShape;
-    };
-    const auto widths = std::make_shared<Widths>();
-    const auto widthOf = [grid, widths](const QString& text) {
-        if (widths->font != grid->font() || widths->byShape.size() > 4096) {
-            widths->font = grid->font();
-            widths->byShape.clear();
-        }
-        QString shape = text;
-        for (QChar& ch : shape)
-            if (ch >= u'0' && ch <= u'9') ch = u'0';
-        if (const auto known = widths->byShape.constFind(shape); known != widths->byShape.cend())
-            return *known;
-        const int width = CellWidthFor(grid, text);
-        widths->byShape.insert(shape, width);
-        return width;
-    };
-    const auto fitItem = [grid, widthOf](const QTableWidgetItem* item) {
-        return item && GrowColumn(grid, item->column(), widthOf(item->text()));
-    };
-    bool grown = false;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        for (int c = 0; c < grid->columnCount(); ++c) grown |= fitItem(grid->item(r, c));
-    if (grown) fitFrame();
-    QObject::connect(grid, &QTableWidget::itemChanged, grid,
-                     [fitItem, fitFrame](QTableWidgetItem* item) {
-                         if (fitItem(item)) fitFrame();
-                     });
+void ReserveColumn(QTableWidget* grid, int column, const QString& text) {
+    GrowColumn(grid, column, CellWidthFor(grid, text));
+}
+
+void FitCaptionCell(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    if (!item) return;
+    const QFontMetrics metrics(item->data(Qt::FontRole).isValid() ? item->font() : grid->font());
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int width =
+        metrics.horizontalAdvance(item->text()) + 2 * margin + (grid->showGrid() ? 1 : 0);
+    GrowColumn(grid, column, width);
+}
+
+void ReserveEdit(QLineEdit* edit, const QString& text) {
+    // A line edit keeps two pixels of margin on each side inside its frame.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins margins = edit->textMargins();
+    const int width = edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 2 * 2 +
+                      margins.left() + margins.right() + 2;
+    if (edit->minimumWidth() < width) edit->setMinimumWidth(width);
 }
 
 }  // namespace qor::widgets

@@ -4,14 +4,17 @@
 
 #include <QTableView>
 
+class QLineEdit;
 class QTableWidget;
 
 namespace qor::widgets {
 
 void StyleStringGrid(QTableView* grid, int defaultColumnWidth, int rowHeight);
 
-// Sets the grid to rows x columns, each cell holding an empty centred item; its columns then
-// grow to fit the texts put into them (KeepColumnsFitted).
+// Sets the grid to rows x columns, each cell holding an empty centred item. Its columns grow
+// to fit the captions set through widgets::SetItemText (when they are set and when the
+// language changes) and the widest texts reserved for them; a value put into a cell never
+// changes a column, so an answer never moves or resizes anything.
 void FillStringGrid(QTableWidget* grid, int columns, int rows);
 
 // The frame size that shows exactly the grid's columns and rows.
@@ -26,9 +29,16 @@ int HeaderWidthFor(const QTableView* grid, const QString& text);
 // True when the column changed.
 bool GrowColumn(QTableView* grid, int column, int width);
 
-// Keeps every column of a fixed grid wide enough for its cells' texts as they change (a
-// language change, a value read from the module). The grid's frame follows the columns: a
-// grid of fixed size keeps its fixed size at the new extent, another one is resized.
-void KeepColumnsFitted(QTableWidget* grid);
+// Widens `column` for `text` in a cell (the widest text a value of that column can take) and
+// lets the frame follow, as a caption does. Called when the page is built, never for a value.
+void ReserveColumn(QTableWidget* grid, int column, const QString& text);
+
+// Widens the column of a caption cell for its text (in the cell's own font). A grid filled by
+// FillStringGrid keeps its frame at exactly its columns and rows. Called by widgets::SetItemText
+// whenever a caption is (re)applied.
+void FitCaptionCell(QTableWidget* grid, int row, int column);
+
+// Makes `edit` at least wide enough to show `text` (the widest text its value can take) whole.
+void ReserveEdit(QLineEdit* edit, const QString& text);
 
 }  // namespace qor::widgets

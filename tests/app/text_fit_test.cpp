@@ -19,6 +19,7 @@
 
 #include "app/language.h"
 #include "support/record_frames.h"
+#include "widgets/elided_label.h"
 #include "widgets/page_scroller.h"
 #include "widgets/string_grid.h"
 #include "window_fixture.h"
@@ -47,6 +48,10 @@ QStringList ClippedTexts(QWidget* page) {
         if (!w->isVisibleTo(page) || w->width() <= 0) continue;
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty() || label->wordWrap() || Qt::mightBeRichText(label->text()))
+                continue;
+            // A status panel that gives way elides on purpose, with its whole text as the tip.
+            if (auto* elided = qobject_cast<widgets::ElidedLabel*>(w);
+                elided && elided->fullTip().startsWith(elided->text()))
                 continue;
             const int room =
                 label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
@@ -80,6 +85,10 @@ QStringList ClippedTexts(QWidget* page) {
                 for (int r = 0; r < model->rowCount(); ++r) {
                     const QString text = model->data(model->index(r, c)).toString();
                     if (grid->isRowHidden(r) || text.isEmpty()) continue;
+                    // A grid that elides a long text on purpose shows all of it as the tip.
+                    if (grid->textElideMode() != Qt::ElideNone &&
+                        model->data(model->index(r, c), Qt::ToolTipRole).toString() == text)
+                        continue;
                     report(w, QStringLiteral("cell %1,%2").arg(r).arg(c), text,
                            widgets::CellWidthFor(grid, text), has);
                 }

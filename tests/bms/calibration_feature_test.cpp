@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -81,6 +82,15 @@ class CalibrationTest : public testing::Test {
         return grid(name)->isVisibleTo(host.page("TS_Adjust"));
     }
     void logIn() { host.session().state.LoggedIn = true; }
+    // Shows the page with room for all of it, so its layout places the grids.
+    void placeGrids() {
+        QWidget* page = host.page("TS_Adjust");
+        host.showPage(page);
+        page->window()->resize(1600, 900);
+        page->window()->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
     void answerTelemetry(const telemetry::ModuleTelemetry& t) {
         host.session().state.LastCommandCode = 0x03;
         receive(TelemetryFrame(0, t));
@@ -105,8 +115,13 @@ TEST_F(CalibrationTest, pageHasItsGridsCaptionsAndControls) {
     EXPECT_EQ(cell("SG_CKB", 20, 0), "下载SB");
     EXPECT_EQ(cell("SG_CKB1", 10, 0), "采样电流5");
     EXPECT_EQ(cell("SG_CKB1", 14, 0), "下载B");
-    EXPECT_EQ(grid("SG_CKB")->pos(), QPoint(600, 8));
-    EXPECT_EQ(grid("SG_CKB1")->pos(), QPoint(952, 8));
+    // The long current grid right of the voltage grid, the short one right of it, both at
+    // the top.
+    placeGrids();
+    EXPECT_GT(grid("SG_CKB")->x(), grid("SG_VKB")->geometry().right());
+    EXPECT_GT(grid("SG_CKB1")->x(), grid("SG_CKB")->geometry().right());
+    EXPECT_EQ(grid("SG_CKB1")->y(), grid("SG_CKB")->y());
+    EXPECT_EQ(grid("SG_CKB")->y(), grid("SG_VKB")->y());
     EXPECT_TRUE(shownOnPage("SG_CKB"));
     EXPECT_TRUE(shownOnPage("SG_CKB1"));
     EXPECT_EQ(tempK()->text(), "10000");
@@ -121,6 +136,8 @@ TEST_F(CalibrationTest, pageHasItsGridsCaptionsAndControls) {
 }
 
 TEST_F(CalibrationTest, answersFillTheReadCellsAndChooseTheGridOfTheirForm) {
+    placeGrids();
+    const QPoint longPlace = grid("SG_CKB")->pos();
     const bms::KbBlock block = SampleBlock();
     receive(KbAnswer(block, bms::KbForm::Long));
     EXPECT_EQ(cell("SG_VKB", 1, 3), "10000");
@@ -138,15 +155,17 @@ TEST_F(CalibrationTest, answersFillTheReadCellsAndChooseTheGridOfTheirForm) {
     EXPECT_EQ(host.session().state.KbFormatLong, 0u);
     EXPECT_FALSE(shownOnPage("SG_CKB"));
     EXPECT_TRUE(shownOnPage("SG_CKB1"));
-    EXPECT_EQ(grid("SG_CKB1")->pos(), QPoint(600, 8));
+    placeGrids();
+    EXPECT_EQ(grid("SG_CKB1")->pos(), longPlace) << "the short grid takes the long one's place";
     EXPECT_EQ(cell("SG_CKB1", 11, kCharge), "10100");
     EXPECT_EQ(cell("SG_CKB1", 13, kDischarge), "25");
 
-    // Back to the long form: the short grid stays where it went, hidden.
+    // Back to the long form: the long grid is in its place again, the short one hidden.
     receive(KbAnswer(block, bms::KbForm::Long));
     EXPECT_TRUE(shownOnPage("SG_CKB"));
     EXPECT_FALSE(shownOnPage("SG_CKB1"));
-    EXPECT_EQ(grid("SG_CKB1")->pos(), QPoint(600, 8));
+    placeGrids();
+    EXPECT_EQ(grid("SG_CKB")->pos(), longPlace);
 }
 
 TEST_F(CalibrationTest, voltageSampleFillsTheSampledColumnOnce) {

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -105,19 +106,26 @@ TEST_F(TelemetryPageTest, startUpVisibilityAndTimer) {
     EXPECT_FALSE(page.queryTimer()->isActive());
 }
 
-TEST_F(TelemetryPageTest, queryControlsSitAtTheirPagePositions) {
-    const struct {
-        const char* name;
-        QPoint pos;
-    } positions[] = {{"TeLabel7", {14, 434}},
-                     {"B_Query", {96, 425}},
-                     {"TeLabel31", {14, 482}},
-                     {"TeGroupBox15", {96, 469}}};
-    for (const auto& p : positions) {
-        auto* w = page.findChild<QWidget*>(QString::fromLatin1(p.name));
-        ASSERT_NE(w, nullptr) << p.name;
-        EXPECT_EQ(w->mapTo(&page, QPoint(0, 0)), p.pos) << p.name;
-    }
+TEST_F(TelemetryPageTest, queryControlsSitBelowTheValueGrid) {
+    page.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const auto at = [this](const char* name) {
+        auto* w = page.findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w ? QRect(w->mapTo(&page, QPoint(0, 0)), w->size()) : QRect();
+    };
+    // "单次查询：" beside its button, "自动轮询：" below it beside the period group; both
+    // rows below the value grid, and the lamp groups right of the grid.
+    const QRect grid = at("SG_TSBS");
+    EXPECT_GT(at("TeLabel7").top(), grid.bottom());
+    EXPECT_GT(at("B_Query").left(), at("TeLabel7").right());
+    EXPECT_GT(at("TeLabel31").top(), at("TeLabel7").bottom());
+    EXPECT_GT(at("TeGroupBox15").top(), at("B_Query").bottom());
+    EXPECT_EQ(at("TeGroupBox15").left(), at("B_Query").left());
+    EXPECT_GT(at("TeGroupBox3").left(), grid.right());
+    EXPECT_GT(at("TeGroupBox1").left(), at("TeGroupBox3").right());
+    EXPECT_GT(at("TeGroupBox4").left(), at("TeGroupBox1").right());
     for (const char* name :
          {"TeScrollingLabel3", "CB_AutoQueryInterval", "TeScrollingLabel4", "CB_AutoQuery"})
         EXPECT_EQ(page.findChild<QWidget*>(name)->parentWidget()->objectName(),
