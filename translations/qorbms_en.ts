@@ -1417,10 +1417,6 @@
         <translation>cannot read %1</translation>
     </message>
     <message>
-        <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
-        <translation>%1 / %2 records, %3 per second, %4 s left</translation>
-    </message>
-    <message>
         <source>；%2 条记录中的 %1 条在 %3 中</source>
         <translation>; %1 of %2 records are in %3</translation>
     </message>
@@ -2820,6 +2816,26 @@ Value: %3</translation>
     <message>
         <source>多重退出/未定义</source>
         <translation>Several reasons / undefined</translation>
+    </message>
+    <message>
+        <source>正在等待模块发送记录…</source>
+        <translation>Waiting for the module to send records…</translation>
+    </message>
+    <message>
+        <source>正在读取记录…</source>
+        <translation>Reading records…</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录，正在等待模块发送记录…</source>
+        <translation>%1 / %2 records, waiting for the module to send more…</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录</source>
+        <translation>%1 / %2 records</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
+        <translation>%1 / %2 records, %3 per second, %4 s left</translation>
     </message>
 </context>
 <context>

@@ -32,7 +32,7 @@ namespace {
 
 std::string Usage() {
     return "usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
-           "              [--mqtt URL] [--metrics ADDRESS:PORT]\n"
+           "              [--mqtt URL] [--metrics ADDRESS:PORT] [--trace FILE]\n"
            "       qorbms --version\n"
            "       qorbms VERB ...   (qorbms VERB --help)\n"
            "\n"
@@ -49,6 +49,8 @@ std::string Usage() {
            "                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)\n"
            "  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on\n"
            "                  the loopback address; default: [Metrics] listen=)\n"
+           "  --trace FILE    write every frame sent and received, with its time, to FILE\n"
+           "                  (as the verbs' --trace; the page \"通信数据\" stays empty)\n"
            "\n"
            "verbs:\n" +
            qor::cli::VerbsHelp() + "\n" + qor::cli::ExitCodesHelp();
@@ -140,6 +142,7 @@ int main(int argc, char** argv) {
     std::optional<QString> databaseUrl;
     QString mqttUrl;
     QString metricsListen;
+    QString tracePath;
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // The folder itself is read by DataDirFromArguments; here only its shape is checked.
@@ -162,6 +165,10 @@ int main(int argc, char** argv) {
             databaseUrl = QString::fromLocal8Bit(argv[i] + std::strlen("--database="));
         } else if (arg == "--mqtt" && i + 1 < argc) {
             mqttUrl = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--trace" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            tracePath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.rfind("--trace=", 0) == 0 && arg.size() > std::strlen("--trace=")) {
+            tracePath = QString::fromLocal8Bit(argv[i] + std::strlen("--trace="));
         } else if (arg == "--metrics" && i + 1 < argc) {
             metricsListen = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
@@ -238,6 +245,15 @@ int main(int argc, char** argv) {
     qor::app::TMainForm window(prompts, options);
     const long long builtNs = RealtimeNs();
     prompts.setParent(&window);
+    if (!tracePath.isEmpty()) {
+        QString reason;
+        if (!window.startTrace(tracePath, &reason)) {
+            std::cerr << "qorbms: cannot write the frame trace " << tracePath.toStdString() << ": "
+                      << reason.toStdString() << "\n";
+            if (module) module->stop();
+            return 1;
+        }
+    }
     window.start();
     const long long startedNs = RealtimeNs();
     window.show();
