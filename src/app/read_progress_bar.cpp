@@ -19,7 +19,11 @@ ReadProgressBar::ReadProgressBar(QWidget* parent) : QProgressBar(parent) {
     silence_ = new QTimer(this);
     silence_->setSingleShot(true);
     silence_->setInterval(int(records::kReadSilenceMs));
-    connect(silence_, &QTimer::timeout, this, &ReadProgressBar::refresh);
+    // A coarse timer may fire a little early: its end is the silence, whatever the clock says.
+    connect(silence_, &QTimer::timeout, this, [this] {
+        silent_ = true;
+        refresh();
+    });
     fitWidth();
     hide();
 }
@@ -27,6 +31,7 @@ ReadProgressBar::ReadProgressBar(QWidget* parent) : QProgressBar(parent) {
 void ReadProgressBar::start() {
     running_ = true;
     records_ = total_ = 0;
+    silent_ = false;
     started_.start();
     lastRecord_.start();
     silence_->start();
@@ -37,6 +42,7 @@ void ReadProgressBar::start() {
 void ReadProgressBar::advance(std::size_t records, std::size_t total) {
     if (!running_) start();
     if (records != records_) {
+        silent_ = false;
         lastRecord_.start();
         silence_->start();
     }
@@ -53,8 +59,11 @@ void ReadProgressBar::end() {
 
 void ReadProgressBar::refresh() {
     if (!running_) return;
-    const records::ReadProgressLine line = records::DescribeReadProgress(
-        records::EstimateReadProgress(records_, total_, started_.elapsed(), lastRecord_.elapsed()));
+    const records::ReadProgressLine line =
+        records::DescribeReadProgress(records::EstimateReadProgress(
+            records_, total_, started_.elapsed(),
+            silent_ ? std::max<std::int64_t>(lastRecord_.elapsed(), records::kReadSilenceMs)
+                    : lastRecord_.elapsed()));
     QStringList numbers;
     for (const long long n : line.numbers) numbers << QString::number(n);
     // A range of 0..0 would be Qt's busy indicator, which animates: 0 of 1 until T is known.

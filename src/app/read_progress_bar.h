@@ -33,6 +33,7 @@ class ReadProgressBar final : public QProgressBar {
     void fitWidth();
 
     bool running_ = false;
+    bool silent_ = false;  // the silence timer ran out since the last record
     std::size_t records_ = 0;
     std::size_t total_ = 0;
     QElapsedTimer started_;

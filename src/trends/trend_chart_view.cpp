@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
@@ -29,6 +30,9 @@ constexpr double kLegendGap = 4;
 constexpr double kSwatch = 14;           // the line sample before a legend entry's name
 constexpr double kLeastPlotHeight = 80;  // room for three whole value labels
 constexpr int kTitleRoom = 12;           // the title's padding
+// Antialiased lines reach a pixel or two beside their points: columns drawn again beside
+// those that changed.
+constexpr int kSeam = 3;
 
 }  // namespace
 
@@ -66,12 +70,28 @@ void TrendChartView::invalidateLines() {
 }
 
 void TrendChartView::scrollLines(int columns, double changedFromX) {
-    if (linesValid_) {
-        pendingFromX_ = std::min(pendingFromX_ - columns, changedFromX);
-        pendingColumns_ += columns;
-        if (pendingColumns_ >= linesRect().width()) linesValid_ = false;
+    const QRect lines = linesRect();
+    const qreal ratio = viewport()->devicePixelRatioF();
+    if (!linesValid_ || ratio != std::floor(ratio)) {
+        invalidateLines();
+        return;
     }
-    viewport()->update(linesRect().united(labelStrip()));
+    pendingFromX_ = std::min(pendingFromX_ - columns, changedFromX);
+    pendingColumns_ += columns;
+    if (pendingColumns_ >= lines.width()) {
+        invalidateLines();
+        return;
+    }
+    // What is on screen moves along (in the window's backing store, where it can), so only
+    // the columns drawn anew and the time labels are painted.
+    if (columns > 0) viewport()->scroll(-columns, 0, lines);
+    const double changed =
+        std::clamp(changedFromX, double(lines.left()), double(lines.right() + 1 - columns));
+    const int from = std::max(lines.left(), int(std::floor(changed)) - kSeam);
+    QRegion region(QRect(QPoint(from, lines.top()), lines.bottomRight()));
+    region += QRect(lines.left(), lines.top(), kSeam, lines.height());
+    region += labelStrip();
+    viewport()->update(region);
 }
 
 QRect TrendChartView::linesRect() const {
@@ -223,9 +243,8 @@ void TrendChartView::updateFrame() {
             const int n = int(ratio);
             frame_.scroll(-pendingColumns_ * n, 0, QRect(lines.topLeft() * n, lines.size() * n));
         }
-        // Antialiased lines reach a pixel or two beside their points: the columns the changed
-        // segments touch, and those at the left edge where a segment left the range.
-        constexpr int kSeam = 3;
+        // The columns the changed segments touch, and those at the left edge where a segment
+        // left the range.
         // The columns scrolled in are new whatever changed.
         const double changed = std::clamp(pendingFromX_, double(lines.left()),
                                           double(lines.right() + 1 - pendingColumns_));
