@@ -1413,10 +1413,6 @@
         <translation>cannot rename %1 to %2: %3</translation>
     </message>
     <message>
-        <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
-        <translation>%1 / %2 records, %3 per second, %4 s left</translation>
-    </message>
-    <message>
         <source>；%2 条记录中的 %1 条在 %3 中</source>
         <translation>; %1 of %2 records are in %3</translation>
     </message>
@@ -2191,53 +2187,6 @@ the host ends a burst after 100 ms of silence)</translation>
         <translation>a bash completion script</translation>
     </message>
     <message>
-        <source>用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
-             [--mqtt URL] [--metrics ADDRESS:PORT]
-      qorbms --version
-      qorbms VERB ...   （qorbms VERB --help）
-
-  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）
-  --demo          启动内置的虚拟模块并把它用作串口
-  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，
-                  否则 zh）
-  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，
-                  postgresql://user@host:port/dbname（默认：ParaSeting.ini
-                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE
-  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或
-                  mqtts://host[:port]，带 Home Assistant 发现（默认：
-                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）
-  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在
-                  回环地址上；默认：[Metrics] listen=）。没有身份验证：用
-                  0.0.0.0、:: 或网络地址时，这些网络上的任何人都能读到
-                  模块的数据（启动时会有警告）
-
-命令：
-</source>
-        <translation>usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
-              [--mqtt URL] [--metrics ADDRESS:PORT]
-       qorbms --version
-       qorbms VERB ...   (qorbms VERB --help)
-
-  --data-dir DIR  settings, logs and records go to DIR (default: the executable&apos;s folder)
-  --demo          start the built-in virtual module and use it as the serial port
-  --lang en|zh    the window&apos;s language for this run (default: [UI] lang of
-                  ParaSeting.ini, else zh)
-  --database URL  also send every record to a shared PostgreSQL database,
-                  postgresql://user@host:port/dbname (default: [Database] url= of
-                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE
-  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]
-                  or mqtts://host[:port], with Home Assistant discovery (default:
-                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)
-  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on
-                  the loopback address; default: [Metrics] listen=). There is no
-                  authentication: with 0.0.0.0, :: or a network address anyone on
-                  those networks reads the module&apos;s data (a warning at start
-                  says so)
-
-verbs:
-</translation>
-    </message>
-    <message>
         <source>PLAN.toml，最大 %1（也可以是管道）；其标准文件须是最大 %2 的普通文件</source>
         <translation>PLAN.toml, at most %1 (a pipe is read too); its golden file must be a regular file of at most %2</translation>
     </message>
@@ -2353,6 +2302,57 @@ the exception: a standard 3U module has none, so its absence is told but exits 0
             <numerusform>%1 answers, %n failed query or connection attempt</numerusform>
             <numerusform>%1 answers, %n failed queries or connection attempts</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+             [--mqtt URL] [--metrics ADDRESS:PORT] [--trace FILE]
+      qorbms --version
+      qorbms VERB ...   （qorbms VERB --help）
+
+  --data-dir DIR  设置、日志和记录放在 DIR（默认：可执行文件所在的文件夹）
+  --demo          启动内置的虚拟模块并把它用作串口
+  --lang en|zh    本次运行窗口的语言（默认：ParaSeting.ini 的 [UI] lang，
+                  否则 zh）
+  --database URL  另把每条记录发送到共享的 PostgreSQL 数据库，
+                  postgresql://user@host:port/dbname（默认：ParaSeting.ini
+                  的 [Database] url=）；密码放在 ~/.pgpass 或 PGPASSFILE
+  --mqtt URL      另把每条记录发布到 MQTT 代理，mqtt://host[:port] 或
+                  mqtts://host[:port]，带 Home Assistant 发现（默认：
+                  ParaSeting.ini 的 [Mqtt] url=，其他 [Mqtt] 键同样适用）
+  --metrics ADDRESS:PORT  在 /metrics 提供 Prometheus 指标（只给 PORT：在
+                  回环地址上；默认：[Metrics] listen=）。没有身份验证：用
+                  0.0.0.0、:: 或网络地址时，这些网络上的任何人都能读到
+                  模块的数据（启动时会有警告）
+  --trace FILE    把收发的每一帧连同时间写入 FILE（同各命令的 --trace；
+                  &quot;通信数据&quot;页保持为空）
+
+命令：
+</source>
+        <translation>usage: qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]
+              [--mqtt URL] [--metrics ADDRESS:PORT] [--trace FILE]
+       qorbms --version
+       qorbms VERB ...   (qorbms VERB --help)
+
+  --data-dir DIR  settings, logs and records go to DIR (default: the executable&apos;s folder)
+  --demo          start the built-in virtual module and use it as the serial port
+  --lang en|zh    the window&apos;s language for this run (default: [UI] lang of
+                  ParaSeting.ini, else zh)
+  --database URL  also send every record to a shared PostgreSQL database,
+                  postgresql://user@host:port/dbname (default: [Database] url= of
+                  ParaSeting.ini); the password goes in ~/.pgpass or PGPASSFILE
+  --mqtt URL      also publish every record to an MQTT broker, mqtt://host[:port]
+                  or mqtts://host[:port], with Home Assistant discovery (default:
+                  [Mqtt] url= of ParaSeting.ini, whose other [Mqtt] keys apply)
+  --metrics ADDRESS:PORT  serve Prometheus metrics at /metrics (PORT alone: on
+                  the loopback address; default: [Metrics] listen=). There is no
+                  authentication: with 0.0.0.0, :: or a network address anyone on
+                  those networks reads the module&apos;s data (a warning at start
+                  says so)
+  --trace FILE    write every frame sent and received, with its time, to FILE
+                  (as the verbs&apos; --trace; the page &quot;通信数据&quot; stays empty)
+
+verbs:
+</translation>
     </message>
 </context>
 <context>
@@ -3493,6 +3493,26 @@ Value: %3</translation>
     <message>
         <source>多重退出/未定义</source>
         <translation>Several reasons / undefined</translation>
+    </message>
+    <message>
+        <source>正在等待模块发送记录…</source>
+        <translation>Waiting for the module to send records…</translation>
+    </message>
+    <message>
+        <source>正在读取记录…</source>
+        <translation>Reading records…</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录，正在等待模块发送记录…</source>
+        <translation>%1 / %2 records, waiting for the module to send more…</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录</source>
+        <translation>%1 / %2 records</translation>
+    </message>
+    <message>
+        <source>%1 / %2 条记录，每秒 %3 条，还剩 %4 s</source>
+        <translation>%1 / %2 records, %3 per second, %4 s left</translation>
     </message>
 </context>
 <context>

@@ -40,7 +40,7 @@ std::string Usage() {
                QOR_TEXT(
                    "cli",
                    "用法：qorbms [--data-dir DIR] [--demo] [--lang en|zh] [--database URL]\n"
-                   "             [--mqtt URL] [--metrics ADDRESS:PORT]\n"
+                   "             [--mqtt URL] [--metrics ADDRESS:PORT] [--trace FILE]\n"
                    "      qorbms --version\n"
                    "      qorbms VERB ...   （qorbms VERB --help）\n"
                    "\n"
@@ -58,6 +58,8 @@ std::string Usage() {
                    "                  回环地址上；默认：[Metrics] listen=）。没有身份验证：用\n"
                    "                  0.0.0.0、:: 或网络地址时，这些网络上的任何人都能读到\n"
                    "                  模块的数据（启动时会有警告）\n"
+                   "  --trace FILE    把收发的每一帧连同时间写入 FILE（同各命令的 --trace；\n"
+                   "                  \"通信数据\"页保持为空）\n"
                    "\n"
                    "命令：\n"))
                .toStdString() +
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     std::optional<QString> databaseUrl;
     QString mqttUrl;
     QString metricsListen;
+    QString tracePath;
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     // The folder itself is read by DataDirFromArguments; here only its shape is checked.
@@ -185,6 +188,10 @@ int main(int argc, char** argv) {
             databaseUrl = QString::fromLocal8Bit(argv[i] + std::strlen("--database="));
         } else if (arg == "--mqtt" && i + 1 < argc) {
             mqttUrl = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg == "--trace" && i + 1 < argc && argv[i + 1][0] != '\0') {
+            tracePath = QString::fromLocal8Bit(argv[++i]);
+        } else if (arg.rfind("--trace=", 0) == 0 && arg.size() > std::strlen("--trace=")) {
+            tracePath = QString::fromLocal8Bit(argv[i] + std::strlen("--trace="));
         } else if (arg == "--metrics" && i + 1 < argc) {
             metricsListen = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--data-dir" && i + 1 < argc && argv[i + 1][0] != '\0') {
@@ -267,6 +274,15 @@ int main(int argc, char** argv) {
     qor::app::TMainForm window(prompts, options);
     const long long builtNs = RealtimeNs();
     prompts.setParent(&window);
+    if (!tracePath.isEmpty()) {
+        QString reason;
+        if (!window.startTrace(tracePath, &reason)) {
+            std::cerr << "qorbms: cannot write the frame trace " << tracePath.toStdString() << ": "
+                      << reason.toStdString() << "\n";
+            if (module) module->stop();
+            return 1;
+        }
+    }
     window.start();
     const long long startedNs = RealtimeNs();
     window.show();

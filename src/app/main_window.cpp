@@ -22,6 +22,7 @@
 #include "app/database_panel.h"
 #include "app/language.h"
 #include "app/port_controller.h"
+#include "app/read_progress_bar.h"
 #include "app/record_files.h"
 #include "app/tool_images.h"
 #include "bms/adc_feature.h"
@@ -131,6 +132,7 @@ TMainForm::TMainForm(widgets::Prompts& prompts, MainFormOptions options, QWidget
     wirePort();
     setUpDatabase();
     buildPages();
+    wireReadProgress();
     setUpMonitoring();
 }
 
@@ -167,6 +169,10 @@ QLabel* TMainForm::databasePanel() const {
 
 store::Forwarder* TMainForm::forwarder() const {
     return database_ ? database_->forwarder() : nullptr;
+}
+
+bool TMainForm::startTrace(const QString& path, QString* error) {
+    return port_->startTrace(path, error);
 }
 
 serial::SerialComm& TMainForm::comm() {
@@ -365,6 +371,18 @@ void TMainForm::buildStatusBar() {
         }
         statusPanels_.append(panel);
     }
+    readProgress_ = new ReadProgressBar(bar);
+    bar->addPermanentWidget(readProgress_);
+}
+
+void TMainForm::wireReadProgress() {
+    auto* sink = static_cast<widgets::Host*>(this)->find<records::ReadProgressSink>();
+    if (!sink) return;
+    sink->started = [this] { readProgress_->start(); };
+    sink->advanced = [this](std::size_t records, std::size_t total) {
+        readProgress_->advance(records, total);
+    };
+    sink->ended = [this] { readProgress_->end(); };
 }
 
 void TMainForm::wireSession() {
@@ -394,6 +412,7 @@ void TMainForm::wirePort() {
         setPortButton(true);
     });
     connect(port_.get(), &PortController::closed, this, [this](bool loginEnded) {
+        readProgress_->end();  // no more records come
         setPortButton(false);
         if (loginEnded) setLoginButton(false);
     });

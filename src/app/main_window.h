@@ -53,6 +53,7 @@ namespace qor::app {
 
 class DatabasePanel;
 class MonitoringPanel;
+class ReadProgressBar;
 class PortController;
 
 inline constexpr qint32 kEditionDiscrete = widgets::kEditionDiscrete;
@@ -109,6 +110,9 @@ class TMainForm : public QMainWindow, public widgets::Host {
     void setPageFiles(QWidget* page, std::function<void()> save,
                       std::function<void()> load) override;
 
+    // --trace FILE: every burst sent and received goes into FILE; false with the system's
+    // reason when it cannot be written.
+    bool startTrace(const QString& path, QString* error);
     serial::SerialComm& comm();
     serial_numbers::SerialRegister& serialRegister() { return serialRegister_; }
     const QString& demoPort() const { return options_.demoPort; }
@@ -142,6 +146,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     QLabel* statusLine() const { return lInfo_; }
     // The fourth status-bar panel: the shared database's state; nullptr without a server.
     QLabel* databasePanel() const;
+    // The progress of a long read, in the status bar while one runs.
+    ReadProgressBar* readProgress() const { return readProgress_; }
     // The forwarder to the shared database; nullptr without one (or with a refused URL).
     store::Forwarder* forwarder() const;
     // The MQTT and metrics panels; nullptr when neither is configured.
@@ -183,6 +189,8 @@ class TMainForm : public QMainWindow, public widgets::Host {
     // Before the features: the forwarder they find through the host (not started yet).
     void setUpDatabase();
     void setUpMonitoring();
+    // After the pages: the record transfers' progress into the status bar.
+    void wireReadProgress();
     void wireSession();
     void wirePort();
     void formCreate();
@@ -198,6 +206,7 @@ class TMainForm : public QMainWindow, public widgets::Host {
     MainFormOptions options_;
     protocol::ProtocolSession session_;
     std::unique_ptr<PortController> port_;
+    ReadProgressBar* readProgress_ = nullptr;
     serial_numbers::SerialRegister serialRegister_;
     LogSpill logSpill_;
     qint32 edition_ = 0;

@@ -26,6 +26,7 @@ PortController::PortController(protocol::ProtocolSession& session, widgets::Prom
       portSource_(&serial::SystemPorts),
       linkFolder_(QString::fromLatin1(serial::kStableLinkFolder)) {
     session_.setWriter([this](std::span<const std::uint8_t> bytes) {
+        if (trace_.isOpen()) trace_.write(trace_.line(true, bytes));
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
     connect(comm_, &serial::SerialComm::receiveData, this, &PortController::receive);
@@ -94,6 +95,7 @@ void PortController::open() {
         prompts_.error(error);
         return;
     }
+    trace_.restartClock();
     session_.portOpened();
     emit opened();
     emit status(true, widgets::Tr(QOR_TEXT("app", "串口打开成功！")));
@@ -148,7 +150,15 @@ void PortController::lose(const QString& reason) {
     emit status(false, reason);
 }
 
+bool PortController::startTrace(const QString& path, QString* error) {
+    return trace_.open(path, error);
+}
+
 void PortController::receive(const QByteArray& burst) {
+    if (trace_.isOpen())
+        trace_.write(
+            trace_.line(false, std::span(reinterpret_cast<const std::uint8_t*>(burst.constData()),
+                                         static_cast<std::size_t>(burst.size()))));
     session_.ReceiveData(reinterpret_cast<const std::uint8_t*>(burst.constData()),
                          static_cast<std::size_t>(burst.size()));
 }

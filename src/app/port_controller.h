@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "serial/frame_trace.h"
+
 namespace qor::protocol {
 class ProtocolSession;
 }
@@ -70,6 +72,11 @@ class PortController : public QObject {
     // Shut-down: the port closes, the login is kept as it was.
     void closeForShutdown();
 
+    // Writes every burst sent and received into `path` from now on, as the verbs' --trace
+    // does; false with the system's reason when the file cannot be written.
+    bool startTrace(const QString& path, QString* error);
+    const serial::FrameTrace& trace() const { return trace_; }
+
     // Run after the device went away and the port was closed.
     void addLostHook(std::function<void()> hook);
 
@@ -102,6 +109,7 @@ class PortController : public QObject {
     // The device taken because none is remembered; empty once one is (settings, demo, dialog).
     QString defaultPort_;
     std::vector<std::function<void()>> lostHooks_;
+    serial::FrameTrace trace_;
 };
 
 }  // namespace qor::app

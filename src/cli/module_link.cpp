@@ -14,18 +14,6 @@
 namespace qor::cli {
 namespace {
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3);
-    char two[4];
-    for (const std::uint8_t b : bytes) {
-        std::snprintf(two, sizeof two, "%02X ", b);
-        out += two;
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
 std::string CodeText(std::uint8_t code) {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", code);
@@ -89,12 +77,10 @@ Outcome ModuleLink::open() {
         // The serial component's text names the port and the system's reason.
         return {kExitPortError, Message(QOR_TEXT("cli", "无法打开：%1"), {error}), {}, 0};
     }
-    opened_.start();
-    if (!settings_.tracePath.isEmpty() && !traceFile_) {
-        traceFile_ = std::make_unique<QFile>(settings_.tracePath);
-        if (!traceFile_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const std::string reason = traceFile_->errorString().toStdString();
-            traceFile_.reset();
+    trace_.restartClock();
+    if (!settings_.tracePath.isEmpty() && !trace_.isOpen()) {
+        QString reason;
+        if (!trace_.open(settings_.tracePath, &reason)) {
             comm_->StopComm();
             return {
                 kExitLocalWrite,
@@ -103,14 +89,8 @@ Outcome ModuleLink::open() {
                 0};
         }
     }
-    const auto stamp = [this] {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f ms ",
-                      static_cast<double>(opened_.nsecsElapsed()) / 1e6);
-        return std::string(text);
-    };
-    session_.setWriter([this, stamp](std::span<const std::uint8_t> bytes) {
-        if (tracing()) addTrace(stamp() + "tx " + Hex(bytes));
+    session_.setWriter([this](std::span<const std::uint8_t> bytes) {
+        if (tracing()) addTrace(trace_.line(true, bytes));
         comm_->WriteCommData(bytes.data(), static_cast<quint16>(bytes.size()));
     });
     session_.setResultSink([this](const protocol::ResultLine& line) {
@@ -125,11 +105,11 @@ Outcome ModuleLink::open() {
         inbox_.push_back(std::move(r));
     });
     QObject::connect(comm_.get(), &serial::SerialComm::receiveData, comm_.get(),
-                     [this, stamp](const QByteArray& burst) {
+                     [this](const QByteArray& burst) {
                          const auto* data =
                              reinterpret_cast<const std::uint8_t*>(burst.constData());
                          const auto size = static_cast<std::size_t>(burst.size());
-                         if (tracing()) addTrace(stamp() + "rx " + Hex({data, size}));
+                         if (tracing()) addTrace(trace_.line(false, {data, size}));
                          session_.ReceiveData(data, size);
                          if (!inbox_.empty() && loop_) loop_->quit();
                      });
@@ -147,12 +127,8 @@ bool ModuleLink::isOpen() const {
 }
 
 void ModuleLink::addTrace(std::string line) {
-    if (traceFile_) {
-        traceFile_->write(line.data(), static_cast<qint64>(line.size()));
-        traceFile_->write("\n", 1);
-        traceFile_->flush();
-    }
-    if (settings_.keepTrace) trace_.push_back(std::move(line));
+    trace_.write(line);
+    if (settings_.keepTrace) traceLines_.push_back(std::move(line));
 }
 
 Outcome ModuleLink::reopen() {

@@ -18,6 +18,7 @@
 #include "protocol/answer.h"
 #include "protocol/codes.h"
 #include "protocol/session.h"
+#include "serial/frame_trace.h"
 
 class QEventLoop;
 
@@ -121,7 +122,7 @@ class ModuleLink {
     const LinkSettings& settings() const { return settings_; }
     // Every frame sent and received so far when LinkSettings::keepTrace is set, "tx HEX" /
     // "rx HEX", after the milliseconds since the port was opened ("12.345 ms tx 00 00 04 ...").
-    const std::vector<std::string>& trace() const { return trace_; }
+    const std::vector<std::string>& trace() const { return traceLines_; }
 
   private:
     template <typename Value>
@@ -137,11 +138,10 @@ class ModuleLink {
     LinkSettings settings_;
     protocol::ProtocolSession session_;
     std::unique_ptr<serial::SerialComm> comm_;
-    std::vector<std::string> trace_;
-    std::unique_ptr<QFile> traceFile_;
+    std::vector<std::string> traceLines_;
+    serial::FrameTrace trace_;
     void addTrace(std::string line);
-    bool tracing() const { return traceFile_ || settings_.keepTrace; }
-    QElapsedTimer opened_;
+    bool tracing() const { return trace_.isOpen() || settings_.keepTrace; }
     bool loggedIn_ = false;
 
     // Every result line since the last step took its answer, with its frame.

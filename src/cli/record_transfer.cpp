@@ -13,12 +13,14 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cli/interrupt.h"
 #include "common/csv_writer.h"
 #include "common/text_codec.h"
 #include "common/whole_file.h"
 #include "protocol/codes.h"
+#include "records/read_progress.h"
 #include "records/record_csv.h"
 #include "records/record_log.h"
 #include "records/record_store.h"
@@ -156,14 +158,10 @@ TransferResult Transfer(ModuleLink& link, Log& log, QFile& file, std::uint8_t re
         }
         const std::size_t filled = r.records;
         if (progress) {
-            const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-            const double rate = seconds > 0 ? static_cast<double>(filled) / seconds : 0.0;
-            const double left =
-                rate > 0 ? static_cast<double>(r.total - std::min(filled, r.total)) / rate : 0.0;
-            err << "\r"
-                << Say(QOR_TEXT("cli", "%1 / %2 条记录，每秒 %3 条，还剩 %4 s"), filled, r.total,
-                       static_cast<int>(rate), static_cast<int>(left))
-                << "   " << std::flush;
+            const records::ReadProgressLine line = records::DescribeReadProgress(
+                records::EstimateReadProgress(filled, r.total, clock.elapsed(), 0));
+            std::vector<Message> numbers(line.numbers.begin(), line.numbers.end());
+            err << "\r" << Message(line.text, std::move(numbers)).shown() << "   " << std::flush;
         }
         if (applied.complete) {
             r.complete = true;

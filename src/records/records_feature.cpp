@@ -55,6 +55,30 @@ constexpr std::array<const char*, 3> kAutoLockedButtons{"ClearTSBSlookData", "Sa
 constexpr std::array<const char*, 4> kAutoTransferButtons{"GetAutoTSBSData", "ClearTSBSlookData",
                                                           "SaveAutoTSBSData", "ClearAutoTSBSData"};
 
+// The progress of a transfer: `received` counts the records of the transfer under way (one
+// count per page), from the request on, or from its first frame when the stream came unasked.
+struct TransferProgress {
+    ReadProgressSink& sink;
+    std::size_t received = 0;
+
+    void started() {
+        received = 0;
+        if (sink.started) sink.started();
+    }
+    void advanced(const BatchApplied& applied, std::size_t total) {
+        received += applied.rowsWritten;
+        if (sink.advanced) sink.advanced(received, total);
+        if (applied.complete) {
+            received = 0;
+            if (sink.ended) sink.ended();
+        }
+    }
+};
+
+struct SinkHolder : QObject {
+    ReadProgressSink sink;
+};
+
 // A grid's log lives with its model.
 template <typename Log>
 struct LogHolder : QObject {
@@ -127,7 +151,7 @@ std::function<void(const QList<QVariantList>&)> TransferStore(
     };
 }
 
-RecordPage* MakeHistoryPage(Host& host) {
+RecordPage* MakeHistoryPage(Host& host, ReadProgressSink& sink) {
     HistoryLog* log = nullptr;
     RecordGridModel* model = MakeModel(log);
     auto* page = new RecordPage(QStringLiteral("TS_HisAlarm"), QStringLiteral("SG_HisAlarm"), model,
@@ -138,13 +162,15 @@ RecordPage* MakeHistoryPage(Host& host) {
     // Every answer frame of a transfer: rows T + 1, its records in place; the frame whose D
     // reaches T ends the transfer. The box does not wait, so dispatch ends at once.
     auto keep = TransferStore(host, HistoryRecordTable());
-    auto onFrame = [&host, page, model, log, keep](const HistoryBatch& answer) {
+    auto progress = std::make_shared<TransferProgress>(TransferProgress{sink, 0});
+    auto onFrame = [&host, page, model, log, keep, progress](const HistoryBatch& answer) {
         SetEnabled(page, kHistoryTransferButtons, false);
         const HistoryForm form = answer.form;
         const RecordBatch<HistoryRecord>& batch = answer.batch;
         model->setGridRowCount(std::size_t{batch.header.total} + 1);
         const BatchApplied applied = log->apply(batch, form);
         model->rowsChanged(applied.firstRow, applied.rowsWritten);
+        progress->advanced(applied, batch.header.total);
         if (applied.complete) {
             if (keep) keep(HistoryTableRows(*log));
             SetEnabled(page, kHistoryTransferButtons, true);
@@ -155,44 +181,46 @@ RecordPage* MakeHistoryPage(Host& host) {
     host.session().onAnswer(kHistoryAnswer, onFrame);
     host.session().onAnswer(kRecentHistoryAnswer, onFrame);
 
-    Connect(page, "GetHisAlarm", [&host] {
+    Connect(page, "GetHisAlarm", [&host, progress] {
         if (!host.session().RequireLogin()) return;
         if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
             Answer::Yes)
             return;
-        host.session().SendCommand(code::kReadHistory);
+        if (host.session().SendCommand(code::kReadHistory)) progress->started();
     });
     Connect(page, "GetanyHisAlarm", [&host, dialog] {
         if (!host.session().RequireLogin()) return;
         dialog->show();
         dialog->raise();
     });
-    QObject::connect(dialog->confirmButton(), &QPushButton::clicked, dialog, [&host, dialog] {
-        const QString text = dialog->countEdit()->text();
-        bool isNumber = false;
-        const int n = text.toInt(&isNumber, 10);
-        if (!isNumber) {
-            host.prompts().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
-            return;
-        }
-        if (n < 0 || n > 256) {
-            host.prompts().message(
-                common::Tr(QOR_TEXT("records", "读取部分记录条数范围为0~256,请重新设置!")));
-            return;
-        }
-        if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
-            Answer::Yes)
-            return;
-        // N travels in one byte (256 goes out as 0); always to address 0, without the login
-        // gate, and LastCommandCode stays as it is.
-        const std::uint8_t payload[] = {static_cast<std::uint8_t>(n & 0xFF)};
-        protocol::SendOptions options;
-        options.checkLogin = false;
-        options.setLastCode = false;
-        options.address = 0;
-        host.session().sendRequest(code::kReadRecentHistory, payload, options);
-        dialog->accept();
-    });
+    QObject::connect(
+        dialog->confirmButton(), &QPushButton::clicked, dialog, [&host, dialog, progress] {
+            const QString text = dialog->countEdit()->text();
+            bool isNumber = false;
+            const int n = text.toInt(&isNumber, 10);
+            if (!isNumber) {
+                host.prompts().error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+                return;
+            }
+            if (n < 0 || n > 256) {
+                host.prompts().message(
+                    common::Tr(QOR_TEXT("records", "读取部分记录条数范围为0~256,请重新设置!")));
+                return;
+            }
+            if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
+                Answer::Yes)
+                return;
+            // N travels in one byte (256 goes out as 0); always to address 0, without the login
+            // gate, and LastCommandCode stays as it is.
+            const std::uint8_t payload[] = {static_cast<std::uint8_t>(n & 0xFF)};
+            protocol::SendOptions options;
+            options.checkLogin = false;
+            options.setLastCode = false;
+            options.address = 0;
+            if (host.session().sendRequest(code::kReadRecentHistory, payload, options))
+                progress->started();
+            dialog->accept();
+        });
     Connect(page, "ClearHisAlarm", [&host, model] {
         if (host.prompts().question(
                 widgets::ApplicationTitle(),
@@ -218,7 +246,7 @@ RecordPage* MakeHistoryPage(Host& host) {
     return page;
 }
 
-RecordPage* MakeAutoRecordsPage(Host& host) {
+RecordPage* MakeAutoRecordsPage(Host& host, ReadProgressSink& sink) {
     AutoRecordLog* log = nullptr;
     RecordGridModel* model = MakeModel(log);
     auto* page =
@@ -228,32 +256,34 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
     // The read button goes off at the end of the first frame that does not complete the
     // transfer, the other three from the first frame on; the last frame enables all four.
     auto keep = TransferStore(host, AutoRecordTable());
-    host.session().onAnswer(
-        kAutoRecordsAnswer, [&host, page, model, log, keep](const RecordBatch<AutoRecord>& batch) {
-            SetEnabled(page, kAutoLockedButtons, false);
-            const std::size_t gridRows = std::size_t{batch.header.total} + 1;
+    auto progress = std::make_shared<TransferProgress>(TransferProgress{sink, 0});
+    host.session().onAnswer(kAutoRecordsAnswer, [&host, page, model, log, keep,
+                                                 progress](const RecordBatch<AutoRecord>& batch) {
+        SetEnabled(page, kAutoLockedButtons, false);
+        const std::size_t gridRows = std::size_t{batch.header.total} + 1;
+        model->setGridRowCount(gridRows);
+        const BatchApplied applied = log->apply(batch);
+        model->rowsChanged(applied.firstRow, applied.rowsWritten);
+        progress->advanced(applied, batch.header.total);
+        QPushButton* read = page->button("GetAutoTSBSData");
+        if (read->isEnabled()) {
+            read->setEnabled(false);
             model->setGridRowCount(gridRows);
-            const BatchApplied applied = log->apply(batch);
-            model->rowsChanged(applied.firstRow, applied.rowsWritten);
-            QPushButton* read = page->button("GetAutoTSBSData");
-            if (read->isEnabled()) {
-                read->setEnabled(false);
-                model->setGridRowCount(gridRows);
-            }
-            if (applied.complete) {
-                if (keep) keep(AutoTableRows(*log));
-                SetEnabled(page, kAutoTransferButtons, true);
-                host.prompts().message(common::Tr(QOR_TEXT("records", "自动保存TSBS记录查询成功!")),
-                                       Wait::No);
-            }
-        });
+        }
+        if (applied.complete) {
+            if (keep) keep(AutoTableRows(*log));
+            SetEnabled(page, kAutoTransferButtons, true);
+            host.prompts().message(common::Tr(QOR_TEXT("records", "自动保存TSBS记录查询成功!")),
+                                   Wait::No);
+        }
+    });
 
-    Connect(page, "GetAutoTSBSData", [&host] {
+    Connect(page, "GetAutoTSBSData", [&host, progress] {
         if (!host.session().RequireLogin()) return;
         if (host.prompts().question(widgets::ApplicationTitle(), common::Tr(kAskBeforeRead)) !=
             Answer::Yes)
             return;
-        host.session().SendCommand(code::kReadAutoRecords);
+        if (host.session().SendCommand(code::kReadAutoRecords)) progress->started();
     });
     Connect(page, "ClearAutoTSBSData", [&host, model] {
         if (host.prompts().question(
@@ -284,7 +314,11 @@ RecordPage* MakeAutoRecordsPage(Host& host) {
 }  // namespace
 
 widgets::FeaturePages MakeRecordsFeature(Host& host) {
-    return {{MakeHistoryPage(host), MakeAutoRecordsPage(host)}};
+    auto* sink = new SinkHolder;
+    RecordPage* history = MakeHistoryPage(host, sink->sink);
+    sink->setParent(history);
+    host.provide(sink->sink);
+    return {{history, MakeAutoRecordsPage(host, sink->sink)}};
 }
 
 }  // namespace qor::records

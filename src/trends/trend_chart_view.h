@@ -1,8 +1,10 @@
 // One chart of the trend page. What moves at every sample (the time grid and its labels, the
 // lines) is drawn over a picture of what does not (background, title, value axes and their
-// grid, legend), kept until the chart changes: a new sample costs that picture's copy and the
-// lines, not the text of the axes and the legend. The legend is the chart's own, flowed into
-// as many rows as its entries need below the plot.
+// grid, legend), kept until the chart changes. The frame shown is kept too: while the lines
+// only scroll (a new sample while following), the plot is moved left by whole pixel columns
+// and only the columns the newest segments touch are drawn again, from the picture and the
+// lines' hook; the time labels below the plot are drawn anew. The legend is the chart's own,
+// flowed into as many rows as its entries need below the plot.
 #pragma once
 
 #include <QList>
@@ -10,6 +12,7 @@
 #include <QRectF>
 #include <QtCharts/QChartView>
 #include <functional>
+#include <limits>
 
 class QDateTimeAxis;
 class QLineSeries;
@@ -28,8 +31,11 @@ class TrendChartView final : public QChartView {
         // A button went down on the chart outside the legend: the time axis must hold the
         // range shown.
         std::function<void()> pressed;
-        // Draws what moves, over the plot area `plot` (viewport coordinates).
-        std::function<void(QPainter&, const QRectF& plot)> drawMoving;
+        // Draws the time grid and the lines over the plot area `plot` (viewport coordinates):
+        // at least what reaches into fromX..toX (the painter is clipped there).
+        std::function<void(QPainter&, const QRectF& plot, double fromX, double toX)> drawLines;
+        // Draws the time labels below `plot`.
+        std::function<void(QPainter&, const QRectF& plot)> drawLabels;
         // A legend entry was clicked.
         std::function<void(QLineSeries*)> toggled;
     };
@@ -44,12 +50,21 @@ class TrendChartView final : public QChartView {
     void layoutLegend();
     // What does not move is drawn anew at the next paint.
     void invalidateStatic();
+    // The lines are drawn anew at the next paint.
+    void invalidateLines();
+    // The lines moved `columns` whole pixel columns to the left, and what lies right of
+    // `changedFromX` (viewport coordinates, after the move) changed: only that is drawn anew.
+    void scrollLines(int columns, double changedFromX);
+    // The rectangle of whole pixels the lines are drawn in: the plot area less its partly
+    // covered pixel columns and rows.
+    QRect linesRect() const;
     // The legend entries (viewport coordinates), in the order of the series.
     const QList<QRectF>& legendEntries() const { return legendEntries_; }
     // The plot area in viewport coordinates.
     QRectF plotRect() const;
-    // How often the unmoving part was drawn (for tests).
+    // How often the unmoving part, and all the lines, were drawn (for tests).
     int staticDraws() const { return staticDraws_; }
+    int lineDraws() const { return lineDraws_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +77,10 @@ class TrendChartView final : public QChartView {
 
   private:
     void drawLegend(QPainter& painter) const;
+    // Brings frame_ up to date: the whole of it, or the scrolled plot's new columns.
+    void updateFrame();
+    // The area below the plot where the time labels go.
+    QRect labelStrip() const;
 
     Hooks hooks_;
     QList<QLineSeries*> legendSeries_;
@@ -70,6 +89,12 @@ class TrendChartView final : public QChartView {
     QPixmap static_;
     bool staticValid_ = false;
     int staticDraws_ = 0;
+    QPixmap frame_;  // static_ with the lines and time labels drawn over it
+    bool linesValid_ = false;
+    int pendingColumns_ = 0;  // scrolled since frame_ was drawn
+    // changed right of this since frame_ was drawn
+    double pendingFromX_ = std::numeric_limits<double>::infinity();
+    int lineDraws_ = 0;
     bool pressedOnLegend_ = false;
 };
 

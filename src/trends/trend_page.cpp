@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStaticText>
 #include <QSvgGenerator>
 #include <QTimer>
 #include <QToolTip>
@@ -120,8 +121,12 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
         };
         hooks.hover = [this](QChart* hovered, QPointF at) { hover(hovered, at); };
         hooks.pressed = [this] { syncTimeAxes(); };
-        hooks.drawMoving = [this, c](QPainter& painter, const QRectF& plot) {
-            drawMoving(static_cast<TrendChart>(c), painter, plot);
+        hooks.drawLines = [this, c](QPainter& painter, const QRectF& plot, double fromX,
+                                    double toX) {
+            drawLines(static_cast<TrendChart>(c), painter, plot, fromX, toX);
+        };
+        hooks.drawLabels = [this, c](QPainter& painter, const QRectF& plot) {
+            drawLabels(static_cast<TrendChart>(c), painter, plot);
         };
         hooks.toggled = [this](QLineSeries* series) { toggleSeries(series); };
         auto* view = new TrendChartView(chart, std::move(hooks), chartArea_);
@@ -132,10 +137,9 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
         timeAxes_[static_cast<std::size_t>(c)] = time;
         valueAxes_[static_cast<std::size_t>(c)] = value;
         // The reduction depends on the plot's width only; a change of height (or of the axis
-        // labels' room) only repaints.
-        connect(chart, &QChart::plotAreaChanged, this, [this] {
-            if (pixelWidth() != builtWidth_) scheduleRedraw(true);
-        });
+        // labels' room) may change the number of value ticks and redraws the lines.
+        connect(chart, &QChart::plotAreaChanged, this,
+                [this] { scheduleRedraw(pixelWidth() != builtWidth_); });
     }
     // The spread (tens of mV) has its own axis on the right of the cell voltages (thousands).
     spreadAxis_ = new QValueAxis(charts_[0]);
@@ -305,11 +309,37 @@ void TrendPage::onSampleAppended(int index) {
         return;
     }
     // A sample older than the last one drawn needs a rebuild.
-    scheduleRedraw(!range_.appendNewest(live_->samples()));
+    const QList<QPointF>& first = range_.points(0);
+    const double newestDrawn = first.isEmpty() ? 0 : first.last().x();
+    const bool hadPoints = !first.isEmpty();
+    if (!range_.appendNewest(live_->samples())) {
+        scheduleRedraw(true);
+        return;
+    }
+    // The points of the newest drawn sample's column may have changed, and with them the
+    // segments from the point before that column on.
+    double changed = -std::numeric_limits<double>::infinity();
+    if (hadPoints) {
+        const ColumnGrid grid = range_.grid(builtWidth_);
+        const double columnStart = grid.origin + double(grid.column(newestDrawn)) * grid.width;
+        changed = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < kSeriesCount; ++i) {
+            const QList<QPointF>& points = range_.points(i);
+            qsizetype k = points.size() - 1;
+            while (k >= 0 && points[k].x() >= columnStart) --k;
+            changed = std::min(changed,
+                               k >= 0 ? points[k].x() : -std::numeric_limits<double>::infinity());
+        }
+    }
+    changedFromMs_ = std::min(changedFromMs_, changed);
+    scheduleRedraw(false);
 }
 
 void TrendPage::scheduleRedraw(bool full) {
-    if (full) needFull_ = true;
+    if (full) {
+        needFull_ = true;
+        changedFromMs_ = -std::numeric_limits<double>::infinity();
+    }
     dirty_ = true;
     // Drawn when the page is shown; nothing runs for a hidden page.
     if (isVisible() && !redrawTimer_->isActive()) redrawTimer_->start();
@@ -333,8 +363,55 @@ void TrendPage::redraw() {
     timeFormat_ = TimeAxisFormat(range_.to() - range_.from());
     utcOffsetMs_ = qint64(QDateTime::fromMSecsSinceEpoch(range_.from()).offsetFromUtc()) * 1000;
     fitValueAxes();
-    for (TrendChartView* view : views_) view->viewport()->update();
+    showLines();
     dirty_ = false;
+}
+
+TrendPage::LinesKey TrendPage::linesKey(TrendChart which) const {
+    const auto c = static_cast<std::size_t>(which);
+    LinesKey key;
+    key.span = range_.to() - range_.from();
+    key.plot = views_[c]->plotRect();
+    key.gap = range_.lineBreakGap();
+    key.utcOffsetMs = utcOffsetMs_;
+    key.timeFormat = timeFormat_;
+    const auto defs = TrendSeries();
+    for (int i = 0; i < kSeriesCount; ++i) {
+        if (defs[static_cast<std::size_t>(i)].chart != which) continue;
+        const QValueAxis* axis = axisOf(i);
+        key.scales.push_back(series_[static_cast<std::size_t>(i)]->isVisible() ? 1 : 0);
+        key.scales.push_back(axis->min());
+        key.scales.push_back(axis->max());
+    }
+    return key;
+}
+
+void TrendPage::showLines() {
+    for (std::size_t c = 0; c < views_.size(); ++c) {
+        TrendChartView* view = views_[c];
+        LinesKey key = linesKey(static_cast<TrendChart>(c));
+        const XMap map = xMap(key.plot);
+        const double changedFrom = changedFromMs_;
+        if (key == drawn_[c].key && changedFrom != -std::numeric_limits<double>::infinity() &&
+            map.shift >= drawn_[c].shift) {
+            // Only scrolled, and the newest segments changed.
+            view->scrollLines(int(map.shift - drawn_[c].shift), map.x(changedFrom));
+        } else {
+            view->invalidateLines();
+        }
+        drawn_[c] = {std::move(key), map.shift};
+    }
+    changedFromMs_ = std::numeric_limits<double>::infinity();
+}
+
+TrendPage::XMap TrendPage::xMap(const QRectF& plot) const {
+    XMap map;
+    const qint64 span = range_.to() - range_.from();
+    if (span <= 0 || plot.width() <= 0) return map;
+    map.left = plot.left();
+    map.scale = plot.width() / double(span);
+    map.shift = std::ceil(double(range_.from()) * map.scale);
+    return map;
 }
 
 void TrendPage::syncTimeAxes() {
@@ -358,7 +435,7 @@ void TrendPage::fitValueAxes() {
             return axisOf(series) == axis && series_[static_cast<std::size_t>(series)]->isVisible();
         });
         // Whole units (mV, mA, °C, %): the steps are never below 1.
-        const NiceScale scale = NiceTicks(values.low, values.high, kMaxValueIntervals, 1.0);
+        const NiceScale scale = NiceTicks(values.low, values.high, valueIntervals(axis), 1.0);
         if (axis->min() == scale.low && axis->max() == scale.high &&
             axis->tickCount() == scale.ticks)
             continue;
@@ -368,6 +445,22 @@ void TrendPage::fitValueAxes() {
         for (std::size_t c = 0; c < charts_.size(); ++c)
             if (charts_[c]->axes().contains(axis)) views_[c]->invalidateStatic();
     }
+}
+
+int TrendPage::valueIntervals(const QValueAxis* axis) const {
+    double height = 0;
+    for (const QChart* chart : charts_)
+        for (const QAbstractAxis* a : chart->axes())
+            if (a == axis) height = chart->plotArea().height();
+    // Qt Charts cuts a value label to "…" when it is taller than its share of the axis (the
+    // axis' height over its ticks, less padding above and below): fewer ticks rather than cut
+    // labels. The digits may come from a fallback font taller than the labels' own.
+    const QFontMetricsF metrics(axis->labelsFont());
+    const double label =
+        std::max(metrics.height(), metrics.boundingRect(QStringLiteral("-0123456789")).height());
+    // Two steps at least: one step cannot cover a range across zero on a round multiple.
+    const int ticks = int(height / (label + kValueLabelAir));
+    return std::clamp(ticks - 1, 2, kMaxValueIntervals);
 }
 
 void TrendPage::toggleSeries(QLineSeries* series) {
@@ -393,61 +486,100 @@ QList<QRectF> TrendPage::legendEntries(TrendChart which) const {
     return views_[static_cast<std::size_t>(which)]->legendEntries();
 }
 
-void TrendPage::drawMoving(TrendChart which, QPainter& painter, const QRectF& area) {
-    const qint64 from = range_.from();
-    if (range_.to() <= from || area.width() <= 0) return;
-    const double sx = area.width() / double(range_.to() - from);
-    const auto c = static_cast<std::size_t>(which);
-
-    // The time grid on round times, its labels below the plot.
-    painter.save();
-    const QFont font = timeAxes_[c]->labelsFont();
-    const QFontMetricsF metrics(font);
+const QStaticText& TrendPage::timeLabel(qint64 timeMs, const QFont& font) {
     if (labelFormat_ != timeFormat_ || labelTexts_.size() > 512) {
         labelTexts_.clear();
         labelFormat_ = timeFormat_;
     }
+    auto it = labelTexts_.find(timeMs);
+    if (it == labelTexts_.end()) {
+        QStaticText text(QDateTime::fromMSecsSinceEpoch(timeMs).toString(timeFormat_));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        it = labelTexts_.insert(timeMs, text);
+    }
+    return *it;
+}
+
+std::vector<qint64> TrendPage::timeTicks(TrendChart which, const QRectF& plot) const {
+    const QFontMetricsF metrics(timeAxes_[static_cast<std::size_t>(which)]->labelsFont());
     const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00-00 00:00:00"));
-    const int most = std::max(2, int(area.width() / (labelWidth + 8)));
+    const int most = std::max(2, int(plot.width() / (labelWidth + 8)));
+    return TimeTicks(range_.from(), range_.to(), most, utcOffsetMs_);
+}
+
+void TrendPage::drawLabels(TrendChart which, QPainter& painter, const QRectF& plot) {
+    const XMap map = xMap(plot);
+    if (map.scale <= 0) return;
+    const auto c = static_cast<std::size_t>(which);
+    const QFont font = timeAxes_[c]->labelsFont();
+    const double width = views_[c]->viewport()->width();
+    painter.save();
     painter.setFont(font);
-    const QPen grid = valueAxes_[c]->gridLinePen();
-    const QPen text(timeAxes_[c]->labelsBrush().color());
-    for (const qint64 t : TimeTicks(from, range_.to(), most, utcOffsetMs_)) {
-        const double x = area.left() + double(t - from) * sx;
-        painter.setPen(grid);
-        painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-        auto it = labelTexts_.find(t);
-        if (it == labelTexts_.end())
-            it = labelTexts_.insert(t, QDateTime::fromMSecsSinceEpoch(t).toString(timeFormat_));
-        const double w = metrics.horizontalAdvance(*it);
-        painter.setPen(text);
-        painter.drawText(QPointF(x - w / 2, area.bottom() + 3 + metrics.ascent()), *it);
+    painter.setPen(timeAxes_[c]->labelsBrush().color());
+    for (const qint64 t : timeTicks(which, plot)) {
+        const QStaticText& text = timeLabel(t, font);
+        const double x = map.x(double(t));
+        const double w = text.size().width();
+        // A label that would be cut at the chart's edge is left out.
+        if (x - w / 2 < 0 || x + w / 2 > width) continue;
+        painter.drawStaticText(QPointF(x - w / 2, plot.bottom() + 3), text);
+    }
+    painter.restore();
+}
+
+void TrendPage::drawLines(TrendChart which, QPainter& painter, const QRectF& plot, double fromX,
+                          double toX) {
+    const XMap map = xMap(plot);
+    if (map.scale <= 0) return;
+    const auto c = static_cast<std::size_t>(which);
+
+    // The time grid on round times.
+    painter.save();
+    painter.setPen(valueAxes_[c]->gridLinePen());
+    for (const qint64 t : timeTicks(which, plot)) {
+        const double x = map.x(double(t));
+        if (x < fromX - 2 || x > toX + 2) continue;
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
     }
     painter.restore();
 
-    // The lines, broken where the samples pause.
-    painter.save();
-    painter.setClipRect(area);
+    // The lines, broken where the samples pause: the segments that reach into fromX..toX.
+    const double fromMs = map.time(fromX - 2);
+    const double toMs = map.time(toX + 2);
     const double gap = range_.lineBreakGap();
     const auto defs = TrendSeries();
+    painter.save();
     for (int i = 0; i < kSeriesCount; ++i) {
         const QLineSeries* line = series_[static_cast<std::size_t>(i)];
         if (defs[static_cast<std::size_t>(i)].chart != which || !line->isVisible()) continue;
         const double low = axisOf(i)->min();
         const double high = axisOf(i)->max();
         if (high <= low) continue;
-        const double sy = area.height() / (high - low);
+        const double sy = plot.height() / (high - low);
         const QList<QPointF>& points = range_.points(i);
-        polyline_.resize(points.size());
-        for (qsizetype k = 0; k < points.size(); ++k)
-            polyline_[k] = QPointF(area.left() + (points[k].x() - double(from)) * sx,
-                                   area.bottom() - (points[k].y() - low) * sy);
+        const auto byX = [](const QPointF& p, double x) { return p.x() < x; };
+        // Two points beyond each end, so the joins there are those of the whole line.
+        auto first = std::lower_bound(points.begin(), points.end(), fromMs, byX);
+        first -= std::min<qsizetype>(2, first - points.begin());
+        auto last = std::lower_bound(first, points.end(), toMs, byX);
+        last += std::min<qsizetype>(2, points.end() - last);
+        const auto begin = qsizetype(first - points.begin());
+        const auto end = qsizetype(last - points.begin());
+        polyline_.resize(end - begin);
+        for (qsizetype k = begin; k < end; ++k)
+            polyline_[k - begin] =
+                QPointF(map.x(points[k].x()), plot.bottom() - (points[k].y() - low) * sy);
         painter.setPen(line->pen());
-        for (const auto& [begin, end] : LineRuns(points, gap)) {
-            if (end - begin == 1)
-                painter.drawPoint(polyline_[begin]);
+        qsizetype run = 0;
+        for (qsizetype k = 1; k <= polyline_.size(); ++k) {
+            if (k < polyline_.size() && points[begin + k].x() - points[begin + k - 1].x() <= gap)
+                continue;
+            if (k - run == 1)
+                painter.drawPoint(polyline_[run]);
             else
-                painter.drawPolyline(polyline_.constData() + begin, int(end - begin));
+                painter.drawPolyline(polyline_.constData() + run, int(k - run));
+            run = k;
         }
     }
     painter.restore();

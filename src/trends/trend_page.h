@@ -8,10 +8,13 @@
 #include <QDateTime>
 #include <QHash>
 #include <QPolygonF>
+#include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -30,7 +33,7 @@ class QLineSeries;
 class QPushButton;
 class QTimer;
 class QValueAxis;
-class QRectF;
+class QFont;
 
 namespace qor::widgets {
 class Prompts;
@@ -48,6 +51,9 @@ class TrendPage : public QWidget {
     static constexpr qint64 kShortestSpanMs = TrendRange::kShortestSpanMs;
     // A value axis has at most this many steps between its ticks.
     static constexpr int kMaxValueIntervals = 8;
+    // Room a value label needs beyond its text's height, pixels: Qt Charts' padding above and
+    // below it and a little air.
+    static constexpr double kValueLabelAir = 8;
 
     // `live` is the automatic-query store (may be null: replay only); `recordDir` is where
     // the open dialog starts.
@@ -109,8 +115,39 @@ class TrendPage : public QWidget {
     void fitValueAxes();
     void toggleSeries(QLineSeries* series);
     QValueAxis* axisOf(int series) const;
-    // What moves at every sample: the time grid and its labels, the lines.
-    void drawMoving(TrendChart which, QPainter& painter, const QRectF& area);
+    // The most steps `axis` can have with every label whole at its chart's plot height.
+    int valueIntervals(const QValueAxis* axis) const;
+    // Where a time goes on a plot: whole pixel columns hang on the epoch, so a range that
+    // scrolls moves every point by the same whole number of columns.
+    struct XMap {
+        double left = 0;
+        double scale = 0;  // pixels per millisecond
+        double shift = 0;  // whole pixels: ceil(from * scale)
+        double x(double timeMs) const { return left + timeMs * scale - shift; }
+        double time(double x) const { return (x - left + shift) / scale; }
+    };
+    XMap xMap(const QRectF& plot) const;
+    // What the lines of a chart were drawn with: while it stays, they only scroll.
+    struct LinesKey {
+        qint64 span = 0;
+        QRectF plot;
+        double gap = 0;
+        qint64 utcOffsetMs = 0;
+        QString timeFormat;
+        std::vector<double> scales;  // per series: visible, axis low, axis high
+        bool operator==(const LinesKey&) const = default;
+    };
+    LinesKey linesKey(TrendChart which) const;
+    // Tells each chart whether its lines only scrolled (and from where they changed) or must
+    // be drawn anew.
+    void showLines();
+    // What moves at every sample: the time grid and the lines (what reaches into
+    // fromX..toX), the time labels below the plot.
+    void drawLines(TrendChart which, QPainter& painter, const QRectF& plot, double fromX,
+                   double toX);
+    void drawLabels(TrendChart which, QPainter& painter, const QRectF& plot);
+    std::vector<qint64> timeTicks(TrendChart which, const QRectF& plot) const;
+    const QStaticText& timeLabel(qint64 timeMs, const QFont& font);
     void hover(QChart* chart, QPointF at);
     void setStatus(bool success, std::function<QString()> text);
     double pixelWidth() const;
@@ -131,15 +168,23 @@ class TrendPage : public QWidget {
     std::array<TrendChartView*, kChartCount> views_{};
     std::array<QDateTimeAxis*, kChartCount> timeAxes_{};
     std::array<QValueAxis*, kChartCount> valueAxes_{};
-    QValueAxis* spreadAxis_ = nullptr;   // the spread's own scale on the cell chart
-    QPolygonF polyline_;                 // drawing buffer
-    QString timeFormat_;                 // of the time labels, for the range shown
-    qint64 utcOffsetMs_ = 0;             // local time at the range's start
-    QString labelFormat_;                // the format of labelTexts_
-    QHash<qint64, QString> labelTexts_;  // time labels already made
-    bool dirty_ = false;                 // reducers changed since the charts were last drawn
-    double builtWidth_ = 0;              // pixelWidth() of the last rebuild
-    bool needFull_ = true;               // the reducers must be rebuilt from the samples
+    QValueAxis* spreadAxis_ = nullptr;       // the spread's own scale on the cell chart
+    QPolygonF polyline_;                     // drawing buffer
+    QString timeFormat_;                     // of the time labels, for the range shown
+    qint64 utcOffsetMs_ = 0;                 // local time at the range's start
+    QString labelFormat_;                    // the format of labelTexts_
+    QHash<qint64, QStaticText> labelTexts_;  // time labels already laid out
+    // Since the last redraw, the points changed from this time on (ms; +inf: none changed,
+    // -inf: all did).
+    double changedFromMs_ = -std::numeric_limits<double>::infinity();
+    struct Drawn {
+        LinesKey key;
+        double shift = 0;
+    };
+    std::array<Drawn, kChartCount> drawn_{};
+    bool dirty_ = false;     // reducers changed since the charts were last drawn
+    double builtWidth_ = 0;  // pixelWidth() of the last rebuild
+    bool needFull_ = true;   // the reducers must be rebuilt from the samples
     QTimer* redrawTimer_ = nullptr;
 
     QWidget* chartArea_ = nullptr;

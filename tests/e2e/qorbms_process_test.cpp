@@ -109,7 +109,8 @@ TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
     const QString dir = QString::fromStdString(FreshDir("usage").string());
     const QStringList cases[] = {
         {"--no-such-option"}, {"--data-dir"}, {"--data-dir="}, {"--demo", "--data-dir", ""},
-        {"--lang", "fr"},     {"--lang"},     {"--lang="}};
+        {"--lang", "fr"},     {"--lang"},     {"--lang="},     {"--trace"},
+        {"--trace="},         {"--trace", ""}};
     for (const QStringList& args : cases) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ProcessRun run = RunQorbms(args, QProcessEnvironment::systemEnvironment(), dir);
@@ -118,6 +119,19 @@ TEST(QorbmsProcess, unknownOrMalformedArgumentIsRefusedWithUsage) {
         EXPECT_TRUE(run.err.contains("qorbms --version")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("用法：qorbms"))) << run.err.toStdString();
     }
+}
+
+// --trace FILE that cannot be written (a folder, also for root): the window does not open.
+TEST(QorbmsProcess, aWindowTraceThatCannotBeWrittenStopsTheStart) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QORBMS_STARTUP_PROBE", "1");
+    const QString dir = QString::fromStdString(FreshDir("trace").string());
+    const ProcessRun run = RunQorbms({"--data-dir", dir, "--trace", dir}, env, dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("cannot write the frame trace " + dir))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains("shown_ns=")) << "no window";
 }
 
 // The window's language: --lang for this run, else [UI] lang of ParaSeting.ini, else Chinese;

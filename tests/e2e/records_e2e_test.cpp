@@ -5,11 +5,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
+#include "app/read_progress_bar.h"
 #include "module_window_fixture.h"
+#include "records/read_progress.h"
 #include "records/record_model.h"
 
 namespace qor::test {
@@ -70,6 +73,48 @@ TEST_F(RecordsE2eTest, theWholeHistoryArrivesIsSavedAndErased) {
                    statusText().contains("成功擦除flash所有历史告警记录");
         },
         kAnswerWaitMs));
+}
+
+// The status bar tells how far a read has come while it runs, and goes when it ends.
+TEST_F(RecordsE2eTest, aReadShowsItsProgressInTheStatusBarUntilItEnds) {
+    module->withState([](sim::ModuleState& s) { s.historyCount = 12; });
+    logIn();
+    QProgressBar* bar = window->readProgress();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isHidden()) << "no read yet";
+    press("GetHisAlarm");
+    EXPECT_FALSE(bar->isHidden()) << "from the request on";
+    EXPECT_EQ(bar->text(), "正在读取记录…");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->text().startsWith("5 / 12 条记录"); }, kAnswerWaitMs))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->maximum(), 12);
+    EXPECT_EQ(bar->value(), 5);
+    const int width = bar->width();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->text().startsWith("10 / 12 条记录，每秒 "); },
+                                kStreamWaitMs))
+        << bar->text().toStdString();
+    EXPECT_EQ(bar->width(), width) << "the bar keeps its size while records arrive";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxShown("历史告警记录查询成功!"); }, kStreamWaitMs));
+    EXPECT_TRUE(bar->isHidden()) << "the read ended";
+}
+
+// A module that does not answer: after five silent seconds the bar says the module is
+// awaited; closing the port ends it.
+TEST_F(RecordsE2eTest, anUnansweredReadSaysItWaitsAndEndsWithThePort) {
+    module->withState([](sim::ModuleState& s) { s.autoRecordCount = 15; });
+    logIn();
+    QProgressBar* bar = window->readProgress();
+    module->injectFault(sim::Fault::Silence);
+    press("GetAutoTSBSData");
+    EXPECT_EQ(bar->text(), "正在读取记录…");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->text() == "正在等待模块发送记录…"; },
+                                records::kReadSilenceMs + kAnswerWaitMs))
+        << bar->text().toStdString();
+    EXPECT_FALSE(bar->isHidden());
+    click("TB_COMSwitch");
+    EXPECT_FALSE(window->session().state.PortOpen);
+    EXPECT_TRUE(bar->isHidden()) << "no more records come";
 }
 
 TEST_F(RecordsE2eTest, theMostRecentRecordsInTheShortForm) {

@@ -6,7 +6,9 @@
 #include <sys/resource.h>
 
 #include <QComboBox>
+#include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +21,8 @@
 
 #include "common/ini_file.h"
 #include "module_window_fixture.h"
+#include "protocol/codes.h"
+#include "protocol/frame.h"
 #include "serial/comm_form.h"
 #include "serial/serial_comm.h"
 #include "sim/virtual_module.h"
@@ -91,6 +95,54 @@ TEST_F(WindowE2eTest, openLogInLogOutAndClose) {
     EXPECT_EQ(button("TB_COMSwitch")->text(), "打开串口");
     EXPECT_EQ(button("TB_COMSwitch")->property("imageIndex").toInt(), 4);
     EXPECT_TRUE(prompts.asked.size() <= 2);  // only the two record-file messages of start-up
+}
+
+// --trace FILE: every burst the window sends and receives, one line each as the verbs write
+// them ("12.345 ms tx 00 55 AA ..."), the times rising from the port's opening; the page's
+// "通信数据" box stays empty.
+TEST_F(WindowE2eTest, theFrameTraceHoldsEveryFrameSentAndReceived) {
+    const QString path = dataDir + "/frames.txt";
+    QString error;
+    ASSERT_TRUE(window->startTrace(path, &error)) << error.toStdString();
+    openAndLogIn();
+    click("TB_LOG");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loggedIn(); }, kAnswerWaitMs));
+    click("TB_COMSwitch");
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QRegularExpression form(
+        QStringLiteral("^(\\d+\\.\\d{3}) ms (tx|rx) ([0-9A-F]{2}(?: [0-9A-F]{2})*)$"));
+    std::vector<std::pair<QString, std::uint8_t>> frames;  // direction, code
+    double last = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = form.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_GE(m.captured(1).toDouble(), last) << line.toStdString();
+        last = m.captured(1).toDouble();
+        const QByteArray bytes = QByteArray::fromHex(m.captured(3).toLatin1());
+        ASSERT_GE(bytes.size(), qsizetype(protocol::kHeaderSize)) << line.toStdString();
+        const protocol::FrameHeader header =
+            protocol::ReadFrameHeader(reinterpret_cast<const std::uint8_t*>(bytes.constData()));
+        EXPECT_TRUE(header.wellFormed()) << line.toStdString();
+        EXPECT_EQ(header.size(), std::size_t(bytes.size())) << "one frame a burst here";
+        frames.emplace_back(m.captured(2), header.code);
+    }
+    namespace code = protocol::code;
+    const std::vector<std::pair<QString, std::uint8_t>> expected = {
+        {"tx", code::kLogin},
+        {"rx", code::kLoginAck},
+        {"tx", code::kLogout},
+        {"rx", code::Response(code::kLogout)}};
+    EXPECT_EQ(frames, expected);
+    EXPECT_TRUE(window->commDataLog()->toPlainText().isEmpty());
+}
+
+TEST_F(WindowE2eTest, aTraceThatCannotBeWrittenIsRefused) {
+    QString error;
+    EXPECT_FALSE(window->startTrace(dataDir, &error)) << "a folder, also for root";
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(WindowE2eTest, closingWithTheToggleLogsOutWithoutSending) {

@@ -6,6 +6,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QImage>
 #include <QLineSeries>
 #include <QTest>
 #include <QTimer>
@@ -363,6 +366,107 @@ TEST_F(TrendPageTest, aNewSampleKeepsThePictureOfWhatDoesNotMove) {
     widgets::RetranslateCaptions();
     settle();
     EXPECT_GT(view->staticDraws(), resized) << "a language change";
+}
+
+// While following, a new sample moves the drawn lines left by whole pixel columns and draws
+// only the columns the newest segments touch. Each such frame equals the frame drawn whole:
+// a sample a column, two in one column (its lowest and highest change), a pause that breaks
+// the lines, a sample that leaves the value range (drawn whole).
+TEST_F(TrendPageTest, scrolledFramesEqualFramesDrawnWhole) {
+    page->resize(1000, 600);
+    int n = 0;
+    qint64 t = kStart;
+    // More than the span, so the range scrolls.
+    for (; n < 700; ++n, t += 1000) add(n, t);
+    const QList<TrendChartView*> views = page->findChildren<TrendChartView*>();
+    ASSERT_EQ(views.size(), kChartCount);
+    const auto shown = [](TrendChartView* view) { return view->viewport()->grab().toImage(); };
+    page->flushRedraw();
+    for (TrendChartView* view : views) shown(view);
+    const auto* currentAxis =
+        qobject_cast<const QValueAxis*>(page->chart(TrendChart::Current)->axes(Qt::Vertical)[0]);
+    ASSERT_LE(currentAxis->min(), -2500) << "the lines lie inside the plot";
+    ASSERT_GE(currentAxis->max(), 2400);
+    const qint64 steps[] = {1000, 1000, 400, 400, 400, 2500, 1000, 45000, 1000, 1000, 700, 1300};
+    int scrolled = 0;
+    for (const qint64 step : steps) {
+        add(n++, t);
+        t += step;
+        page->flushRedraw();
+        for (TrendChartView* view : views) {
+            const int before = view->lineDraws();
+            const QImage frame = shown(view);
+            scrolled += view->lineDraws() == before ? 1 : 0;
+            view->invalidateLines();
+            const QImage whole = shown(view);
+            EXPECT_GT(view->lineDraws(), before);
+            ASSERT_EQ(frame.size(), whole.size());
+            int differing = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    differing += frame.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0)
+                << view->objectName().toStdString() << " after a step of " << step << " ms";
+        }
+    }
+    EXPECT_GT(scrolled, int(std::size(steps)) * kChartCount / 2) << "most frames only scroll";
+
+    // A value far outside the range: new value axes, every line drawn anew.
+    telemetry::ModuleTelemetry high = Record(n);
+    high.I = 30000;
+    model.appendSample(high, 0, t);
+    page->flushRedraw();
+    auto* current = page->findChild<TrendChartView*>("CV_TrendCurrent");
+    const int before = current->lineDraws();
+    shown(current);
+    EXPECT_EQ(current->lineDraws(), before + 1);
+}
+
+// Qt Charts cuts a value label that has no room to "…": in both languages, at the sizes the
+// page gets in a 1024 x 740 window and smaller, no label of any chart is cut, with values as
+// wide as the records allow.
+TEST_F(TrendPageTest, noAxisLabelIsCut) {
+    telemetry::ModuleTelemetry t = Record(0);
+    for (auto& v : t.V) v = 65535;
+    t.I = -2000000000;
+    t.T[0] = -32768;
+    model.appendSample(t, 0, kStart);
+    t = Record(1);
+    t.V[0] = 0;
+    t.I = 2000000000;
+    t.T[0] = 32767;
+    t.SOC = 65535;
+    model.appendSample(t, 0, kStart + 1000);
+    for (const bool english : {false, true}) {
+        ASSERT_TRUE(
+            common::ApplyLanguage(english ? common::Language::English : common::Language::Chinese));
+        for (const QSize size : {QSize(1000, 600), QSize(1000, 560), QSize(800, 480)}) {
+            page->resize(size);
+            for (int i = 0; i < 5; ++i) {
+                QCoreApplication::processEvents();
+                page->flushRedraw();
+            }
+            for (int c = 0; c < kChartCount; ++c) {
+                QChart* chart = page->chart(static_cast<TrendChart>(c));
+                int labels = 0;
+                for (const QGraphicsItem* item : chart->scene()->items()) {
+                    if (!item->isVisible()) continue;
+                    QString text;
+                    if (const auto* rich = dynamic_cast<const QGraphicsTextItem*>(item))
+                        text = rich->toPlainText();
+                    else if (const auto* plain = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+                        text = plain->text();
+                    if (text.isEmpty()) continue;
+                    ++labels;
+                    EXPECT_FALSE(text.contains(QChar(0x2026)) || text.contains("..."))
+                        << "chart " << c << (english ? " en " : " zh ") << size.width() << "x"
+                        << size.height() << ": " << text.toStdString();
+                }
+                EXPECT_GE(labels, 3) << "chart " << c << ": a title and two value labels at least";
+            }
+        }
+    }
+    ASSERT_TRUE(common::ApplyLanguage(common::Language::Chinese));
 }
 
 TEST_F(TrendPageTest, valueAxesTickOnRoundNumbers) {
