@@ -18,6 +18,7 @@
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/text_codec.h"
+#include "common/tr.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
 #include "serial_numbers/serial_field.h"

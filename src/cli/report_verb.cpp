@@ -14,6 +14,7 @@
 #include "cli/module_link.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
+#include "common/tr.h"
 #include "common/whole_file.h"
 #include "service/report_pdf.h"
 #include "service/snapshot_report.h"

@@ -7,6 +7,7 @@
 #include "cli/message.h"
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
+#include "common/tr.h"
 #include "monitoring/metrics_service.h"
 #include "monitoring/mqtt_publisher.h"
 

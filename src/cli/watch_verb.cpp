@@ -24,6 +24,7 @@
 #include "cli/watch_settings.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
+#include "common/tr.h"
 #include "common/whole_file.h"
 #include "monitoring/telemetry_sink.h"
 #include "store/forwarder.h"

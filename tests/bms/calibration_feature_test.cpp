@@ -54,7 +54,8 @@ telemetry::TelemetryService::Sinks HostSinks(TestHost& host) {
     return {[&host](bool success, const QString& text) { host.ShowStatus(success, text); },
             [&host](const common::LogLine& line, const QColor& colour) {
                 host.appendResultLog(line, colour);
-            }};
+            },
+            {}};
 }
 
 class CalibrationTest : public testing::Test {
