@@ -141,8 +141,9 @@ void TrendChartView::layoutLegend() {
     const QFontMetricsF title(chart()->titleFont());
     const int least = margins.top() + margins.bottom() + int(std::ceil(title.height())) +
                       kTitleRoom + int(std::ceil(plotHeight));
-    const int chartLeast = int(std::ceil(chart()->effectiveSizeHint(Qt::MinimumSize).height()));
-    const int height = std::max(least, chartLeast) + 2 * frameWidth();
+    // Qt Charts' own minimum grows with the labels the data brings: it is left out, so an
+    // answer never changes the chart's minimum and nothing beside it moves.
+    const int height = least + 2 * frameWidth();
     if (minimumHeight() != height) setMinimumHeight(height);
     const int titleWidth = int(std::ceil(title.horizontalAdvance(chart()->title()))) +
                            2 * (kMargin + kTitleRoom) + 2 * frameWidth();

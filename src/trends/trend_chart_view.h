@@ -42,6 +42,10 @@ class TrendChartView final : public QChartView {
 
     TrendChartView(QChart* chart, Hooks hooks, QWidget* parent);
 
+    // Its own minimum: Qt Charts' preferred size grows with the labels the data brings, and the
+    // page's layout would then give one chart's room to another when an answer arrives.
+    QSize sizeHint() const override { return minimumSize(); }
+
     // The series the legend lists, in order.
     void setLegendSeries(QList<QLineSeries*> series);
     // The room below the plot the time labels need (pixels).

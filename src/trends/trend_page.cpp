@@ -156,6 +156,8 @@ TrendPage::TrendPage(widgets::Prompts& prompts, const telemetry::AutoQueryModel*
     grid->addWidget(views_[3], 1, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(1, 1);
 
     const auto defs = TrendSeries();
     for (int s = 0; s < kSeriesCount; ++s) {
