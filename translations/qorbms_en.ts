@@ -2354,6 +2354,10 @@ the exception: a standard 3U module has none, so its absence is told but exits 0
 verbs:
 </translation>
     </message>
+    <message>
+        <source>无法写入帧记录文件 %1：%2</source>
+        <translation>cannot write the frame trace %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>commands</name>

@@ -277,8 +277,11 @@ int main(int argc, char** argv) {
     if (!tracePath.isEmpty()) {
         QString reason;
         if (!window.startTrace(tracePath, &reason)) {
-            std::cerr << "qorbms: cannot write the frame trace " << tracePath.toStdString() << ": "
-                      << reason.toStdString() << "\n";
+            std::cerr << "qorbms: "
+                      << qor::common::Tr(QOR_TEXT("cli", "无法写入帧记录文件 %1：%2"),
+                                         {tracePath, reason})
+                             .toStdString()
+                      << "\n";
             if (module) module->stop();
             return 1;
         }

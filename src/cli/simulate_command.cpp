@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "protocol/tr_text.h"
 #include "sim/virtual_module.h"
@@ -30,7 +31,7 @@ const std::map<std::string, bool> kForms{{"long", true}, {"short", false}};
 
 // Binds the options to `options`; the fault names come from the module's own table.
 void ConfigureSimulate(CLI::App& app, sim::SimOptions& options, int& address,
-                       std::vector<std::string>& faultNames) {
+                       std::vector<std::string>& faultNames, std::string& lang) {
     app.description(QOR_TRANSLATE_NOOP("cli",
                                        "在新的伪终端上启动一个虚拟电池模块，输出其设备路径，并应答"
                                        "请求直到被中断（SIGINT 或 SIGTERM）。"));
@@ -81,6 +82,7 @@ void ConfigureSimulate(CLI::App& app, sim::SimOptions& options, int& address,
                                       "  ignore-writes  确认写入（时钟、序列号、延时、K/B ……）\n"
                                       "                 但保留旧值"))
         ->check(CLI::IsMember(FaultNames()));
+    AddLangOption(app, lang);
 }
 
 }  // namespace
@@ -89,15 +91,17 @@ void DescribeSimulate(CLI::App& app) {
     static sim::SimOptions options;
     static std::vector<std::string> faults;
     static int address = 0;
-    ConfigureSimulate(app, options, address, faults);
+    static std::string lang;
+    ConfigureSimulate(app, options, address, faults, lang);
 }
 
 int RunSimulate(int argc, char** argv, std::ostream& out, std::ostream& err) {
     sim::SimOptions options;
     std::vector<std::string> faultNames;
     int address = 0;
+    std::string lang;  // applied before parsing, by the verb table
     CLI::App app{"", "simulate"};
-    ConfigureSimulate(app, options, address, faultNames);
+    ConfigureSimulate(app, options, address, faultNames, lang);
     if (const auto status = ParseVerb(app, argc, argv, out, err)) {
         out << std::flush;
         return *status;

@@ -38,15 +38,15 @@ bool HasDisplay() {
 }
 
 constexpr Verb kVerbs[] = {
-    // decode, set-password and completion tell their texts in the run's language: the
-    // translators need an application.
+    // decode, simulate, set-password and completion tell their texts in the run's language:
+    // the translators need an application.
     {"decode", "[--json] HEX...", QOR_TRANSLATE_NOOP("cli", "在字节中找到的每一帧，已解码"),
      &RunDecode, VerbNeeds::kApplication, &DescribeDecode},
     {"simulate", "[options]", QOR_TRANSLATE_NOOP("cli", "新伪终端上的虚拟模块"),
      [](int argc, char** argv, std::istream&, std::ostream& out, std::ostream& err) {
          return RunSimulate(argc, argv, out, err);
      },
-     VerbNeeds::kNothing, &DescribeSimulate},
+     VerbNeeds::kApplication, &DescribeSimulate},
     {"set-password", "[--data-dir DIR]", QOR_TRANSLATE_NOOP("cli", "维护视图的密码"),
      &RunSetPassword, VerbNeeds::kApplication, &DescribeSetPassword},
     {"ports", "[--json]", QOR_TRANSLATE_NOOP("cli", "本机的串口"), &RunPorts, VerbNeeds::kModule,

@@ -116,6 +116,7 @@ TEST_F(TextsForPeopleTest, everyVerbSpeaksTheLanguageOfTheRun) {
         {"watch settings error", {"watch", "--settings", d + "/bad.ini"}, false, {}},
         {"read --help", {"read", "--help"}, false, {}},
         {"check --help", {"check", "--help"}, false, {}},
+        {"simulate --help", {"simulate", "--help"}, false, {}},
         {"a missing argument", {"read"}, false, {}},
         {"an unknown option", {"read", "clock", "--frobnicate"}, false, {}},
         {"a value out of range", {"read", "clock", "--baud", "0"}, false, {}},

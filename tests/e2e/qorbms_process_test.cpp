@@ -127,10 +127,9 @@ TEST(QorbmsProcess, aWindowTraceThatCannotBeWrittenStopsTheStart) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QORBMS_STARTUP_PROBE", "1");
     const QString dir = QString::fromStdString(FreshDir("trace").string());
-    const ProcessRun run = RunQorbms({"--data-dir", dir, "--trace", dir}, env, dir);
+    const ProcessRun run = RunQorbms({"--data-dir", dir, "--lang", "en", "--trace", dir}, env, dir);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("cannot write the frame trace " + dir))
-        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("cannot write the frame trace " + dir)) << run.err.toStdString();
     EXPECT_FALSE(run.out.contains("shown_ns=")) << "no window";
 }
 

@@ -2,11 +2,12 @@
 // exit code and what it printed on standard output and standard error.
 #pragma once
 
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/verb_table.h"
 
 namespace qor::test {
 
@@ -21,7 +22,10 @@ inline VerbRun RunVerbInProcess(std::vector<std::string> args) {
     for (std::string& a : args) argv.push_back(a.data());
     std::ostringstream out;
     std::ostringstream err;
-    const int exit = cli::RunModuleVerb(static_cast<int>(argv.size()), argv.data(), out, err);
+    const cli::Verb* verb = cli::FindVerb(args.front());
+    if (!verb) return {2, "", "qorbms: unknown verb " + args.front() + "\n"};
+    const int exit =
+        cli::RunVerb(*verb, static_cast<int>(argv.size()), argv.data(), std::cin, out, err);
     return {exit, out.str(), err.str()};
 }
 
