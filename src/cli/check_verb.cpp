@@ -15,10 +15,10 @@
 #include "bms/parameter_block.h"
 #include "bms/system_control_texts.h"
 #include "cli/commands.h"
+#include "cli/message.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/text_codec.h"
-#include "common/tr.h"
 #include "common/whole_file.h"
 #include "protocol/clock_block.h"
 #include "serial_numbers/serial_field.h"
@@ -205,14 +205,12 @@ void ConfigureCheck(CLI::App& app, CheckArgs& a) {
         "按检查计划（TOML）检查一个模块：遥测的限值、状态位、参数与标准 .bms 文件的比较、每个校准 "
         "K 的范围、时钟偏差和序列号的模式。退出码 0 每步通过，1 有步骤失败，2 "
         "计划或用法错误（未发送任何请求），3 完全没有应答，4 端口，5 无法写入 JUnit 文件。"));
-    app.add_option(
-           "plan", a.plan,
-           common::Tr(QOR_TEXT("cli",
-                               "PLAN.toml，最大 %1（也可以是管道）；其标准文件须是最大 "
-                               "%2 的普通文件"),
-                      {QString::fromStdString(common::SizeLimitText(service::kPlanFileLimit)),
-                       QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
-               .toStdString())
+    app.add_option("plan", a.plan,
+                   Say(QOR_TEXT("cli",
+                                "PLAN.toml，最大 %1（也可以是管道）；其标准文件须是最大 "
+                                "%2 的普通文件"),
+                       common::SizeLimitText(service::kPlanFileLimit),
+                       common::SizeLimitText(bms::kCalibrationFileLimit)))
         ->required();
     app.add_option("--junit", a.junit, QOR_TRANSLATE_NOOP("cli", "把各步骤写入 JUnit XML 文件"));
     app.add_flag("--set-clock", a.setClock,

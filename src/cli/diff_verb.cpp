@@ -15,10 +15,10 @@
 #include "bms/parameter_block.h"
 #include "bms/value_diff.h"
 #include "cli/commands.h"
+#include "cli/message.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
 #include "common/ordered_json.h"
-#include "common/tr.h"
 #include "common/value_description.h"
 #include "common/whole_file.h"
 
@@ -136,11 +136,9 @@ void ConfigureDiff(CLI::App& app, DiffArgs& a) {
                               "      温度 K 5..8 不在文件中）"))
         ->required()
         ->check(CLI::IsMember({"params", "kb"}));
-    app.add_option(
-           "file", a.file,
-           common::Tr(QOR_TEXT("cli", "FILE.bms 或 FILE.kb（窗口的格式），最大 %1"),
-                      {QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
-               .toStdString())
+    app.add_option("file", a.file,
+                   Say(QOR_TEXT("cli", "FILE.bms 或 FILE.kb（窗口的格式），最大 %1"),
+                       common::SizeLimitText(bms::kCalibrationFileLimit)))
         ->required();
     AddLinkOptions(app, a.link);
 }

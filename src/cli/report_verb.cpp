@@ -14,7 +14,6 @@
 #include "cli/module_link.h"
 #include "cli/module_verb.h"
 #include "cli/verb_parser.h"
-#include "common/tr.h"
 #include "common/whole_file.h"
 #include "service/report_pdf.h"
 #include "service/snapshot_report.h"
@@ -35,24 +34,20 @@ void ConfigureReport(CLI::App& app, ReportArgs& a) {
         "把快照文件夹（qorbms snapshot -o DIR）做成 PDF "
         "服务报告，无需模块和显示器：模块的身份、含单体电压的状态、设置（参数、校准、延时）以及历史"
         "的时间线和趋势。文件夹所缺的内容在其位置和标准错误输出中说明。"));
-    app.add_option(
-           "snapshot", a.dir,
-           common::Tr(
-               QOR_TEXT("cli",
-                        "快照文件夹；只读取其中的普通文件（snapshot.json 最大 %1，每个记录"
-                        "文件最大 %2，trace.txt 最大 %3）"),
-               {QString::fromStdString(common::SizeLimitText(service::kSnapshotJsonLimit)),
-                QString::fromStdString(common::SizeLimitText(service::kSnapshotRecordFileLimit)),
-                QString::fromStdString(common::SizeLimitText(service::kSnapshotTraceLimit))})
-               .toStdString())
+    app.add_option("snapshot", a.dir,
+                   Say(QOR_TEXT("cli",
+                                "快照文件夹；只读取其中的普通文件（snapshot.json 最大 %1，每个记录"
+                                "文件最大 %2，trace.txt 最大 %3）"),
+                       common::SizeLimitText(service::kSnapshotJsonLimit),
+                       common::SizeLimitText(service::kSnapshotRecordFileLimit),
+                       common::SizeLimitText(service::kSnapshotTraceLimit)))
         ->required();
     app.add_option("-o,--output", a.output, QOR_TRANSLATE_NOOP("cli", "PDF 文件；- 为标准输出"))
         ->required();
     app.add_option(
         "--golden", a.golden,
-        common::Tr(QOR_TEXT("cli", "模块应有参数的 .bms 文件（最大 %1）：每个不同的参数都会标出"),
-                   {QString::fromStdString(common::SizeLimitText(bms::kCalibrationFileLimit))})
-            .toStdString());
+        Say(QOR_TEXT("cli", "模块应有参数的 .bms 文件（最大 %1）：每个不同的参数都会标出"),
+            common::SizeLimitText(bms::kCalibrationFileLimit)));
     AddLangOption(app, a.lang);
 }
 

@@ -7,7 +7,6 @@
 #include "cli/message.h"
 #include "cli/module_link.h"
 #include "cli/watch_settings.h"
-#include "common/tr.h"
 #include "monitoring/metrics_service.h"
 #include "monitoring/mqtt_publisher.h"
 
@@ -15,12 +14,11 @@ namespace qor::cli {
 
 void AddMonitorOptions(CLI::App& app, MonitorArgs& a) {
     app.add_option("--mqtt", a.mqttUrl,
-                   common::Tr(QOR_TEXT("cli",
-                                       "把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 "
-                                       "mqtts://host[:port]（默认：[Mqtt] url=）；结束时最多等 "
-                                       "%1 秒，直到代理确认收到每个状态"),
-                              {QString::number(kMqttEndWaitMs / 1000)})
-                       .toStdString());
+                   Say(QOR_TEXT("cli",
+                                "把每个应答发布到此 MQTT 代理，mqtt://host[:port] 或 "
+                                "mqtts://host[:port]（默认：[Mqtt] url=）；结束时最多等 "
+                                "%1 秒，直到代理确认收到每个状态"),
+                       kMqttEndWaitMs / 1000));
     app.add_option("--mqtt-ca", a.mqttCa,
                    QOR_TRANSLATE_NOOP("cli", "mqtts:// 代理的 CA 证书文件（默认：系统的 CA）"));
     app.add_option(

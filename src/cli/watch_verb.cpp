@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/interrupt.h"
+#include "cli/message.h"
 #include "cli/module_verb.h"
 #include "cli/option_rules.h"
 #include "cli/verb_parser.h"
@@ -24,7 +25,6 @@
 #include "cli/watch_settings.h"
 #include "common/data_paths.h"
 #include "common/ini_file.h"
-#include "common/tr.h"
 #include "common/whole_file.h"
 #include "monitoring/telemetry_sink.h"
 #include "store/forwarder.h"
@@ -60,16 +60,13 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                    QOR_TRANSLATE_NOOP(
                        "cli", "N 个应答后停止（默认：直到被中断；SIGTERM 为正常结束，退出码 0）"))
         ->check(CLI::Range(0, 1000000000));
-    app.add_flag(
-        "--record", a.record,
-        common::Tr(QOR_TEXT("cli",
-                            "同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 "
-                            "Data.db；数据文件夹无法使用时立即结束运行，记录连续 %1 秒无法保存时"
-                            "也结束（退出码 5），除非给了 --keep-going；遇到其他程序锁住 Data.db "
-                            "的行会等待（最多 %2 行），锁解除后写入"),
-                   {QString::number(kRecordFailureLimitMs / 1000),
-                    QString::number(telemetry::kHeldRowsMax)})
-            .toStdString());
+    app.add_flag("--record", a.record,
+                 Say(QOR_TEXT("cli",
+                              "同窗口的自动查询一样，另写数据文件夹中的 DataAccess/NoModule.csv 和 "
+                              "Data.db；数据文件夹无法使用时立即结束运行，记录连续 %1 秒无法保存时"
+                              "也结束（退出码 5），除非给了 --keep-going；遇到其他程序锁住 Data.db "
+                              "的行会等待（最多 %2 行），锁解除后写入"),
+                     kRecordFailureLimitMs / 1000, telemetry::kHeldRowsMax));
     app.add_flag("--csv", a.csv,
                  QOR_TRANSLATE_NOOP("cli", "输出窗口的 NoModule.csv 行而不是 JSON 行"));
     app.add_option(
@@ -78,16 +75,14 @@ void ConfigureWatch(CLI::App& app, WatchArgs& a) {
                            "与 --record 同用时，另把各行发送到此共享 PostgreSQL "
                            "数据库，postgresql://user@host:port/dbname（默认：ParaSeting.ini 的 "
                            "[Database] url=；密码放在 ~/.pgpass 或 PGPASSFILE）"));
-    app.add_option(
-        "--settings", a.settings,
-        common::Tr(QOR_TEXT("cli",
-                            "INI 设置文件：[Watch] port、baud、address、interval、"
-                            "timeout、data_dir、record、lang；[Database] url；[Mqtt] "
-                            "url、ca、credentials、discovery_prefix、discovery；[Metrics] "
-                            "listen（命令行给出的选项优先；每个值按其选项检查；GBK，"
-                            "或带字节顺序标记的 UTF-8；最大 %1）"),
-                   {QString::fromStdString(common::SizeLimitText(common::kIniFileLimit))})
-            .toStdString());
+    app.add_option("--settings", a.settings,
+                   Say(QOR_TEXT("cli",
+                                "INI 设置文件：[Watch] port、baud、address、interval、"
+                                "timeout、data_dir、record、lang；[Database] url；[Mqtt] "
+                                "url、ca、credentials、discovery_prefix、discovery；[Metrics] "
+                                "listen（命令行给出的选项优先；每个值按其选项检查；GBK，"
+                                "或带字节顺序标记的 UTF-8；最大 %1）"),
+                       common::SizeLimitText(common::kIniFileLimit)));
     app.add_flag("--quiet", a.quiet, QOR_TRANSLATE_NOOP("cli", "不按应答输出行"));
     app.add_flag("--keep-going", a.keepGoing,
                  QOR_TRANSLATE_NOOP("cli",

@@ -268,6 +268,24 @@ void MqttPublisher::run() {
         else
             fail(rc, savedErrno);
     };
+    // A module may be published for once its id is known (and its serial number, when asked).
+    const auto usableFor = [&](const ModuleIdentity& id) {
+        return setupError.isEmpty() && !id.id.isEmpty() &&
+               (!options_.waitForSerial || id.serialKnown());
+    };
+    // Just connected: online, and the entities of a module known by its serial number (not
+    // for a port).
+    const auto announce = [&] {
+        c.justConnected = false;
+        Publish(c, AvailabilityTopic(activeId), kOnline, true);
+        discoveryDue = o.discovery && identity.serialKnown();
+    };
+    const auto publishDiscoveryIfDue = [&] {
+        if (!discoveryDue) return;
+        discoveryDue = false;
+        for (const MqttMessage& m : DiscoveryMessages(identity, o.discoveryPrefix))
+            Publish(c, m.topic, m.payload, m.retain);
+    };
     bool usable = false;
 
     for (;;) {
@@ -283,8 +301,7 @@ void MqttPublisher::run() {
             }
             hasPending = pending_.has_value();
         }
-        usable = setupError.isEmpty() && !identity.id.isEmpty() &&
-                 (!options_.waitForSerial || identity.serialKnown());
+        usable = usableFor(identity);
         if (identityChanged && c.open) {
             if (identity.id != activeId || !usable) {
                 // Another module (or none): its old topics say offline, the next connection
@@ -306,18 +323,11 @@ void MqttPublisher::run() {
         if (!c.open && usable && now >= nextAttempt) attempt(now);
         if (c.connected) {
             if (c.justConnected) {
-                c.justConnected = false;
                 wasConnected = true;
                 st.error.clear();
-                Publish(c, AvailabilityTopic(activeId), kOnline, true);
-                // Entities only for a module known by its serial number, not for a port.
-                discoveryDue = o.discovery && identity.serialKnown();
+                announce();
             }
-            if (discoveryDue) {
-                discoveryDue = false;
-                for (const MqttMessage& m : DiscoveryMessages(identity, o.discoveryPrefix))
-                    Publish(c, m.topic, m.payload, m.retain);
-            }
+            publishDiscoveryIfDue();
             std::optional<Pending> next;
             {
                 std::lock_guard lock(mutex_);
@@ -389,8 +399,7 @@ void MqttPublisher::run() {
         cancelFd = stopCancelFd_;
         if (!c.open) {
             identity = identity_;
-            usable = setupError.isEmpty() && !identity.id.isEmpty() &&
-                     (!options_.waitForSerial || identity.serialKnown());
+            usable = usableFor(identity);
         }
     }
     const Clock::time_point deadline = Clock::now() + milliseconds(std::max(0, waitMs));
@@ -402,16 +411,8 @@ void MqttPublisher::run() {
         attempt(Clock::now());
     while (c.open && Clock::now() < deadline) {
         if (c.connected) {
-            if (c.justConnected) {
-                c.justConnected = false;
-                Publish(c, AvailabilityTopic(activeId), kOnline, true);
-                discoveryDue = o.discovery && identity.serialKnown();
-            }
-            if (discoveryDue) {
-                discoveryDue = false;
-                for (const MqttMessage& m : DiscoveryMessages(identity, o.discoveryPrefix))
-                    Publish(c, m.topic, m.payload, m.retain);
-            }
+            if (c.justConnected) announce();
+            publishDiscoveryIfDue();
             if (last) {
                 int mid = -1;
                 if (Publish(c, StateTopic(activeId), StateJson(last->telemetry, last->epochMs),
